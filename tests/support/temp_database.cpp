@@ -1,0 +1,3 @@
+#include "temp_database.h"
+
+TempDatabase::TempDatabase() = default;
