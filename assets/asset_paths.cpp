@@ -1,0 +1,5 @@
+#include "asset_paths.h"
+
+namespace kalvora::assets {
+void ensureLinked() {}
+}  // namespace kalvora::assets
