@@ -1,0 +1,53 @@
+// AuthProvider: who is logged in, the login check and every change to the "users" table.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+#include "data/app_database.h"
+
+namespace kalvora::state {
+
+using Refusal = std::optional<QString>;  // nothing on success, a Persian sentence on refusal
+
+class AuthProvider : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr const char* kInitialAdminName = "admin";
+
+  // `initialAdminPassword` is the password of the administrator created in an empty database.
+  AuthProvider(data::AppDatabase& db, QString initialAdminPassword, QObject* parent = nullptr);
+
+  static QString hashPassword(const QString& text);
+
+  const std::optional<data::User>& currentUser() const { return _currentUser; }
+  bool isManager() const;
+
+  // Each operation throws data::DataError when the database fails.
+  void ensureAdminUser();
+  bool login(const QString& username, const QString& password);
+  void logout();
+  Refusal createUser(const QString& username, const QString& password, const QString& role, bool isActive);
+  Refusal updateUser(qint64 id, const QString& username, const QString& role, bool isActive);
+  Refusal resetUserPassword(qint64 id, const QString& newPassword);
+  std::optional<data::User> getManagerUser();
+  Refusal setManagerSecurityQuestion(const QString& question, const QString& answer, const QString& currentPassword);
+  Refusal changeManagerCredentials(const QString& currentPassword, const std::optional<QString>& newUsername,
+                                   const std::optional<QString>& newPassword);
+  Refusal resetManagerPasswordWithAnswer(const QString& answer, const QString& newPassword);
+
+  data::AppDatabase& database() { return _db; }
+
+ signals:
+  void changed();
+
+ private:
+  bool usernameTakenByOther(const QString& username, qint64 id);
+
+  data::AppDatabase& _db;
+  QString _initialAdminPassword;
+  std::optional<data::User> _currentUser;
+};
+
+}  // namespace kalvora::state

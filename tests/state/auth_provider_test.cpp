@@ -1,0 +1,148 @@
+// AuthProvider: the initial administrator, logins, user changes and manager recovery.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "state/auth_provider.h"
+#include "support/temp_database.h"
+
+using namespace kalvora::data;
+using kalvora::state::AuthProvider;
+
+namespace {
+
+class AuthProviderTest : public testing::Test {
+ protected:
+  TempDatabase tmp;
+  AppDatabase db{tmp.path()};
+  AuthProvider auth{db, "pevko"};
+
+  void SetUp() override {
+    auth.ensureAdminUser();
+    ASSERT_TRUE(auth.login("admin", "pevko"));
+  }
+  qint64 idOf(const QString& name) { return db.selectSingle<User>(eq("username", name)).id; }
+};
+
+}  // namespace
+
+TEST_F(AuthProviderTest, InitialAdministratorLogsInAsManagerOnce) {
+  EXPECT_TRUE(auth.isManager());
+  auth.ensureAdminUser();
+  EXPECT_EQ(db.select<User>().size(), 1u);
+  const User admin = db.selectSingle<User>(eq("username", "admin"));
+  EXPECT_EQ(admin.role, "manager");
+  EXPECT_TRUE(admin.isActive);
+  EXPECT_EQ(admin.passwordHash, AuthProvider::hashPassword("pevko"));
+  EXPECT_EQ(AuthProvider::hashPassword("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+
+  // Another initial password applies only to an empty database.
+  AuthProvider other(db, "other");
+  other.ensureAdminUser();
+  EXPECT_FALSE(other.login("admin", "other"));
+}
+
+TEST_F(AuthProviderTest, LoginRules) {
+  ASSERT_FALSE(auth.createUser("sara", "1234", "user", true));
+  ASSERT_FALSE(auth.createUser("omid", "1234", "user", false));
+  auth.logout();
+  EXPECT_FALSE(auth.currentUser());
+
+  struct Case {
+    QString name, password;
+    bool ok;
+  };
+  for (const Case& c : std::vector<Case>{{"sara", "1234", true},
+                                         {"sara", "12345", false},
+                                         {" sara ", "1234", false},  // the service does not trim
+                                         {"Sara", "1234", false},
+                                         {"omid", "1234", false},  // inactive
+                                         {"nobody", "1234", false}}) {
+    QSignalSpy spy(&auth, &AuthProvider::changed);
+    EXPECT_EQ(auth.login(c.name, c.password), c.ok) << c.name.toStdString();
+    EXPECT_EQ(spy.count(), c.ok ? 1 : 0);
+    if (c.ok) EXPECT_FALSE(auth.isManager());
+    auth.logout();
+  }
+}
+
+TEST_F(AuthProviderTest, CreateUserChecksInOrder) {
+  EXPECT_EQ(auth.createUser(" ab ", "1", "x", true), QString("نام کاربری باید حداقل ۳ کاراکتر باشد."));
+  EXPECT_EQ(auth.createUser("abc", "12", "user", true), QString("رمز عبور باید حداقل ۳ کاراکتر باشد."));
+  EXPECT_EQ(auth.createUser("abc", "123", "boss", true), QString("نقش کاربر نامعتبر است."));
+  EXPECT_EQ(auth.createUser(" admin ", "123", "user", true), QString("این نام کاربری قبلاً استفاده شده است."));
+  EXPECT_FALSE(auth.createUser(" abc ", "12 ", "user", true));
+  EXPECT_TRUE(db.selectSingleOrNull<User>(eq("username", "abc")).has_value());
+  // Over 32 characters: refused by the data layer as a thrown error, nothing written.
+  EXPECT_THROW(auth.createUser(QString(33, 'x'), "123", "user", true), RecordRefusedError);
+  EXPECT_EQ(db.select<User>().size(), 2u);
+
+  ASSERT_TRUE(auth.login("abc", "12 "));
+  EXPECT_EQ(auth.createUser("def", "123", "user", true), QString("فقط مدیر میتواند کاربر جدید اضافه کند."));
+  EXPECT_EQ(auth.updateUser(1, "x", "user", true), QString("فقط مدیر میتواند کاربران را ویرایش کند."));
+  EXPECT_EQ(auth.resetUserPassword(1, "123"), QString("فقط مدیر میتواند رمز کاربران را تغییر دهد."));
+}
+
+TEST_F(AuthProviderTest, LastActiveManagerRuleAndSelfUpdates) {
+  const qint64 admin = idOf("admin");
+  EXPECT_EQ(auth.updateUser(admin, "", "user", true), QString("نمیتوان آخرین مدیر فعال را غیرفعال یا به کاربر عادی تبدیل کرد."));
+  EXPECT_EQ(auth.updateUser(admin, "", "", false), QString("نمیتوان آخرین مدیر فعال را غیرفعال یا به کاربر عادی تبدیل کرد."));
+  ASSERT_FALSE(auth.createUser("boss2", "123", "manager", true));
+  EXPECT_THROW(auth.updateUser(999, "", "", true), DataError);  // a vanished id
+  EXPECT_EQ(auth.updateUser(admin, "boss2", "", true), QString("این نام کاربری قبلاً استفاده شده است."));
+
+  QSignalSpy spy(&auth, &AuthProvider::changed);
+  EXPECT_FALSE(auth.updateUser(admin, "  chief ", "user", true));
+  EXPECT_EQ(spy.count(), 1);
+  EXPECT_EQ(auth.currentUser()->username, "chief");
+  EXPECT_FALSE(auth.isManager());  // still logged in, with the new role
+}
+
+TEST_F(AuthProviderTest, ResettingOwnPasswordLogsOut) {
+  ASSERT_FALSE(auth.createUser("sara", "1234", "user", true));
+  EXPECT_EQ(auth.resetUserPassword(idOf("sara"), "12"), QString("رمز جدید باید حداقل ۳ کاراکتر باشد."));
+  EXPECT_FALSE(auth.resetUserPassword(idOf("sara"), "abcd"));
+  EXPECT_TRUE(auth.currentUser());
+  EXPECT_FALSE(auth.resetUserPassword(idOf("admin"), "newpass"));
+  EXPECT_FALSE(auth.currentUser());
+  EXPECT_TRUE(auth.login("sara", "abcd"));
+}
+
+TEST_F(AuthProviderTest, ManagerCredentialsAndSecurityQuestion) {
+  EXPECT_EQ(auth.setManagerSecurityQuestion("q", "a", "wrong"), QString("رمز عبور فعلی اشتباه است."));
+  EXPECT_EQ(auth.setManagerSecurityQuestion(" ", "a", "pevko"), QString("سوال و پاسخ امنیتی نمیتوانند خالی باشند."));
+  EXPECT_FALSE(auth.setManagerSecurityQuestion(" نام اولین معلم؟ ", "  Ali Rezaei ", "pevko"));
+  const User stored = db.selectSingle<User>(eq("username", "admin"));
+  EXPECT_EQ(stored.securityQuestion, QString("نام اولین معلم؟"));
+  EXPECT_EQ(stored.securityAnswerHash, AuthProvider::hashPassword("Ali Rezaei"));
+
+  EXPECT_EQ(auth.changeManagerCredentials("nope", QString("x"), std::nullopt), QString("رمز عبور فعلی اشتباه است."));
+  EXPECT_FALSE(auth.changeManagerCredentials("pevko", QString(" owner "), QString("")));
+  EXPECT_EQ(auth.currentUser()->username, "owner");
+  auth.logout();
+  EXPECT_TRUE(auth.login("owner", "pevko"));  // an empty new password keeps the old one
+
+  EXPECT_EQ(auth.resetManagerPasswordWithAnswer("ali rezaei", "x"), QString("پاسخ امنیتی اشتباه است."));
+  EXPECT_EQ(auth.resetManagerPasswordWithAnswer(" Ali Rezaei ", ""), QString("رمز جدید را وارد کنید."));
+  EXPECT_FALSE(auth.resetManagerPasswordWithAnswer(" Ali Rezaei ", "n"));
+  EXPECT_FALSE(auth.currentUser());  // the logged-in manager is logged out
+  EXPECT_TRUE(auth.login("owner", "n"));
+}
+
+TEST_F(AuthProviderTest, RecoveryWithSeveralManagersAddressesOneWithoutFailing) {
+  ASSERT_FALSE(auth.createUser("boss2", "123", "manager", true));
+  ASSERT_FALSE(auth.createUser("boss3", "123", "manager", true));
+  EXPECT_EQ(auth.getManagerUser()->username, "admin");
+  EXPECT_EQ(auth.resetManagerPasswordWithAnswer("a", "b"), QString("سوال امنیتی برای مدیر تنظیم نشده است."));
+
+  auth.logout();
+  ASSERT_TRUE(auth.login("boss3", "123"));
+  ASSERT_FALSE(auth.setManagerSecurityQuestion("q", "answer", "123"));
+  EXPECT_EQ(auth.getManagerUser()->username, "boss3");
+  EXPECT_FALSE(auth.resetManagerPasswordWithAnswer("answer", "fresh"));
+  EXPECT_TRUE(auth.login("boss3", "fresh"));
+
+  AppDatabase empty{tmp.dir() + "/empty.sqlite"};
+  AuthProvider none(empty, "p");
+  EXPECT_EQ(none.resetManagerPasswordWithAnswer("a", "b"), QString("کاربر مدیر در سیستم تعریف نشده است."));
+}
