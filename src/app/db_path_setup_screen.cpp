@@ -1,0 +1,165 @@
+#include "app/db_path_setup_screen.h"
+
+#include <QFileDialog>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include "ui/icons.h"
+#include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/screen_frame.h"
+
+namespace kalvora::app {
+
+DbPathSetupScreen::DbPathSetupScreen(FolderCallback onFolder, QWidget* parent)
+    : QWidget(parent), _onFolder(std::move(onFolder)) {
+  setObjectName(QStringLiteral("dbPathSetupScreen"));
+  setLayoutDirection(Qt::RightToLeft);
+  _pickFolder = [](QWidget* p) {
+    return QFileDialog::getExistingDirectory(p, QStringLiteral("پوشهای برای ذخیره پایگاه داده انتخاب کنید"));
+  };
+  _documentsFolder = [](QWidget*) {
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty()) throw std::runtime_error("پوشه Documents در این سیستم پیدا نشد.");
+    return docs;
+  };
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* frame = new ui::ScreenFrame(QStringLiteral("تنظیم محل ذخیره پایگاه داده"), this);
+  outer->addWidget(frame);
+
+  auto* card = new QFrame(frame);
+  card->setObjectName(QStringLiteral("card"));
+  card->setMaximumWidth(500);
+  auto* shadow = new QGraphicsDropShadowEffect(card);
+  shadow->setBlurRadius(18);
+  shadow->setOffset(0, 4);
+  shadow->setColor(QColor(0, 0, 0, 50));
+  card->setGraphicsEffect(shadow);
+  auto* col = new QVBoxLayout(card);
+  col->setContentsMargins(24, 24, 24, 24);
+  col->setSpacing(12);
+
+  auto* heading = new QLabel(QStringLiteral("محل ذخیره پایگاه داده"), card);
+  heading->setObjectName(QStringLiteral("heading"));
+  heading->setAlignment(Qt::AlignCenter);
+  heading->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold; color: #1A1C1E;"));
+  col->addWidget(heading);
+
+  auto* explanation = new QLabel(
+      QStringLiteral("برای نگهداری بهتر اطلاعات، لطفاً پوشهای را برای ذخیره فایل پایگاه داده انتخاب کنید.\n"
+                     "میتوانید یک پوشه دلخواه (مثلاً روی یک درایو پشتیبان) انتخاب کنید یا از پوشه پیشفرض (Documents) استفاده نمایید.\n"
+                     "اخطار : این پیام فقط یکبار در هنگام انتخاب مسیر پایگاه داده به شما نمایش داده می شود و بعد از انتخاب مسیر دیگر قابل مشاهده نیست . "),
+      card);
+  explanation->setObjectName(QStringLiteral("explanation"));
+  explanation->setWordWrap(true);
+  explanation->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  explanation->setStyleSheet(QStringLiteral("color: #37474F; line-height: 150%;"));
+  col->addWidget(explanation);
+
+  _error = new QLabel(card);
+  _error->setObjectName(QStringLiteral("errorText"));
+  _error->setWordWrap(true);
+  _error->setStyleSheet(QStringLiteral("color: #C62828; font-size: 12pt;"));
+  _error->setVisible(false);
+  col->addWidget(_error);
+
+  _chooseButton = new QPushButton(ui::makeIcon(ui::IconKind::FolderOpen, Qt::white),
+                                  QStringLiteral("انتخاب پوشه دلخواه"), card);
+  _chooseButton->setObjectName(QStringLiteral("chooseFolderButton"));
+  col->addWidget(_chooseButton);
+  _defaultButton = new QPushButton(ui::makeIcon(ui::IconKind::Folder, QColor(0x19, 0x76, 0xD2)),
+                                   QStringLiteral("استفاده از پوشه پیشفرض (Documents)"), card);
+  _defaultButton->setObjectName(QStringLiteral("defaultFolderButton"));
+  _defaultButton->setProperty("variant", "outlined");
+  col->addWidget(_defaultButton);
+
+  _busyIndicator = new ui::BusyIndicator(32, QColor(0x21, 0x96, 0xF3), 3.0, card);
+  _busyIndicator->setVisible(false);
+  col->addWidget(_busyIndicator, 0, Qt::AlignCenter);
+
+  auto* row = new QHBoxLayout();
+  row->addStretch(1);
+  row->addWidget(card, 10);
+  row->addStretch(1);
+  frame->body()->addStretch(1);
+  frame->body()->addLayout(row);
+  frame->body()->addStretch(1);
+
+  connect(_chooseButton, &QPushButton::clicked, this, &DbPathSetupScreen::_chooseFolder);
+  connect(_defaultButton, &QPushButton::clicked, this, &DbPathSetupScreen::_useDefaultFolder);
+}
+
+void DbPathSetupScreen::setError(const QString& text) {
+  _error->setText(text);
+  _error->setVisible(!text.isEmpty());
+}
+
+QString DbPathSetupScreen::errorText() const { return _error->isVisible() ? _error->text() : QString(); }
+
+void DbPathSetupScreen::_setBusy(bool busy) {
+  _busy = busy;
+  _chooseButton->setEnabled(!busy);
+  _defaultButton->setEnabled(!busy);
+  _busyIndicator->setVisible(busy);
+}
+
+void DbPathSetupScreen::_handOver(const QString& folder, const QString& errorPrefix) {
+  QPointer<DbPathSetupScreen> self(this);
+  try {
+    _onFolder(folder);
+  } catch (const std::exception& e) {
+    if (!self) return;
+    _setBusy(false);
+    setError(errorPrefix + QString::fromUtf8(e.what()));
+  }
+  // On success the application replaces this screen; busy stays on until then.
+}
+
+void DbPathSetupScreen::_chooseFolder() {
+  if (_busy) return;
+  _setBusy(true);
+  setError({});
+  QPointer<DbPathSetupScreen> self(this);
+  QString folder;
+  try {
+    folder = _pickFolder(this);
+  } catch (const std::exception& e) {
+    if (!self) return;
+    _setBusy(false);
+    setError(QStringLiteral("خطا در انتخاب پوشه: ") + QString::fromUtf8(e.what()));
+    return;
+  }
+  if (!self) return;
+  if (folder.isEmpty()) {
+    _setBusy(false);
+    setError(QStringLiteral("هیچ پوشهای انتخاب نشد."));
+    return;
+  }
+  _handOver(folder, QStringLiteral("خطا در انتخاب پوشه: "));
+}
+
+void DbPathSetupScreen::_useDefaultFolder() {
+  if (_busy) return;
+  _setBusy(true);
+  setError({});
+  QPointer<DbPathSetupScreen> self(this);
+  QString folder;
+  try {
+    folder = _documentsFolder(this);
+  } catch (const std::exception& e) {
+    if (!self) return;
+    _setBusy(false);
+    setError(QStringLiteral("خطا در استفاده از پوشه پیشفرض: ") + QString::fromUtf8(e.what()));
+    return;
+  }
+  if (!self) return;
+  _handOver(folder, QStringLiteral("خطا در استفاده از پوشه پیشفرض: "));
+}
+
+}  // namespace kalvora::app

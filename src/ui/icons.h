@@ -1,0 +1,13 @@
+// Small line icons drawn with QPainter, so the program needs no icon theme on the machine.
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+
+namespace kalvora::ui {
+
+enum class IconKind { Person, Lock, Eye, EyeOff, Folder, FolderOpen, Logout };
+
+QIcon makeIcon(IconKind kind, const QColor& color = QColor(0x54, 0x6E, 0x7A), int size = 24);
+
+}  // namespace kalvora::ui

@@ -1,0 +1,80 @@
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QTranslator>
+
+#include "assets/asset_paths.h"
+
+Q_LOGGING_CATEGORY(lcTheme, "kalvora.ui")
+
+namespace kalvora::ui {
+
+bool loadApplicationFonts() {
+  static int result = -1;
+  if (result >= 0) return result == 1;
+  assets::ensureLinked();
+  bool ok = true;
+  for (const char* path : {assets::kRegularFont, assets::kBoldFont}) {
+    if (QFontDatabase::addApplicationFont(QString::fromLatin1(path)) < 0) {
+      qCWarning(lcTheme) << "could not load font" << path;
+      ok = false;
+    }
+  }
+  result = ok ? 1 : 0;
+  return ok;
+}
+
+QString styleSheet() {
+  // Material-like: light surfaces, rounded cards, the seed colour for primary actions.
+  return QStringLiteral(R"(
+* { font-family: "Vazirmatn"; }
+QMainWindow, QWidget#screen { background: #F4F8FC; }
+QFrame#appBar { background: #FFFFFF; border: none; border-bottom: 1px solid #DCE6F0; }
+QLabel#appBarTitle { font-size: 15pt; color: #1A1C1E; }
+QFrame#card { background: #FFFFFF; border-radius: 14px; border: 1px solid #E3EAF2; }
+QLabel#errorText, QLabel[role="fieldError"] { color: #C62828; }
+QLabel[role="hint"] { color: #757575; }
+QLineEdit {
+  background: #FFFFFF; border: 1px solid #90A4AE; border-radius: 6px;
+  padding: 8px 10px; min-height: 22px; selection-background-color: #BBDEFB; color: #1A1C1E;
+}
+QLineEdit:focus { border: 2px solid #2196F3; padding: 7px 9px; }
+QLineEdit[invalid="true"] { border: 2px solid #C62828; padding: 7px 9px; }
+QPushButton {
+  background: #2196F3; color: #FFFFFF; border: none; border-radius: 20px;
+  padding: 9px 22px; min-height: 22px; font-weight: bold;
+}
+QPushButton:hover { background: #1E88E5; }
+QPushButton:pressed { background: #1976D2; }
+QPushButton:focus { outline: none; border: 2px solid #0D47A1; }
+QPushButton:disabled { background: #CFD8DC; color: #78909C; }
+QPushButton[variant="outlined"] { background: transparent; color: #1976D2; border: 1px solid #90A4AE; }
+QPushButton[variant="outlined"]:hover { background: #E3F2FD; }
+QPushButton[variant="outlined"]:disabled { color: #90A4AE; border-color: #CFD8DC; }
+QPushButton[variant="text"] { background: transparent; color: #1976D2; border: none; padding: 4px 10px; font-weight: normal; }
+QPushButton[variant="text"]:hover { background: #E3F2FD; }
+QPushButton[variant="text"]:disabled { color: #90A4AE; }
+QToolButton { border: none; background: transparent; padding: 2px; }
+)");
+}
+
+void applyTheme(QApplication& app) {
+  loadApplicationFonts();
+  QFont font(QString::fromLatin1(kFontFamily));
+  font.setPointSizeF(10.5);
+  QApplication::setFont(font);
+  QApplication::setLayoutDirection(Qt::RightToLeft);
+  QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+  auto* translator = new QTranslator(&app);
+  if (translator->load(QLocale(QLocale::Persian, QLocale::Iran), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(translator);
+  }
+  app.setStyleSheet(styleSheet());
+}
+
+}  // namespace kalvora::ui
