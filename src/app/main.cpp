@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
   QTimer::singleShot(0, &window, [&window] {
     window.raise();
     window.activateWindow();
+    // Used by the start-up benchmark: leave as soon as the first screen is on show.
+    if (qEnvironmentVariableIsSet("KALVORA_EXIT_WHEN_SHOWN")) QApplication::quit();
   });
   return app.exec();
 }
