@@ -20,8 +20,10 @@ namespace {
 
 // Day cells are styled through their "selected" and "today" properties.
 const char* const kStyleSheet = R"(
+QDialog { background: #FFFFFF; }
 QPushButton[dayCell="true"] {
-  border: 2px solid transparent; border-radius: 6px; background: transparent;
+  border: 2px solid transparent; border-radius: 6px; background: transparent; color: #1A1C1E;
+  font-weight: normal;
   min-width: 44px; min-height: 34px; padding: 0;
 }
 QPushButton[dayCell="true"]:hover { background: #E3F2FD; }
@@ -38,6 +40,7 @@ QPushButton* makeButton(const QString& text, const QString& objectName, QWidget*
   // Keys go to the dialog, which moves the selection; no button keeps the focus.
   button->setFocusPolicy(Qt::NoFocus);
   button->setAutoDefault(false);
+  button->setProperty("variant", "outlined");
   return button;
 }
 

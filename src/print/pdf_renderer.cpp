@@ -1,0 +1,135 @@
+// Pango and Cairo first: GIO's headers use a word Qt defines as a macro.
+#include <cairo-pdf.h>
+#include <pango/pangocairo.h>
+
+#include "print/pdf_renderer.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "print/pdf_fonts.h"
+#include "print/print_error.h"
+
+namespace kalvora::print {
+
+namespace {
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<QByteArray*>(closure)->append(reinterpret_cast<const char*>(data), qsizetype(length));
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void setColor(cairo_t* cr, const Color& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+
+void roundedRect(cairo_t* cr, const QRectF& r, double radius) {
+  radius = std::min({radius, r.width() / 2, r.height() / 2});
+  if (radius <= 0) {
+    cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+    return;
+  }
+  constexpr double quarter = std::numbers::pi / 2;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, r.right() - radius, r.top() + radius, radius, -quarter, 0);
+  cairo_arc(cr, r.right() - radius, r.bottom() - radius, radius, 0, quarter);
+  cairo_arc(cr, r.left() + radius, r.bottom() - radius, radius, quarter, 2 * quarter);
+  cairo_arc(cr, r.left() + radius, r.top() + radius, radius, 2 * quarter, 3 * quarter);
+  cairo_close_path(cr);
+}
+
+void paint(cairo_t* cr, const TextShape& t) {
+  setColor(cr, t.color);
+  if (t.degrees == 0) {
+    cairo_move_to(cr, t.rect.x(), t.rect.y());
+    pango_cairo_show_layout(cr, t.layout.get());
+    return;
+  }
+  cairo_save(cr);
+  const QPointF centre = t.rect.center();
+  cairo_translate(cr, centre.x(), centre.y());
+  cairo_rotate(cr, t.degrees * std::numbers::pi / 180);
+  cairo_move_to(cr, -t.rect.width() / 2, -t.rect.height() / 2);
+  pango_cairo_show_layout(cr, t.layout.get());
+  cairo_restore(cr);
+}
+
+void paint(cairo_t* cr, const RectShape& r) {
+  roundedRect(cr, r.rect, r.radius);
+  if (r.fill) {
+    setColor(cr, *r.fill);
+    if (r.stroke) cairo_fill_preserve(cr);
+    else cairo_fill(cr);
+  }
+  if (r.stroke) {
+    setColor(cr, *r.stroke);
+    cairo_set_line_width(cr, r.strokeWidth);
+    cairo_stroke(cr);
+  }
+  cairo_new_path(cr);
+}
+
+void paint(cairo_t* cr, const LineShape& l) {
+  setColor(cr, l.color);
+  cairo_set_line_width(cr, l.width);
+  cairo_move_to(cr, l.from.x(), l.from.y());
+  cairo_line_to(cr, l.to.x(), l.to.y());
+  cairo_stroke(cr);
+}
+
+void paint(cairo_t* cr, const ImageShape& i) {
+  const int w = cairo_image_surface_get_width(i.surface.get());
+  const int h = cairo_image_surface_get_height(i.surface.get());
+  if (w <= 0 || h <= 0 || i.rect.isEmpty()) return;
+  cairo_save(cr);
+  cairo_translate(cr, i.rect.x(), i.rect.y());
+  cairo_scale(cr, i.rect.width() / w, i.rect.height() / h);
+  cairo_set_source_surface(cr, i.surface.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+PdfRenderer::PdfRenderer(std::shared_ptr<const PdfFonts> fonts) : _fonts(std::move(fonts)) {
+  if (!_fonts) throw PrintError(QStringLiteral("PDF fonts are not loaded"));
+}
+
+DocumentLayout PdfRenderer::layout(const Document& document) const {
+  return layoutDocument(document, *_fonts);
+}
+
+QByteArray PdfRenderer::render(const Document& document) const { return render(layout(document)); }
+
+QByteArray PdfRenderer::render(const DocumentLayout& layout) {
+  if (layout.pages.empty()) throw PrintError(QStringLiteral("the document has no pages"));
+  QByteArray bytes;
+  const PageFormat first = layout.pages.front().format;
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create_for_stream(appendBytes, &bytes, first.width, first.height);
+  if (!layout.title.isEmpty()) {
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, layout.title.toUtf8().constData());
+  }
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Kalvora");
+  cairo_t* cr = cairo_create(surface);
+  for (const PageLayout& page : layout.pages) {
+    cairo_pdf_surface_set_size(surface, page.format.width, page.format.height);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    for (const Shape& shape : page.shapes) {
+      std::visit([&](const auto& s) { paint(cr, s); }, shape);
+    }
+    cairo_show_page(cr);
+  }
+  const cairo_status_t drawing = cairo_status(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const cairo_status_t finishing = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  const cairo_status_t status = drawing != CAIRO_STATUS_SUCCESS ? drawing : finishing;
+  if (status != CAIRO_STATUS_SUCCESS) {
+    throw PrintError(QStringLiteral("PDF cannot be written: %1")
+                         .arg(QString::fromUtf8(cairo_status_to_string(status))));
+  }
+  return bytes;
+}
+
+}  // namespace kalvora::print

@@ -1,0 +1,36 @@
+// Hands finished PDF bytes to the printer (through Qt's print dialog) or to a file the user picks.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace kalvora::ui {
+
+// What is printed is the very PDF that is saved: Poppler draws its pages onto the printer.
+// Screens take a PrintService so tests can replace the dialogs.
+class PrintService {
+ public:
+  virtual ~PrintService() = default;
+
+  // Opens the print dialog, with the paper of the document's first page proposed, and prints
+  // the chosen pages. False when the user cancels. Throws print::PrintError when the bytes are
+  // no readable PDF or the printer cannot be started.
+  virtual bool print(QWidget* parent, const QByteArray& pdf);
+
+  // Offers `suggestedName` in a save dialog (in the documents folder unless a path is given)
+  // and writes the bytes there. The path written, or nothing when the user cancels. Throws
+  // print::PrintError when writing fails.
+  virtual std::optional<QString> saveAs(QWidget* parent, const QByteArray& pdf, const QString& suggestedName);
+
+  // Draws pages `fromPage`..`toPage` (from 1; 0 means first or last) of `pdf` onto a printer
+  // that is set up and not yet painting. Each page keeps its size on paper and is shrunk only
+  // when the paper is smaller. Throws print::PrintError as print() does.
+  static void paintPages(const QByteArray& pdf, QPrinter& printer, int fromPage = 0, int toPage = 0);
+};
+
+}  // namespace kalvora::ui
