@@ -122,6 +122,7 @@ void JalaliDatePicker::buildButtons() {
   auto* row = new QHBoxLayout;
   todayButton_ = makeButton(QStringLiteral("امروز"), QStringLiteral("todayButton"), this);
   auto* ok = makeButton(QStringLiteral("تأیید"), QStringLiteral("okButton"), this);
+  ok->setProperty("variant", QVariant());  // the primary action is a filled button
   auto* cancel = makeButton(QStringLiteral("انصراف"), QStringLiteral("cancelButton"), this);
   row->addWidget(todayButton_);
   row->addStretch(1);
