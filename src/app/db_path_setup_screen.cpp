@@ -1,7 +1,6 @@
 #include "app/db_path_setup_screen.h"
 
 #include <QFileDialog>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -11,6 +10,7 @@
 
 #include "ui/icons.h"
 #include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/card.h"
 #include "ui/widgets/screen_frame.h"
 
 namespace kalvora::app {
@@ -33,14 +33,8 @@ DbPathSetupScreen::DbPathSetupScreen(FolderCallback onFolder, QWidget* parent)
   auto* frame = new ui::ScreenFrame(QStringLiteral("تنظیم محل ذخیره پایگاه داده"), this);
   outer->addWidget(frame);
 
-  auto* card = new QFrame(frame);
-  card->setObjectName(QStringLiteral("card"));
+  auto* card = ui::makeCard(frame);
   card->setMaximumWidth(500);
-  auto* shadow = new QGraphicsDropShadowEffect(card);
-  shadow->setBlurRadius(18);
-  shadow->setOffset(0, 4);
-  shadow->setColor(QColor(0, 0, 0, 50));
-  card->setGraphicsEffect(shadow);
   auto* col = new QVBoxLayout(card);
   col->setContentsMargins(24, 24, 24, 24);
   col->setSpacing(12);
@@ -109,9 +103,21 @@ void DbPathSetupScreen::_setBusy(bool busy) {
   _busyIndicator->setVisible(busy);
 }
 
-void DbPathSetupScreen::_handOver(const QString& folder, const QString& errorPrefix) {
+// Gets a folder from `source` and hands it to the application; any failure on the way is
+// shown after `errorPrefix`. An empty answer from the picker means the user cancelled.
+void DbPathSetupScreen::_obtainFolder(const FolderSource& source, const QString& errorPrefix, bool emptyIsCancel) {
+  if (_busy) return;
+  _setBusy(true);
+  setError({});
   QPointer<DbPathSetupScreen> self(this);
   try {
+    const QString folder = source(this);
+    if (!self) return;
+    if (folder.isEmpty() && emptyIsCancel) {
+      _setBusy(false);
+      setError(QStringLiteral("هیچ پوشهای انتخاب نشد."));
+      return;
+    }
     _onFolder(folder);
   } catch (const std::exception& e) {
     if (!self) return;
@@ -122,44 +128,11 @@ void DbPathSetupScreen::_handOver(const QString& folder, const QString& errorPre
 }
 
 void DbPathSetupScreen::_chooseFolder() {
-  if (_busy) return;
-  _setBusy(true);
-  setError({});
-  QPointer<DbPathSetupScreen> self(this);
-  QString folder;
-  try {
-    folder = _pickFolder(this);
-  } catch (const std::exception& e) {
-    if (!self) return;
-    _setBusy(false);
-    setError(QStringLiteral("خطا در انتخاب پوشه: ") + QString::fromUtf8(e.what()));
-    return;
-  }
-  if (!self) return;
-  if (folder.isEmpty()) {
-    _setBusy(false);
-    setError(QStringLiteral("هیچ پوشهای انتخاب نشد."));
-    return;
-  }
-  _handOver(folder, QStringLiteral("خطا در انتخاب پوشه: "));
+  _obtainFolder(_pickFolder, QStringLiteral("خطا در انتخاب پوشه: "), true);
 }
 
 void DbPathSetupScreen::_useDefaultFolder() {
-  if (_busy) return;
-  _setBusy(true);
-  setError({});
-  QPointer<DbPathSetupScreen> self(this);
-  QString folder;
-  try {
-    folder = _documentsFolder(this);
-  } catch (const std::exception& e) {
-    if (!self) return;
-    _setBusy(false);
-    setError(QStringLiteral("خطا در استفاده از پوشه پیشفرض: ") + QString::fromUtf8(e.what()));
-    return;
-  }
-  if (!self) return;
-  _handOver(folder, QStringLiteral("خطا در استفاده از پوشه پیشفرض: "));
+  _obtainFolder(_documentsFolder, QStringLiteral("خطا در استفاده از پوشه پیشفرض: "), false);
 }
 
 }  // namespace kalvora::app

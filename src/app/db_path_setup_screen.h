@@ -34,7 +34,7 @@ class DbPathSetupScreen : public QWidget {
   void _chooseFolder();
   void _useDefaultFolder();
   void _setBusy(bool busy);
-  void _handOver(const QString& folder, const QString& errorPrefix);
+  void _obtainFolder(const FolderSource& source, const QString& errorPrefix, bool emptyIsCancel);
 
   FolderCallback _onFolder;
   FolderSource _pickFolder;

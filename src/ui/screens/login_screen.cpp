@@ -1,7 +1,6 @@
 #include "ui/screens/login_screen.h"
 
 #include <QAction>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include "state/auth_provider.h"
 #include "ui/icons.h"
 #include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/card.h"
 #include "ui/widgets/screen_frame.h"
 
 Q_LOGGING_CATEGORY(lcLogin, "kalvora.login")
@@ -49,13 +49,7 @@ LoginScreen::LoginScreen(state::AuthProvider& auth, QWidget* parent) : QWidget(p
   auto* frame = new ScreenFrame(QStringLiteral("ورود به سیستم"), this);
   outer->addWidget(frame);
 
-  _card = new QFrame(frame);
-  _card->setObjectName(QStringLiteral("card"));
-  auto* shadow = new QGraphicsDropShadowEffect(_card);
-  shadow->setBlurRadius(18);
-  shadow->setOffset(0, 4);
-  shadow->setColor(QColor(0, 0, 0, 50));
-  _card->setGraphicsEffect(shadow);
+  _card = makeCard(frame);
 
   auto* form = new QVBoxLayout(_card);
   form->setContentsMargins(20, 20, 20, 20);
