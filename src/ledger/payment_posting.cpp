@@ -1,0 +1,130 @@
+#include "ledger/payment_posting.h"
+
+#include "ledger/posting_support.h"
+
+namespace kalvora::ledger {
+
+using data::eq;
+using namespace detail;
+
+QString paymentTypeText(PaymentType type) {
+  return type == PaymentType::Receive ? QStringLiteral("receive") : QStringLiteral("pay");
+}
+
+PaymentType paymentTypeOf(const QString& stored) {
+  return stored == QLatin1String("receive") ? PaymentType::Receive : PaymentType::Pay;
+}
+
+double paymentBalanceChange(PaymentType type, double amount) {
+  return type == PaymentType::Receive ? -amount : amount;
+}
+
+namespace {
+
+void checkDraft(const PaymentDraft& draft) {
+  checkDraftNumber(draft.amount);
+  checkDate(draft.date);
+  if (!draft.partyId) throw PostingError(QStringLiteral("لطفاً طرف حساب را انتخاب کنید."));
+  if (!(draft.amount > 0)) throw PostingError(QStringLiteral("مبلغ باید بزرگتر از صفر باشد."));
+  if (draft.method == PaymentMethod::Cheque) {
+    checkDate(draft.cheque.dueDate);
+    if (draft.cheque.dueDate < draft.date)
+      throw PostingError(QStringLiteral("تاریخ سررسید چک نمیتواند قبل از تاریخ سند باشد."));
+  }
+}
+
+// The cashbox movement or the cheque of a document.
+void writeDependent(data::AppDatabase& db, qint64 paymentId, const PaymentDraft& draft) {
+  const std::optional<QString> note = trimmedOrNull(draft.note);
+  if (draft.method != PaymentMethod::Cheque) {
+    if (!draft.cashboxId) return;
+    requireCashbox(db, *draft.cashboxId);
+    data::CashboxTransactionsCompanion tx;
+    tx.cashboxId = *draft.cashboxId;
+    tx.date = draft.date;
+    tx.amount = draft.amount;
+    tx.type = draft.type == PaymentType::Receive ? QStringLiteral("deposit") : QStringLiteral("withdraw");
+    tx.sourceType = std::optional<QString>(QStringLiteral("payment"));
+    tx.sourceId = std::optional<qint64>(paymentId);
+    tx.note = note;
+    db.insert(tx);
+    return;
+  }
+  data::ChequesCompanion c;
+  c.partyId = *draft.partyId;
+  if (draft.invoiceId) c.invoiceId = std::optional<qint64>(*draft.invoiceId);
+  c.direction = draft.type == PaymentType::Receive ? QStringLiteral("in") : QStringLiteral("out");
+  c.amount = draft.amount;
+  c.issueDate = draft.date;
+  c.dueDate = draft.cheque.dueDate;
+  if (auto v = trimmedOrNull(draft.cheque.bankName)) c.bankName = v;
+  if (auto v = trimmedOrNull(draft.cheque.branchName)) c.branchName = v;
+  if (auto v = trimmedOrNull(draft.cheque.chequeNumber)) c.chequeNumber = v;
+  if (auto v = trimmedOrNull(draft.cheque.accountOwner)) c.accountOwner = v;
+  c.paymentId = std::optional<qint64>(paymentId);
+  if (note) c.note = note;
+  db.insert(c);
+}
+
+void deleteDependents(data::AppDatabase& db, qint64 paymentId) {
+  db.remove<data::CashboxTransaction>(eq("source_type", "payment") && eq("source_id", paymentId));
+  db.remove<data::Cheque>(eq("payment_id", paymentId));
+}
+
+data::Payment requirePayment(data::AppDatabase& db, qint64 paymentId) {
+  std::optional<data::Payment> p = db.selectSingleOrNull<data::Payment>(eq("id", paymentId));
+  if (!p) throw PostingError(QStringLiteral("سند یافت نشد."), PostingError::Kind::Failed);
+  return *p;
+}
+
+}  // namespace
+
+qint64 PaymentPosting::save(const PaymentDraft& draft) {
+  checkDraft(draft);
+  qint64 id = 0;
+  _db.transaction([&] {
+    data::PaymentsCompanion p;
+    p.partyId = *draft.partyId;
+    p.date = draft.date;
+    p.amount = draft.amount;
+    p.type = paymentTypeText(draft.type);
+    p.note = trimmedOrNull(draft.note);
+    id = _db.insert(p);
+    moveBalance(_db, *draft.partyId, paymentBalanceChange(draft.type, draft.amount));
+    writeDependent(_db, id, draft);
+  });
+  return id;
+}
+
+void PaymentPosting::edit(qint64 paymentId, const PaymentDraft& draft) {
+  checkDraft(draft);
+  for (const data::Cheque& c : _db.select<data::Cheque>(eq("payment_id", paymentId)))
+    if (c.status != QLatin1String("pending"))
+      throw PostingError(QStringLiteral("این سند دارای چک وصولشده/برگشتی است و قابل ویرایش نیست."));
+
+  _db.transaction([&] {
+    const data::Payment stored = requirePayment(_db, paymentId);
+    moveBalance(_db, stored.partyId, -paymentBalanceChange(paymentTypeOf(stored.type), stored.amount));
+    deleteDependents(_db, paymentId);
+    data::PaymentsCompanion p;
+    p.partyId = *draft.partyId;
+    p.date = draft.date;
+    p.amount = draft.amount;
+    p.type = paymentTypeText(draft.type);
+    p.note = trimmedOrNull(draft.note);
+    _db.update(eq("id", paymentId), p);
+    moveBalance(_db, *draft.partyId, paymentBalanceChange(draft.type, draft.amount));
+    writeDependent(_db, paymentId, draft);
+  });
+}
+
+void PaymentPosting::remove(qint64 paymentId) {
+  _db.transaction([&] {
+    const data::Payment stored = requirePayment(_db, paymentId);
+    moveBalance(_db, stored.partyId, -paymentBalanceChange(paymentTypeOf(stored.type), stored.amount));
+    deleteDependents(_db, paymentId);
+    _db.remove<data::Payment>(eq("id", paymentId));
+  });
+}
+
+}  // namespace kalvora::ledger

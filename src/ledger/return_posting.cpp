@@ -1,0 +1,63 @@
+#include "ledger/return_posting.h"
+
+#include "ledger/invoice_book.h"
+#include "ledger/posting_support.h"
+
+namespace kalvora::ledger {
+
+using data::eq;
+using namespace detail;
+
+namespace {
+
+void checkNew(const InvoiceDraft& draft, const QString& noPartyText) {
+  checkInvoiceNumbers(draft);
+  if (!draft.partyId) throw PostingError(noPartyText);
+  checkHasValidLine(draft);
+  checkGrossAboveZero(draft);
+}
+
+void checkEdit(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId, const InvoiceDraft& draft,
+               const QString& missingText) {
+  checkInvoiceNumbers(draft);
+  std::optional<data::Invoice> stored = findInvoice(db, invoiceId, kind.type);
+  if (!stored || !db.selectSingleOrNull<data::Party>(eq("id", stored->partyId))) throw PostingError(missingText);
+  checkHasValidLine(draft);
+  checkGrossAboveZero(draft);
+}
+
+}  // namespace
+
+qint64 SaleReturnPosting::save(const InvoiceDraft& draft) {
+  checkNew(draft, QStringLiteral("لطفاً مشتری را انتخاب کنید."));
+  qint64 id = 0;
+  _db.transaction([&] { id = postNew(_db, saleReturnKind(), draft, false); });
+  return id;
+}
+
+void SaleReturnPosting::edit(qint64 invoiceId, const InvoiceDraft& draft) {
+  checkEdit(_db, saleReturnKind(), invoiceId, draft, QStringLiteral("فاکتور یا مشتری یافت نشد."));
+  _db.transaction([&] { postEdit(_db, saleReturnKind(), invoiceId, draft); });
+}
+
+void SaleReturnPosting::remove(qint64 invoiceId) {
+  _db.transaction([&] { postDelete(_db, saleReturnKind(), invoiceId); });
+}
+
+qint64 PurchaseReturnPosting::save(const InvoiceDraft& draft) {
+  checkNew(draft, QStringLiteral("لطفاً فروشنده/طرف حساب را انتخاب کنید."));
+  qint64 id = 0;
+  _db.transaction([&] { id = postNew(_db, purchaseReturnKind(), draft, false); });
+  return id;
+}
+
+void PurchaseReturnPosting::edit(qint64 invoiceId, const InvoiceDraft& draft) {
+  checkEdit(_db, purchaseReturnKind(), invoiceId, draft, QStringLiteral("فاکتور یا طرف حساب یافت نشد."));
+  _db.transaction([&] { postEdit(_db, purchaseReturnKind(), invoiceId, draft); });
+}
+
+void PurchaseReturnPosting::remove(qint64 invoiceId) {
+  _db.transaction([&] { postDelete(_db, purchaseReturnKind(), invoiceId); });
+}
+
+}  // namespace kalvora::ledger

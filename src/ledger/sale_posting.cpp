@@ -1,0 +1,157 @@
+#include "ledger/sale_posting.h"
+
+#include "ledger/invoice_book.h"
+#include "ledger/invoice_math.h"
+#include "ledger/posting_support.h"
+
+namespace kalvora::ledger {
+
+using data::eq;
+using namespace detail;
+
+namespace {
+
+const QString kSettlementPrefix = QStringLiteral("دریافت بابت فاکتور فروش شماره ");
+const QString kEditSuffix = QStringLiteral(" (ویرایش)");
+
+void writeReceipt(data::AppDatabase& db, qint64 partyId, const QDateTime& date, double amount, qint64 cashboxId,
+                  const QString& note) {
+  requireCashbox(db, cashboxId);
+  data::PaymentsCompanion p;
+  p.partyId = partyId;
+  p.type = QStringLiteral("receive");
+  p.date = date;
+  p.amount = amount;
+  p.note = std::optional<QString>(note);
+  const qint64 paymentId = db.insert(p);
+
+  data::CashboxTransactionsCompanion tx;
+  tx.cashboxId = cashboxId;
+  tx.date = date;
+  tx.type = QStringLiteral("deposit");
+  tx.amount = amount;
+  tx.sourceType = std::optional<QString>(QStringLiteral("payment"));
+  tx.sourceId = std::optional<qint64>(paymentId);
+  tx.note = std::optional<QString>(note);
+  db.insert(tx);
+}
+
+// The receipts earlier postings of this sale wrote, with what hangs on them. They never moved
+// the customer's balance, so their removal does not either.
+void removeSettlementReceipts(data::AppDatabase& db, qint64 invoiceId, qint64 partyId) {
+  const std::vector<data::Payment> receipts = db.select<data::Payment>(
+      eq("party_id", partyId) && eq("type", "receive") &&
+      data::isIn("note", {saleSettlementNote(invoiceId), saleSettlementEditNote(invoiceId)}));
+  for (const data::Payment& r : receipts) {
+    db.remove<data::CashboxTransaction>(eq("source_type", "payment") && eq("source_id", r.id));
+    db.remove<data::Cheque>(eq("payment_id", r.id));
+    db.remove<data::Payment>(eq("id", r.id));
+  }
+}
+
+void checkCustomer(const InvoiceDraft& draft) {
+  if (!draft.partyId) throw PostingError(QStringLiteral("لطفاً مشتری را انتخاب کنید."));
+}
+
+}  // namespace
+
+QString saleSettlementNote(qint64 invoiceId) { return kSettlementPrefix + QString::number(invoiceId); }
+QString saleSettlementEditNote(qint64 invoiceId) { return saleSettlementNote(invoiceId) + kEditSuffix; }
+
+std::optional<qint64> settledSaleId(data::AppDatabase& db, const data::Payment& payment) {
+  if (payment.type != QLatin1String("receive") || !payment.note || !payment.note->startsWith(kSettlementPrefix))
+    return std::nullopt;
+  QString rest = payment.note->mid(kSettlementPrefix.size());
+  if (rest.endsWith(kEditSuffix)) rest.chop(kEditSuffix.size());
+  bool ok = false;
+  const qint64 id = rest.toLongLong(&ok);
+  // Only the exact notes count: the id written back must give the same text.
+  if (!ok || QString::number(id) != rest) return std::nullopt;
+  std::optional<data::Invoice> sale = findInvoice(db, id, QStringLiteral("sale"));
+  if (!sale || sale->partyId != payment.partyId) return std::nullopt;
+  return id;
+}
+
+bool isSaleSettlementReceipt(data::AppDatabase& db, qint64 paymentId) {
+  std::optional<data::Payment> p = db.selectSingleOrNull<data::Payment>(eq("id", paymentId));
+  return p && settledSaleId(db, *p).has_value();
+}
+
+bool SalePosting::isDuplicate(const InvoiceDraft& draft) {
+  if (!draft.partyId) return false;
+  const InvoiceTotals totals = invoiceTotals(draft);
+  std::vector<const InvoiceLine*> valid;
+  for (const InvoiceLine& l : draft.lines)
+    if (l.isValid()) valid.push_back(&l);
+
+  const std::vector<data::Invoice> candidates = _db.select<data::Invoice>(
+      eq("type", "sale") && eq("party_id", *draft.partyId) && eq("date", draft.date) &&
+      eq("total_amount", totals.net) && eq("discount_amount", draft.discount) && eq("tax_percent", draft.taxPercent) &&
+      eq("paid_amount", draft.paid));
+  for (const data::Invoice& inv : candidates) {
+    const std::vector<data::InvoiceItem> items = _db.select<data::InvoiceItem>(eq("invoice_id", inv.id));
+    if (items.size() != valid.size()) continue;
+    bool all = true;
+    for (const InvoiceLine* l : valid) {
+      const bool found = std::any_of(items.begin(), items.end(), [&](const data::InvoiceItem& it) {
+        return it.productId == *l->productId && it.qty == l->qty && it.unitPrice == l->unitPrice &&
+               it.lineTotal == lineTotal(l->qty, l->unitPrice);
+      });
+      if (!found) {
+        all = false;
+        break;
+      }
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+qint64 SalePosting::save(const InvoiceDraft& draft) {
+  checkInvoiceNumbers(draft);
+  checkCustomer(draft);
+  for (const InvoiceLine& line : draft.lines) {
+    if (!line.productId) continue;
+    std::optional<data::Product> p = _db.selectSingleOrNull<data::Product>(eq("id", *line.productId));
+    if (p && p->stockQty <= 0)
+      throw PostingError(QStringLiteral("موجودی کالای \"%1\" تمام شده است.").arg(p->name),
+                         PostingError::Kind::OutOfStock);
+  }
+  checkHasValidLine(draft);
+  checkGrossAboveZero(draft);
+  if (isDuplicate(draft))
+    throw PostingError(QStringLiteral("این فاکتور قبلاً ثبت و ذخیره شده است و نیازی به ذخیره مجدد نیست."),
+                       PostingError::Kind::Duplicate);
+
+  qint64 id = 0;
+  _db.transaction([&] {
+    id = postNew(_db, saleKind(), draft, false);
+    if (draft.paid > 0 && draft.cashboxId)
+      writeReceipt(_db, *draft.partyId, draft.date, draft.paid, *draft.cashboxId, saleSettlementNote(id));
+  });
+  return id;
+}
+
+void SalePosting::edit(qint64 invoiceId, const InvoiceDraft& draft) {
+  checkInvoiceNumbers(draft);
+  std::optional<data::Invoice> stored = findInvoice(_db, invoiceId, QStringLiteral("sale"));
+  if (!stored || !_db.selectSingleOrNull<data::Party>(eq("id", stored->partyId)))
+    throw PostingError(QStringLiteral("فاکتور یا مشتری یافت نشد."));
+  checkHasValidLine(draft);
+
+  const qint64 partyId = stored->partyId;
+  _db.transaction([&] {
+    postEdit(_db, saleKind(), invoiceId, draft);
+    if (draft.cashboxId) {
+      removeSettlementReceipts(_db, invoiceId, partyId);
+      if (draft.paid > 0)
+        writeReceipt(_db, partyId, draft.date, draft.paid, *draft.cashboxId, saleSettlementEditNote(invoiceId));
+    }
+  });
+}
+
+void SalePosting::remove(qint64 invoiceId) {
+  _db.transaction([&] { postDelete(_db, saleKind(), invoiceId); });
+}
+
+}  // namespace kalvora::ledger

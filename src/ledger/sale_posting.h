@@ -1,0 +1,51 @@
+// SalePosting: saving, editing and deleting sale invoices, with the receipt of the amount paid into a cashbox.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "data/app_database.h"
+#include "ledger/drafts.h"
+#include "ledger/posting_error.h"
+
+namespace kalvora::ledger {
+
+class SalePosting {
+ public:
+  explicit SalePosting(data::AppDatabase& db) : _db(db) {}
+
+  // Checks in this order: the 15-digit limit, a customer, a chosen product out of stock
+  // (Kind::OutOfStock), a valid line, a gross above 0, the same sale already stored
+  // (Kind::Duplicate); then one transaction writes the invoice, its lines, the stock, the
+  // customer's balance and, when money was paid into a cashbox, the receipt and its deposit.
+  // Returns the new invoice id. Throws PostingError; nothing is written then.
+  qint64 save(const InvoiceDraft& draft);
+
+  // Edits a stored sale on the same id: undoes its stock and stored total, applies the draft.
+  // With a cashbox chosen, the receipts earlier postings of this invoice wrote are removed
+  // first, and a new one is written for an amount paid above 0. The draft's party is ignored:
+  // a sale keeps its customer.
+  void edit(qint64 invoiceId, const InvoiceDraft& draft);
+
+  // Deletes a stored sale: stock of existing products comes back, an existing customer's
+  // balance drops by the stored total; its receipts stay.
+  void remove(qint64 invoiceId);
+
+  // The duplicate test: a stored sale of the same customer, date, amounts and lines.
+  bool isDuplicate(const InvoiceDraft& draft);
+
+ private:
+  data::AppDatabase& _db;
+};
+
+// Notes of the receipts a sale posting writes: "دریافت بابت فاکتور فروش شماره <id>", and the
+// same followed by " (ویرایش)" when written by an edit. Latin digits.
+QString saleSettlementNote(qint64 invoiceId);
+QString saleSettlementEditNote(qint64 invoiceId);
+
+// The sale a receipt settles: a "receive" whose note is one of the two notes of an existing sale
+// of the same party. Such money is already counted in the sale's paid amount.
+std::optional<qint64> settledSaleId(data::AppDatabase& db, const data::Payment& payment);
+bool isSaleSettlementReceipt(data::AppDatabase& db, qint64 paymentId);
+
+}  // namespace kalvora::ledger

@@ -1,0 +1,54 @@
+// A seeded random bookkeeper: every kind of posting, edit and deletion, mixed with refused ones, for the invariant and crash tests.
+#pragma once
+
+#include <random>
+#include <string>
+
+#include "data/app_database.h"
+#include "ledger/drafts.h"
+#include "ledger_fixture.h"
+
+namespace kalvora::ledger::testing {
+
+class LedgerDriver {
+ public:
+  // With `explainable` off, the driver also edits and deletes sale settlement receipts through
+  // the payment operations and writes payments whose notes look like settlement notes; the
+  // balance moves this leaves behind are kept in `openings().residue`. With it on, it never
+  // does, so the invariants follow from the rows and the openings alone (the crash test).
+  // With `checkDumps`, every refused step is checked to leave every table byte-identical.
+  LedgerDriver(data::AppDatabase& db, unsigned seed, bool explainable, bool checkDumps);
+
+  // Seeds parties, products and cashboxes into empty books and records the openings.
+  void seedBooks();
+  void setOpenings(Openings o) { _openings = std::move(o); }
+  const Openings& openings() const { return _openings; }
+
+  struct Step {
+    std::string what;
+    bool mustRefuse = false;  // a deliberately refused operation
+    bool refused = false;     // it threw
+    std::string error;
+    bool dumpDiffers = false;  // a refused step changed a table
+  };
+  // One random operation.
+  Step step();
+
+ private:
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(_rng); }
+  bool chance(int percent) { return pick(100) < percent; }
+  std::optional<qint64> anyId(const QString& table, const QString& where = {});
+  InvoiceDraft randomInvoice(bool forSale);
+  PaymentDraft randomPayment();
+  void run(Step& s);
+
+  data::AppDatabase& _db;
+  std::mt19937 _rng;
+  bool _explainable;
+  bool _checkDumps;
+  QString _before;
+  Openings _openings;
+  std::optional<InvoiceDraft> _lastSale;
+};
+
+}  // namespace kalvora::ledger::testing

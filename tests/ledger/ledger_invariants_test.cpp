@@ -1,0 +1,49 @@
+// A long seeded sequence of every kind of operation, refused ones mixed in, with the books' invariants checked after each step.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "ledger_driver.h"
+
+namespace kalvora::ledger::testing {
+namespace {
+
+class LedgerInvariantsTest : public LedgerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LedgerInvariantsTest, InvariantsHoldAfterEveryStep) {
+  const bool explainable = GetParam();
+  // Durability is the crash test's subject; here the sequence should run quickly.
+  db.execute("PRAGMA synchronous = OFF");
+  LedgerDriver driver(db, explainable ? 20240301u : 13u, explainable, true);
+  driver.seedBooks();
+
+  std::map<std::string, std::pair<int, int>> seen;  // operation -> (done, refused)
+  for (int i = 0; i < 2500; ++i) {
+    const LedgerDriver::Step s = driver.step();
+    if (s.what.empty()) continue;
+    auto& [done, refused] = seen[s.what];
+    (s.refused ? refused : done)++;
+    ASSERT_FALSE(s.mustRefuse && !s.refused) << "step " << i << ": " << s.what << " was not refused";
+    ASSERT_FALSE(s.dumpDiffers) << "step " << i << ": refused " << s.what << " (" << s.error << ") changed the books";
+    ASSERT_TRUE(s.error.rfind("database:", 0) != 0) << "step " << i << ": " << s.what << ": " << s.error;
+    const std::vector<std::string> broken = brokenInvariants(db, driver.openings());
+    ASSERT_TRUE(broken.empty()) << "step " << i << " (" << s.what << "): " << broken.front();
+  }
+  // The sequence really exercised the books: every kind of change happened at least once.
+  for (const char* what : {"save sale", "edit sale", "delete sale", "save sale return", "edit sale_return",
+                           "delete sale_return", "save purchase", "edit purchase", "delete purchase",
+                           "save purchase return", "edit purchase_return", "delete purchase_return", "save payment",
+                           "edit payment", "delete payment", "edit cheque", "delete cheque", "add incomes",
+                           "delete incomes", "add expenses", "delete expenses", "add cashbox", "edit cashbox",
+                           "delete cashbox", "sale beyond stock", "sale saved twice"})
+    EXPECT_GT(seen[what].first + seen[what].second, 0) << what;
+  EXPECT_GT(seen["save sale"].first, 20);
+  EXPECT_GT(seen["edit sale"].first, 5);
+  EXPECT_GT(seen["edit payment"].first, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ledger, LedgerInvariantsTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "RowsExplainEveryBalance" : "WithSettlementResidue"; });
+
+}  // namespace
+}  // namespace kalvora::ledger::testing
