@@ -14,9 +14,13 @@ AppServices::AppServices(std::unique_ptr<data::AppDatabase> db, const QString& i
   } catch (const std::exception& e) {
     qCWarning(lcServices) << "Could not make sure the administrator exists:" << e.what();
   }
+  // IncomeProvider, ExpenseProvider and ProductProvider are created here, in that order.
+  _storeInfo = std::make_unique<state::StoreInfoProvider>(*_db);
+  // PartyProvider follows.
 }
 
 AppServices::~AppServices() {
+  _storeInfo.reset();
   _auth.reset();
   _db.reset();
 }

@@ -8,6 +8,7 @@
 
 #include "data/app_database.h"
 #include "state/auth_provider.h"
+#include "state/store_info_provider.h"
 
 namespace kalvora::app {
 
@@ -19,10 +20,16 @@ class AppServices : public QObject {
 
   data::AppDatabase& database() { return *_db; }
   state::AuthProvider& auth() { return *_auth; }
+  state::StoreInfoProvider& storeInfo() { return *_storeInfo; }
 
  private:
+  // Registration order: database, AuthProvider, IncomeProvider, ExpenseProvider,
+  // ProductProvider, StoreInfoProvider, PartyProvider; destroyed in reverse.
   std::unique_ptr<data::AppDatabase> _db;
   std::unique_ptr<state::AuthProvider> _auth;
+  // IncomeProvider, ExpenseProvider, ProductProvider go here.
+  std::unique_ptr<state::StoreInfoProvider> _storeInfo;
+  // PartyProvider goes here.
 };
 
 }  // namespace kalvora::app

@@ -72,8 +72,27 @@ void MyApp::_openAndShowRoot(const QString& path) {
   db->open();  // throws DatabaseOpenError naming the path
   delete takeCentralWidget();
   _services = std::make_unique<AppServices>(std::move(db), _config.initialAdminPassword);
-  _root = new RootScreen(*_services, this);
+  RootScreen::Options options;
+  options.adBanner = _config.adBanner;
+  options.storedDbPath = [this] { return _settings.value(QLatin1String(kDbPathKey)).toString(); };
+  _root = new RootScreen(*_services, options, this);
+  // Queued: the screens that asked are gone before the new connection is made.
+  connect(_root, &RootScreen::databaseRestored, this, &MyApp::_reopenAfterRestore, Qt::QueuedConnection);
   setCentralWidget(_root);
+}
+
+void MyApp::_reopenAfterRestore() {
+  if (!_services) return;
+  const QString path = _services->database().path();
+  _services->database().close();
+  try {
+    _openAndShowRoot(path);
+  } catch (const std::exception& e) {
+    qCWarning(lcApp) << "Restored database could not be opened";
+    delete takeCentralWidget();
+    _services.reset();
+    _showSetup(QString::fromUtf8(e.what()));
+  }
 }
 
 void MyApp::_showSetup(const QString& error) {

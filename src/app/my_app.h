@@ -16,6 +16,7 @@ class AppServices;
 
 struct AppConfig {
   QString initialAdminPassword = QStringLiteral("pevko");
+  bool adBanner = true;  // the dashboard's advertisement strip
   // Reads the deployment settings from the environment (see README).
   static AppConfig fromEnvironment();
 };
@@ -42,6 +43,8 @@ class MyApp : public QMainWindow {
 
  private:
   void _showSetup(const QString& error = {});
+  // After a restore: the restored file is opened afresh and the login screen shown.
+  void _reopenAfterRestore();
   void _openAndShowRoot(const QString& path);
 
   QSettings& _settings;

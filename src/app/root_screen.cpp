@@ -1,20 +1,53 @@
 #include "app/root_screen.h"
 
+#include <QMetaMethod>
+
 #include "app/app_services.h"
-#include "ui/screens/home_screen.h"
+#include "ui/screens/about_screen.h"
+#include "ui/screens/admin/admin_account_screen.h"
+#include "ui/screens/admin/admin_forgot_password_screen.h"
+#include "ui/screens/admin/user_management_screen.h"
+#include "ui/screens/backup_restore_screen.h"
+#include "ui/screens/dashboard/dashboard_sidebar.h"
+#include "ui/screens/dashboard_screen.h"
 #include "ui/screens/login_screen.h"
+#include "ui/screens/store_settings_screen.h"
 #include "ui/widgets/navigation_stack.h"
 
 namespace kalvora::app {
 
-RootScreen::RootScreen(AppServices& services, QWidget* parent) : QStackedWidget(parent), _services(services) {
+RootScreen::RootScreen(AppServices& services, QWidget* parent) : RootScreen(services, Options{}, parent) {}
+
+RootScreen::RootScreen(AppServices& services, Options options, QWidget* parent)
+    : QStackedWidget(parent), _services(services), _options(std::move(options)) {
   setObjectName(QStringLiteral("rootScreen"));
   setLayoutDirection(Qt::RightToLeft);
   connect(&_services.auth(), &state::AuthProvider::changed, this, &RootScreen::_rebuild);
   _rebuild();
 }
 
-bool RootScreen::showsLogin() const { return qobject_cast<ui::LoginScreen*>(currentWidget()) != nullptr; }
+bool RootScreen::showsLogin() const {
+  return !_loggedIn && _navigation && qobject_cast<ui::LoginScreen*>(_navigation->top()) != nullptr;
+}
+
+void RootScreen::push(QWidget* screen) {
+  if (!_navigation || !screen) return;
+  const int signal = screen->metaObject()->indexOfSignal("backRequested()");
+  if (signal >= 0) {
+    const int slot = metaObject()->indexOfSlot("_popScreen()");
+    connect(screen, screen->metaObject()->method(signal), this, metaObject()->method(slot), Qt::QueuedConnection);
+  }
+  _navigation->push(screen);
+  screen->setFocus(Qt::OtherFocusReason);
+}
+
+void RootScreen::_popScreen() {
+  if (!_navigation) return;
+  // Only the screen on top may close itself.
+  if (sender() && sender() != _navigation->top()) return;
+  _navigation->pop();
+  if (QWidget* top = _navigation->top()) top->setFocus(Qt::OtherFocusReason);
+}
 
 void RootScreen::_rebuild() {
   const bool loggedIn = _services.auth().currentUser().has_value();
@@ -23,16 +56,7 @@ void RootScreen::_rebuild() {
   _built = true;
   _loggedIn = loggedIn;
 
-  QWidget* next = nullptr;
-  if (loggedIn) {
-    _navigation = new ui::NavigationStack(new ui::HomeScreen(_services.auth()), this);
-    next = _navigation;
-  } else {
-    auto* login = new ui::LoginScreen(_services.auth(), this);
-    // Password recovery arrives with the administrator screens.
-    login->findChild<QWidget*>(QStringLiteral("forgotPasswordButton"))->setEnabled(false);
-    next = login;
-  }
+  QWidget* next = loggedIn ? _buildDashboard() : _buildLogin();
   while (count() > 0) {
     QWidget* old = widget(0);
     removeWidget(old);
@@ -40,7 +64,43 @@ void RootScreen::_rebuild() {
   }
   addWidget(next);
   setCurrentWidget(next);
-  if (!loggedIn) next->setFocus(Qt::OtherFocusReason);
+  if (!loggedIn) _navigation->top()->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* RootScreen::_buildLogin() {
+  auto* login = new ui::LoginScreen(_services.auth());
+  _dashboard = nullptr;
+  _navigation = new ui::NavigationStack(login, this);
+  connect(login, &ui::LoginScreen::forgotPasswordRequested, this,
+          [this] { push(new ui::AdminForgotPasswordScreen(_services.auth())); });
+  return _navigation;
+}
+
+QWidget* RootScreen::_buildDashboard() {
+  ui::DashboardScreen::Options options;
+  options.withBanner = _options.adBanner;
+  _dashboard = new ui::DashboardScreen(_services.database(), _services.auth(), options);
+  _installScreens(*_dashboard);
+  connect(_dashboard, &ui::DashboardScreen::screenRequested, this, &RootScreen::push);
+  _navigation = new ui::NavigationStack(_dashboard, this);
+  return _navigation;
+}
+
+// One line per sidebar entry whose screen exists; the others stay disabled.
+void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
+  using namespace ui::entry;
+  AppServices& s = _services;
+  dashboard.setScreenFactory(kStoreSettings, [&s] { return new ui::StoreSettingsScreen(s.storeInfo()); });
+  dashboard.setScreenFactory(kAdminAccount, [&s] { return new ui::AdminAccountScreen(s.auth()); });
+  dashboard.setScreenFactory(kUserManagement, [&s] { return new ui::UserManagementScreen(s.auth()); });
+  dashboard.setScreenFactory(kAbout, [&s] { return new ui::AboutScreen(s.database()); });
+  dashboard.setScreenFactory(kBackup, [this, &s] {
+    std::function<QString()> path = _options.storedDbPath;
+    if (!path) path = [&s] { return s.database().path(); };
+    auto* screen = new ui::BackupRestoreScreen(s.database(), path);
+    connect(screen, &ui::BackupRestoreScreen::restored, this, &RootScreen::databaseRestored, Qt::QueuedConnection);
+    return screen;
+  });
 }
 
 }  // namespace kalvora::app

@@ -1,10 +1,12 @@
-// RootScreen: the login screen while nobody is logged in, the home with its navigation stack
-// afterwards; switches whenever AuthProvider changes.
+// RootScreen: the login screen (with password recovery) while nobody is logged in, the
+// dashboard with its navigation stack afterwards; switches whenever AuthProvider changes.
 #pragma once
 
 #include <QPointer>
 #include <QStackedWidget>
+#include <functional>
 
+#include "ui/screens/dashboard_screen.h"
 #include "ui/widgets/navigation_stack.h"
 
 namespace kalvora::app {
@@ -14,16 +16,38 @@ class AppServices;
 class RootScreen : public QStackedWidget {
   Q_OBJECT
  public:
+  struct Options {
+    bool adBanner = true;                  // the dashboard's bottom banner
+    std::function<QString()> storedDbPath;  // the "db_path" preference; empty: the open file's path
+  };
+
   explicit RootScreen(AppServices& services, QWidget* parent = nullptr);
+  RootScreen(AppServices& services, Options options, QWidget* parent = nullptr);
 
   bool showsLogin() const;
   ui::NavigationStack* navigation() const { return _navigation; }
+  ui::DashboardScreen* dashboard() const { return _dashboard; }
+
+  // Pushes `screen` on the navigation stack; its backRequested() signal, when it has one, pops it.
+  void push(QWidget* screen);
+
+ signals:
+  // A backup was restored over the open file: the application opens it again.
+  void databaseRestored();
+
+ private slots:
+  void _popScreen();
 
  private:
   void _rebuild();
+  QWidget* _buildLogin();
+  QWidget* _buildDashboard();
+  void _installScreens(ui::DashboardScreen& dashboard);
 
   AppServices& _services;
+  Options _options;
   QPointer<ui::NavigationStack> _navigation;
+  QPointer<ui::DashboardScreen> _dashboard;
   bool _loggedIn = false;
   bool _built = false;
 };

@@ -74,6 +74,10 @@ QStringList readIndexStatements() {
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_cashbox_tx_source\" ON \"cashbox_transactions\" (\"source_type\", \"source_id\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_cashbox_tx_cashbox\" ON \"cashbox_transactions\" (\"cashbox_id\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_cheques_payment\" ON \"cheques\" (\"payment_id\");"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_products_name\" ON \"products\" (\"name\");"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_products_code\" ON \"products\" (\"code\");"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_parties_name\" ON \"parties\" (\"name\");"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_parties_code\" ON \"parties\" (\"code\");"),
   };
 }
 

@@ -13,7 +13,7 @@
 #include "app/my_app.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
-#include "ui/screens/home_screen.h"
+#include "ui/screens/dashboard_screen.h"
 #include "ui/screens/login_screen.h"
 #include "ui/theme.h"
 
@@ -27,7 +27,9 @@ class MyAppTest : public testing::Test {
   QSettings settings{tmp.dir() + "/settings.ini", QSettings::IniFormat};
 
   std::unique_ptr<MyApp> startApp() {
-    auto app = std::make_unique<MyApp>(settings, AppConfig{});
+    AppConfig config;
+    config.adBanner = false;  // no network in tests
+    auto app = std::make_unique<MyApp>(settings, config);
     app->resize(1400, 900);
     app->start();
     app->show();
@@ -75,7 +77,7 @@ TEST_F(MyAppTest, FirstStartAsksForAFolderThenTheNextStartGoesToLogin) {
 
     logIn(app->rootScreen(), "admin", "pevko");
     EXPECT_FALSE(app->rootScreen()->showsLogin());
-    EXPECT_TRUE(app->rootScreen()->findChild<kalvora::ui::HomeScreen*>());
+    EXPECT_TRUE(app->rootScreen()->findChild<kalvora::ui::DashboardScreen*>());
     QTest::qWait(30);
     saveScreenshot(app.get(), "home");
     QTest::mouseClick(button(app->rootScreen(), "logoutButton"), Qt::LeftButton);

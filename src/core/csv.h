@@ -1,0 +1,66 @@
+// The CSV dialect of our product and party files: RFC 4180 quoting, UTF-8 with a byte-order mark, CR LF.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <stdexcept>
+#include <vector>
+
+namespace kalvora::core {
+
+// A file that cannot be read as CSV; the text is a Persian sentence the user reads.
+class CsvError : public std::runtime_error {
+ public:
+  explicit CsvError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  QString message() const { return QString::fromStdString(what()); }
+};
+
+// Reads rows one at a time from decoded text, so long files can report progress.
+// Cells are separated by ","; a cell may be enclosed in double quotes, inside which "," and
+// line breaks are kept and "" stands for one quote. A row ends at CR LF, LF or a lone CR;
+// lines with no character at all are skipped. Quotes inside an unquoted cell, or text after a
+// closing quote, are kept as they are. Throws CsvError for a quote left open at the end of the
+// text and for a cell longer than kMaxCellLength.
+class CsvReader {
+ public:
+  static constexpr qsizetype kMaxCellLength = 100000;
+
+  explicit CsvReader(QStringView text) : _text(text) {}
+
+  // The next row into `row`; false at the end of the text.
+  bool next(QStringList& row);
+  // Characters consumed so far, out of size().
+  qsizetype position() const { return _pos; }
+  qsizetype size() const { return _text.size(); }
+  // The 1-based line on which the row returned last began.
+  int lineNumber() const { return _rowLine; }
+
+ private:
+  QStringView _text;
+  qsizetype _pos = 0;
+  int _line = 1;
+  int _rowLine = 0;
+};
+
+// Largest file the import reads; anything bigger is refused before it is loaded.
+inline constexpr qint64 kMaxCsvFileBytes = 256LL * 1024 * 1024;
+
+// Strict UTF-8 decoding; a leading byte-order mark is dropped. Throws CsvError when the bytes
+// are not valid UTF-8.
+QString decodeCsvText(const QByteArray& bytes);
+
+// Every row of `bytes` (decodeCsvText, then CsvReader).
+std::vector<QStringList> readCsv(const QByteArray& bytes);
+
+// One field as written: enclosed in quotes (inner quotes doubled) only when it holds a comma,
+// a quote, a CR or a LF.
+QString csvField(const QString& value);
+
+// The file bytes: byte-order mark EF BB BF, then the rows, fields joined by "," and every row
+// ended by CR LF, in UTF-8.
+QByteArray writeCsv(const std::vector<QStringList>& rows);
+
+}  // namespace kalvora::core

@@ -1,0 +1,61 @@
+#include "state/csv_exchange.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace kalvora::state {
+
+QString fileStamp(const QDateTime& moment) {
+  const QDateTime local = moment.toLocalTime();
+  return QString::number(local.date().year()) + local.toString(QStringLiteral("-MM-dd_HH-mm"));
+}
+
+QString defaultReportsFolder() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Reports"));
+}
+
+int findColumn(const QStringList& header, const QStringList& names) {
+  for (int i = 0; i < header.size(); ++i) {
+    QString cell = header[i];
+    cell.remove(QChar(0xFEFF));
+    if (names.contains(cell.trimmed().toLower())) return i;
+  }
+  return -1;
+}
+
+QString cellAt(const QStringList& row, int column) {
+  if (column < 0 || column >= row.size()) return {};
+  return row[column].trimmed();
+}
+
+double cleanCsvNumber(const QString& cell) {
+  QString kept;
+  kept.reserve(cell.size());
+  for (const QChar c : cell) {
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-')) kept += c;
+  }
+  if (kept.isEmpty()) return 0;
+  bool ok = false;
+  const double value = kept.toDouble(&ok);
+  return ok && std::isfinite(value) ? value : 0;
+}
+
+namespace {
+QString wholeText(double whole) {
+  if (!std::isfinite(whole)) return QStringLiteral("0");
+  return QString::number(whole + 0.0, 'f', 0);  // + 0.0 turns -0 into 0
+}
+}  // namespace
+
+QString csvWholeTruncated(double value) { return wholeText(std::trunc(value)); }
+QString csvWholeRounded(double value) { return wholeText(std::round(value)); }
+
+QString importSummary(const CsvImportResult& result, const QString& addedWords) {
+  QString text = QStringLiteral("وارد کردن CSV تمام شد. ") + QString::number(result.added) + addedWords;
+  if (result.ignored > 0) text += QStringLiteral("(") + QString::number(result.ignored) + QStringLiteral(" سطر نادیده گرفته شد.)");
+  return text;
+}
+
+}  // namespace kalvora::state

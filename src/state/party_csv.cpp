@@ -1,0 +1,101 @@
+#include "state/party_csv.h"
+
+#include <exception>
+
+#include "core/csv.h"
+#include "state/party_provider.h"
+
+namespace kalvora::state {
+
+using data::Party;
+
+std::vector<QStringList> PartyCsv::exportRows(const std::vector<Party>& parties) {
+  std::vector<QStringList> rows;
+  rows.reserve(parties.size() + 1);
+  rows.push_back({QStringLiteral("کد"), QStringLiteral("نام طرف حساب"), QStringLiteral("نوع"), QStringLiteral("موبایل"),
+                  QStringLiteral("بدهکار"), QStringLiteral("بستانکار"), QStringLiteral("آدرس")});
+  for (const Party& p : parties) {
+    rows.push_back({p.code.value_or(QString()), p.name, PartyProvider::kindLabel(p.type), p.mobile.value_or(QString()),
+                    csvWholeTruncated(p.openingDebit), csvWholeTruncated(p.openingCredit),
+                    p.address.value_or(QString())});
+  }
+  return rows;
+}
+
+QByteArray PartyCsv::exportFile(data::AppDatabase& db) { return core::writeCsv(exportRows(db.select<Party>())); }
+
+std::optional<QString> PartyCsv::kindOf(const QString& cell) {
+  const QString k = cell.toLower();
+  if (k == QStringLiteral("مشتری") || k == QStringLiteral("customer")) return QStringLiteral("customer");
+  if (k == QStringLiteral("تامین\u200cکننده") || k == QStringLiteral("تأمین\u200cکننده") ||
+      k == QStringLiteral("تامین کننده") || k == QStringLiteral("تأمین کننده") || k == QStringLiteral("supplier"))
+    return QStringLiteral("supplier");
+  if (k == QStringLiteral("هر دو") || k == QStringLiteral("both") || k == QStringLiteral("مشتری / تأمین\u200cکننده"))
+    return QStringLiteral("both");
+  return std::nullopt;
+}
+
+CsvImportResult PartyCsv::importRows(data::AppDatabase& db, const std::vector<QStringList>& rows,
+                                     const CsvProgress& progress) {
+  if (rows.size() < 2) throw CsvImportError(QStringLiteral("فایل CSV خالی است."));
+  const QStringList& header = rows.front();
+  const int codeCol = findColumn(header, {QStringLiteral("code"), QStringLiteral("کد")});
+  const int nameCol = findColumn(header, {QStringLiteral("name"), QStringLiteral("نام"), QStringLiteral("نام طرف حساب"),
+                                          QStringLiteral("نام مشتری")});
+  const int kindCol = findColumn(header, {QStringLiteral("type"), QStringLiteral("نوع")});
+  const int mobileCol =
+      findColumn(header, {QStringLiteral("mobile"), QStringLiteral("موبایل"), QStringLiteral("تلفن همراه")});
+  const int debitCol = findColumn(header, {QStringLiteral("openingdebit"), QStringLiteral("debit"),
+                                           QStringLiteral("بدهکار"), QStringLiteral("بدهکار اولیه"),
+                                           QStringLiteral("بدهکار اول دوره")});
+  const int creditCol = findColumn(header, {QStringLiteral("openingcredit"), QStringLiteral("credit"),
+                                            QStringLiteral("بستانکار"), QStringLiteral("بستانکار اولیه"),
+                                            QStringLiteral("بستانکار اول دوره")});
+  const int addressCol = findColumn(header, {QStringLiteral("address"), QStringLiteral("آدرس"), QStringLiteral("نشانی"),
+                                             QStringLiteral("آدرس مشتری")});
+  if (nameCol < 0 || kindCol < 0)
+    throw CsvImportError(QStringLiteral("فایل CSV باید حداقل ستون\u200cهای name/نام و type/نوع را داشته باشد."));
+
+  static const QString insertSql = QStringLiteral(
+      "INSERT INTO \"parties\" (\"name\", \"type\", \"code\", \"mobile\", \"address\", \"opening_debit\", "
+      "\"opening_credit\", \"phone\", \"national_code\", \"note\") VALUES (?, ?, ?, ?, ?, ?, ?, NULL, NULL, NULL)");
+  auto textOrNull = [](const QString& text) { return text.isEmpty() ? data::SqlValue() : data::SqlValue(text); };
+  const qsizetype total = qsizetype(rows.size()) - 1;
+  CsvImportResult result;
+  std::exception_ptr failure;
+  auto body = [&] {
+    try {
+      for (qsizetype i = 1; i < qsizetype(rows.size()); ++i) {
+        if (progress && i % 500 == 0) progress(i - 1, total);
+        const QStringList& row = rows[std::size_t(i)];
+        const QString name = cellAt(row, nameCol);
+        const std::optional<QString> kind = kindOf(cellAt(row, kindCol));
+        if (name.isEmpty() || !kind) {
+          ++result.ignored;
+          continue;
+        }
+        db.execute(insertSql, {name, *kind, textOrNull(cellAt(row, codeCol)), textOrNull(cellAt(row, mobileCol)),
+                               textOrNull(cellAt(row, addressCol)), cleanCsvNumber(cellAt(row, debitCol)),
+                               cleanCsvNumber(cellAt(row, creditCol))});
+        ++result.added;
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
+  try {
+    db.transaction(body);
+  } catch (...) {
+    if (failure) std::rethrow_exception(failure);
+    throw;
+  }
+  if (failure) std::rethrow_exception(failure);
+  if (progress) progress(total, total);
+  return result;
+}
+
+QString PartyCsv::summary(const CsvImportResult& result) {
+  return importSummary(result, QStringLiteral(" طرف حساب اضافه شد. "));
+}
+
+}  // namespace kalvora::state

@@ -1,0 +1,62 @@
+#include "state/product_provider.h"
+
+#include "core/number_utils.h"
+
+namespace kalvora::state {
+
+using data::Product;
+using data::ProductsCompanion;
+
+ProductProvider::ProductProvider(data::AppDatabase& db, QObject* parent) : QObject(parent), _db(db) {}
+
+data::LiveQuery* ProductProvider::watchAllProducts(QObject* context,
+                                                   std::function<void(std::vector<Product>)> onRows) {
+  return _db.watch({QStringLiteral("products")}, [this, onRows = std::move(onRows)] { onRows(allProducts()); },
+                   context);
+}
+
+std::vector<Product> ProductProvider::allProducts() { return _db.select<Product>({}, {data::asc(QStringLiteral("name"))}); }
+
+qint64 ProductProvider::saveProduct(std::optional<qint64> id, const ProductInput& input) {
+  ProductsCompanion row;
+  row.name = input.name;
+  row.code = input.code;
+  row.unit = input.unit;
+  row.buyPrice = input.buyPrice;
+  row.sellPrice = input.sellPrice;
+  row.stockQty = input.stockQty;
+  row.imagePath = input.imagePath;
+  qint64 savedId = 0;
+  if (id) {
+    _db.update(data::eq(QStringLiteral("id"), *id), row);
+    savedId = *id;
+  } else {
+    savedId = _db.insert(row);
+  }
+  emit changed();
+  return savedId;
+}
+
+void ProductProvider::deleteProduct(qint64 id) {
+  _db.remove<Product>(data::eq(QStringLiteral("id"), id));
+  emit changed();
+}
+
+std::vector<Product> ProductProvider::findDuplicates(const QString& name, const std::optional<QString>& code,
+                                                     std::optional<qint64> exceptId) {
+  data::Where where = data::eq(QStringLiteral("name"), name);
+  if (code) where = where || data::eq(QStringLiteral("code"), *code);
+  std::vector<Product> found = _db.select<Product>(where);
+  if (exceptId) std::erase_if(found, [&](const Product& p) { return p.id == *exceptId; });
+  return found;
+}
+
+bool ProductProvider::matchesSearch(const Product& product, const QString& searchText) {
+  const QString q = searchText.trimmed().toLower();
+  if (q.isEmpty()) return true;
+  if (product.name.toLower().contains(q)) return true;
+  const QString latin = core::toEnglishDigits(q);
+  return core::toEnglishDigits(product.code.value_or(QString()).toLower()).contains(latin);
+}
+
+}  // namespace kalvora::state

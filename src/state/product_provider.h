@@ -1,0 +1,64 @@
+// ProductProvider: lists, saves and deletes products; lists are live and follow every change of the table.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "data/app_database.h"
+#include "data/live_query.h"
+
+namespace kalvora::state {
+
+// The values the editor has already cleaned; absent texts are stored as NULL.
+struct ProductInput {
+  QString name;
+  std::optional<QString> code;
+  QString unit;
+  double buyPrice = 0;
+  double sellPrice = 0;
+  double stockQty = 0;
+  std::optional<QString> imagePath;
+};
+
+class ProductProvider : public QObject {
+  Q_OBJECT
+ public:
+  explicit ProductProvider(data::AppDatabase& db, QObject* parent = nullptr);
+
+  data::AppDatabase& database() const { return _db; }
+
+  // Every product ordered by name (SQLite's binary collation), delivered now and again after
+  // every committed change of "products"; the query lives as long as `context`.
+  data::LiveQuery* watchAllProducts(QObject* context, std::function<void(std::vector<data::Product>)> onRows);
+  // The same list, once.
+  std::vector<data::Product> allProducts();
+
+  // Inserts (no id) or updates the row with that id; "category" and "is_active" are never
+  // written. A missing row is no error. Returns the row's id. Throws data::DataError; emits
+  // changed() after the write.
+  qint64 saveProduct(std::optional<qint64> id, const ProductInput& input);
+  // One DELETE by id; invoice lines keep the id. Throws data::DataError; emits changed().
+  void deleteProduct(qint64 id);
+
+  // Products other than `exceptId` whose name equals `name` exactly, or whose code equals
+  // `code` when one is given: what the editor refuses as a duplicate.
+  std::vector<data::Product> findDuplicates(const QString& name, const std::optional<QString>& code,
+                                            std::optional<qint64> exceptId);
+
+  // The search rule of the product list: with an empty (trimmed) text every product passes;
+  // otherwise the name in lower case contains the text in lower case, or the code in lower
+  // case with Persian digits made Latin contains the text likewise made Latin.
+  static bool matchesSearch(const data::Product& product, const QString& searchText);
+
+ signals:
+  void changed();
+
+ private:
+  data::AppDatabase& _db;
+};
+
+}  // namespace kalvora::state

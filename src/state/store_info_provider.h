@@ -1,0 +1,47 @@
+// StoreInfoProvider: the store's particulars, the one "store_infos" row, read and saved.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+#include "data/records.h"
+
+namespace kalvora::data {
+class AppDatabase;
+}
+
+namespace kalvora::state {
+
+class StoreInfoProvider : public QObject {
+  Q_OBJECT
+ public:
+  // Created without loading; screens call load() when they open.
+  explicit StoreInfoProvider(data::AppDatabase& db, QObject* parent = nullptr);
+
+  // The row as last loaded: none before load() or when the table is empty.
+  const std::optional<data::StoreInfo>& info() const { return _info; }
+  bool isLoaded() const { return _loaded; }
+
+  // Notifies, reads the first row (or none) and notifies again. Throws data::DataError.
+  void load();
+
+  // Writes all eight columns, nulls included: inserts the row when the table has none,
+  // otherwise updates the row there is, then loads. Throws data::DataError.
+  void save(const QString& storeName, const data::OptText& managerName, const data::OptText& address,
+            const data::OptText& phone, const data::OptText& mobile, const data::OptText& email,
+            const data::OptText& logoPath, const data::OptText& invoicePdfDir);
+
+  // The first "store_infos" row, read without a provider (About, documents).
+  static std::optional<data::StoreInfo> readFirst(data::AppDatabase& db);
+
+ signals:
+  void changed();
+
+ private:
+  data::AppDatabase& _db;
+  std::optional<data::StoreInfo> _info;
+  bool _loaded = false;
+};
+
+}  // namespace kalvora::state

@@ -1,0 +1,271 @@
+#include "ui/screens/backup_restore_screen.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/number_utils.h"
+#include "data/app_database.h"
+#include "state/backup_service.h"
+#include "ui/icons.h"
+#include "ui/screens/dashboard/back_button.h"
+#include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/screen_frame.h"
+#include "ui/widgets/toast.h"
+
+Q_LOGGING_CATEGORY(lcBackupScreen, "kalvora.backup")
+
+namespace kalvora::ui {
+
+namespace {
+
+void informDialog(QWidget* parent, const QString& title, const QString& text) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("infoDialog"));
+  dialog.setWindowTitle(title);
+  dialog.setLayoutDirection(Qt::RightToLeft);
+  dialog.setStyleSheet(QStringLiteral("QDialog { background: #FFFFFF; }"));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->setContentsMargins(24, 20, 24, 16);
+  auto* heading = new QLabel(title, &dialog);
+  heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
+  layout->addWidget(heading);
+  auto* body = new QLabel(text, &dialog);
+  body->setWordWrap(true);
+  body->setMinimumWidth(380);
+  body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(body);
+  auto* ok = new QPushButton(QStringLiteral("باشه"), &dialog);
+  ok->setObjectName(QStringLiteral("okButton"));
+  ok->setDefault(true);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  layout->addWidget(ok, 0, Qt::AlignLeft);
+  dialog.exec();
+}
+
+}  // namespace
+
+BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, std::function<QString()> storedDbPath, QWidget* parent)
+    : QWidget(parent), _db(db), _storedDbPath(std::move(storedDbPath)) {
+  setObjectName(QStringLiteral("backupRestoreScreen"));
+  setLayoutDirection(Qt::RightToLeft);
+  _platform.pickFolder = [](QWidget* p) {
+    return QFileDialog::getExistingDirectory(p, QStringLiteral("انتخاب پوشه برای ذخیره فایل بکاپ"));
+  };
+  _platform.pickBackupFile = [](QWidget* p) {
+    return QFileDialog::getOpenFileName(p, QStringLiteral("انتخاب فایل بکاپ برای بازیابی"), QString(),
+                                        QStringLiteral("SQLite (*.sqlite)"));
+  };
+  _platform.confirmRestore = [](QWidget* p) {
+    Question q;
+    q.title = QStringLiteral("بازیابی اطلاعات");
+    q.text = QStringLiteral("با بازیابی از بکاپ، تمام اطلاعات فعلی برنامه با محتوای فایل بکاپ جایگزین میشود.\n"
+                            "این عملیات قابل بازگشت نیست.\n\nآیا از ادامه مطمئن هستید؟");
+    q.noText = QStringLiteral("انصراف");
+    q.yesText = QStringLiteral("بله، بازیابی کن");
+    q.yesIsDestructive = true;
+    return askYesNo(p, q);
+  };
+  _platform.inform = informDialog;
+  _platform.now = [] { return QDateTime::currentDateTime(); };
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* frame = new ScreenFrame(QStringLiteral("بکاپ و بازیابی اطلاعات"), this);
+  outer->addWidget(frame);
+  addBackButton(frame, this, [this] {
+    if (!_busy) emit backRequested();
+  });
+
+  auto* card = new QFrame(frame);
+  card->setObjectName(QStringLiteral("card"));
+  card->setMaximumWidth(600);
+  auto* layout = new QVBoxLayout(card);
+  layout->setContentsMargins(24, 24, 24, 24);
+  layout->setSpacing(12);
+  auto* heading = new QLabel(QStringLiteral("پشتیبانگیری و بازیابی اطلاعات برنامه"), card);
+  heading->setAlignment(Qt::AlignCenter);
+  heading->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold; border: none;"));
+  layout->addWidget(heading);
+  auto* intro = new QLabel(QStringLiteral("در این بخش میتوانید از اطلاعات فعلی برنامه یک فایل بکاپ تهیه کنید، یا از یک فایل بکاپ قبلی، اطلاعات را بازیابی نمایید."), card);
+  intro->setWordWrap(true);
+  intro->setStyleSheet(QStringLiteral("border: none;"));
+  layout->addWidget(intro);
+  _pathTitle = new QLabel(QStringLiteral("مسیر فعلی پایگاه داده:"), card);
+  _pathTitle->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: bold; border: none;"));
+  _pathText = new QLabel(card);
+  _pathText->setObjectName(QStringLiteral("dbPathText"));
+  _pathText->setWordWrap(true);
+  _pathText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  _pathText->setStyleSheet(QStringLiteral("font-size: 11pt; border: none;"));
+  _pathText->setLayoutDirection(Qt::LeftToRight);
+  layout->addWidget(_pathTitle);
+  layout->addWidget(_pathText);
+  auto* divider = new QFrame(card);
+  divider->setFixedHeight(1);
+  divider->setStyleSheet(QStringLiteral("background: #E3EAF2; border: none;"));
+  layout->addWidget(divider);
+
+  _backupButton = new QPushButton(makeIcon(IconKind::Backup, Qt::white), QStringLiteral("گرفتن بکاپ جدید"), card);
+  _backupButton->setObjectName(QStringLiteral("backupButton"));
+  _backupButton->setMinimumHeight(46);
+  _backupButton->setStyleSheet(QStringLiteral("QPushButton { text-align: center; }"));
+  connect(_backupButton, &QPushButton::clicked, this, &BackupRestoreScreen::_createBackup);
+  layout->addWidget(_backupButton);
+  _restoreButton = new QPushButton(makeIcon(IconKind::Restore, QColor(0xB7, 0x1C, 0x1C)), QStringLiteral("بازیابی از فایل بکاپ"), card);
+  _restoreButton->setObjectName(QStringLiteral("restoreButton"));
+  _restoreButton->setProperty("variant", "outlined");
+  _restoreButton->setMinimumHeight(46);
+  _restoreButton->setStyleSheet(QStringLiteral("QPushButton { text-align: center; color: #B71C1C; border-color: #B71C1C; } QPushButton:hover { background: #FFEBEE; }"));
+  connect(_restoreButton, &QPushButton::clicked, this, &BackupRestoreScreen::_restoreFromBackup);
+  layout->addWidget(_restoreButton);
+  _busyRing = new BusyIndicator(32, QColor(0x21, 0x96, 0xF3), 3.0, card);
+  _busyRing->setObjectName(QStringLiteral("busyIndicator"));
+  _busyRing->setVisible(false);
+  layout->addWidget(_busyRing, 0, Qt::AlignHCenter);
+  _progress = new QLabel(card);
+  _progress->setObjectName(QStringLiteral("progressText"));
+  _progress->setAlignment(Qt::AlignCenter);
+  _progress->setStyleSheet(QStringLiteral("color: #607D8B; border: none;"));
+  _progress->setVisible(false);
+  layout->addWidget(_progress);
+  auto* advice = new QLabel(QStringLiteral("توصیه میشود بهطور منظم (مثلاً روزانه یا هفتگی) از اطلاعات خود بکاپ بگیرید و فایلهای بکاپ را در یک درایو یا حافظه امن نگهداری کنید."), card);
+  advice->setWordWrap(true);
+  advice->setStyleSheet(QStringLiteral("color: #757575; font-size: 9pt; border: none;"));
+  layout->addWidget(advice);
+
+  auto* centre = new QHBoxLayout();
+  centre->addStretch(1);
+  centre->addWidget(card, 6);
+  centre->addStretch(1);
+  frame->body()->addSpacing(24);
+  frame->body()->addLayout(centre);
+  frame->body()->addStretch(1);
+
+  _loadDbPath();
+}
+
+void BackupRestoreScreen::_loadDbPath() {
+  _dbPath = _storedDbPath ? _storedDbPath() : QString();
+  const bool known = _dbPath && !_dbPath->isEmpty();
+  _pathTitle->setVisible(known);
+  _pathText->setVisible(known);
+  _pathText->setText(_dbPath.value_or(QString()));
+}
+
+void BackupRestoreScreen::_message(const QString& text, int msecs) { Toast::show(this, text, msecs); }
+
+void BackupRestoreScreen::_createBackup() {
+  if (_busy) return;
+  if (!_dbPath || _dbPath->isEmpty()) {
+    _message(QStringLiteral("مسیر پایگاه داده یافت نشد."));
+    return;
+  }
+  if (!QFileInfo(*_dbPath).isFile()) {
+    _message(QStringLiteral("فایل پایگاه داده یافت نشد:") + QLatin1Char('\n') + *_dbPath);
+    return;
+  }
+  _setBusy(true);
+  QPointer<BackupRestoreScreen> self(this);
+  const QString folder = _platform.pickFolder(this);
+  if (!self) return;
+  if (folder.isEmpty()) {
+    _setBusy(false);
+    return;
+  }
+  const QString target = QDir::toNativeSeparators(QDir(folder).filePath(state::BackupService::backupFileName(_platform.now())));
+  try {
+    state::BackupService::createBackup(*_dbPath, target, [this, self](int done, int total) {
+      if (!self || total <= 0) return;
+      _progress->setText(core::toPersianDigits(QString::number(100 * done / total)) + QStringLiteral("٪"));
+      // Keeps the window painting; the copy restarts by itself if a write lands meanwhile.
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    if (self) _message(QStringLiteral("بکاپ با موفقیت ذخیره شد:") + QLatin1Char('\n') + target, Toast::kFilePathMs);
+  } catch (const std::exception& e) {
+    qCWarning(lcBackupScreen).noquote() << "Backup error: " + QString::fromUtf8(e.what());
+    if (self) _message(QStringLiteral("خطا در تهیه بکاپ: ") + QString::fromUtf8(e.what()));
+  }
+  if (self) _setBusy(false);
+}
+
+void BackupRestoreScreen::_restoreFromBackup() {
+  if (_busy) return;
+  if (!_dbPath || _dbPath->isEmpty()) {
+    _message(QStringLiteral("مسیر پایگاه داده یافت نشد."));
+    return;
+  }
+  _setBusy(true);
+  QPointer<BackupRestoreScreen> self(this);
+  const QString file = _platform.pickBackupFile(this);
+  if (!self) return;
+  if (file.isEmpty()) {
+    _setBusy(false);
+    return;
+  }
+  if (!QFileInfo(file).isFile()) {
+    _setBusy(false);
+    _message(QStringLiteral("فایل بکاپ انتخابشده یافت نشد:") + QLatin1Char('\n') + file);
+    return;
+  }
+  // A wrong file must never replace the books: it is checked before anything is touched.
+  std::optional<QString> refusal = state::BackupService::checkRestorable(file);
+  if (!refusal && state::BackupService::sameFile(file, *_dbPath))
+    refusal = QStringLiteral("فایل انتخاب‌شده همان پایگاه داده فعلی است.");
+  if (refusal) {
+    _setBusy(false);
+    _message(QStringLiteral("خطا در بازیابی از بکاپ: ") + *refusal);
+    return;
+  }
+  const bool yes = _platform.confirmRestore(this);
+  if (!self) return;
+  if (!yes) {
+    _setBusy(false);
+    return;
+  }
+  bool done = false;
+  try {
+    _db.close();
+  } catch (const std::exception& e) {
+    qCWarning(lcBackupScreen) << "Closing the database before a restore failed:" << e.what();
+  }
+  try {
+    state::BackupService::restoreBackup(file, *_dbPath);
+    done = true;
+  } catch (const std::exception& e) {
+    qCWarning(lcBackupScreen).noquote() << "Restore error: " + QString::fromUtf8(e.what());
+    if (self) _message(QStringLiteral("خطا در بازیابی از بکاپ: ") + QString::fromUtf8(e.what()));
+  }
+  if (!self) return;
+  _setBusy(false);
+  if (!done) return;
+  _platform.inform(this, QStringLiteral("بازیابی انجام شد"),
+                   QStringLiteral("بازیابی اطلاعات با موفقیت انجام شد.\n"
+                                  "برای اعمال کامل تغییرات، لطفاً برنامه را بسته و دوباره اجرا کنید.\n\n"
+                                  "مسیر پایگاه داده:\n") +
+                       *_dbPath);
+  if (self) emit restored();
+}
+
+void BackupRestoreScreen::_setBusy(bool busy) {
+  _busy = busy;
+  _backupButton->setEnabled(!busy);
+  _restoreButton->setEnabled(!busy);
+  _backupButton->setText(busy ? QStringLiteral("لطفاً صبر کنید...") : QStringLiteral("گرفتن بکاپ جدید"));
+  _busyRing->setVisible(busy);
+  _progress->setVisible(busy);
+  _progress->clear();
+}
+
+}  // namespace kalvora::ui

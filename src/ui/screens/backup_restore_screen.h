@@ -1,0 +1,66 @@
+// BackupRestoreScreen: writes a dated copy of the database into a chosen folder and restores
+// the books from such a copy.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace kalvora::data {
+class AppDatabase;
+}
+
+namespace kalvora::ui {
+
+class BusyIndicator;
+
+class BackupRestoreScreen : public QWidget {
+  Q_OBJECT
+ public:
+  // Platform pieces, replaceable by tests. A picker gives an empty text when cancelled.
+  struct Platform {
+    std::function<QString(QWidget*)> pickFolder;
+    std::function<QString(QWidget*)> pickBackupFile;
+    std::function<bool(QWidget*)> confirmRestore;
+    std::function<void(QWidget*, const QString& title, const QString& text)> inform;
+    std::function<QDateTime()> now;
+  };
+
+  // `storedDbPath` reads the "db_path" preference; `db` is closed before a restore.
+  BackupRestoreScreen(data::AppDatabase& db, std::function<QString()> storedDbPath, QWidget* parent = nullptr);
+
+  Platform& platform() { return _platform; }
+  bool isBusy() const { return _busy; }
+  QString dbPath() const { return _dbPath.value_or(QString()); }
+
+ signals:
+  void backRequested();
+  // The books were replaced: the owner opens the restored file again and shows the login.
+  void restored();
+
+ private:
+  void _loadDbPath();
+  void _createBackup();
+  void _restoreFromBackup();
+  void _setBusy(bool busy);
+  void _message(const QString& text, int msecs = 4000);
+
+  data::AppDatabase& _db;
+  std::function<QString()> _storedDbPath;
+  Platform _platform;
+  std::optional<QString> _dbPath;
+  bool _busy = false;
+  QLabel* _pathTitle;
+  QLabel* _pathText;
+  QPushButton* _backupButton;
+  QPushButton* _restoreButton;
+  BusyIndicator* _busyRing;
+  QLabel* _progress;
+};
+
+}  // namespace kalvora::ui

@@ -1,0 +1,246 @@
+#include "ui/screens/dashboard_screen.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/date_utils.h"
+#include "data/app_database.h"
+#include "reports/dashboard_figures.h"
+#include "state/auth_provider.h"
+#include "state/store_info_provider.h"
+#include "ui/icons.h"
+#include "ui/screens/dashboard/dashboard_sidebar.h"
+#include "ui/screens/dashboard/stat_card.h"
+#include "ui/widgets/bottom_rotating_ad_banner.h"
+
+Q_LOGGING_CATEGORY(lcDashboard, "kalvora.dashboard")
+
+namespace kalvora::ui {
+
+namespace {
+
+QLabel* decorativeSquare(IconKind kind, QWidget* parent, bool round = false) {
+  auto* l = new QLabel(parent);
+  l->setFixedSize(40, 40);
+  l->setAlignment(Qt::AlignCenter);
+  l->setPixmap(makeIcon(kind, round ? QColor(Qt::white) : QColor(0x54, 0x6E, 0x7A), 22).pixmap(22, 22));
+  l->setStyleSheet(round ? QStringLiteral("background: #2196F3; border-radius: 20px;")
+                         : QStringLiteral("background: #F1F5F9; border-radius: 10px;"));
+  return l;
+}
+
+QFrame* chartPanel(const QString& title, const QString& name, QWidget* parent) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(name);
+  panel->setProperty("role", "panel");
+  panel->setStyleSheet(QStringLiteral("QFrame[role=\"panel\"] { background: #FFFFFF; border-radius: 14px; border: 1px solid #E3EAF2; }"));
+  panel->setFixedHeight(350);
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(20, 16, 20, 16);
+  auto* label = new QLabel(title, panel);
+  label->setObjectName(QStringLiteral("panelTitle"));
+  label->setStyleSheet(QStringLiteral("font-weight: bold; border: none;"));
+  layout->addWidget(label);
+  layout->addStretch(1);
+  return panel;
+}
+
+}  // namespace
+
+DashboardScreen::DashboardScreen(data::AppDatabase& db, state::AuthProvider& auth, QWidget* parent)
+    : DashboardScreen(db, auth, Options{}, parent) {}
+
+DashboardScreen::DashboardScreen(data::AppDatabase& db, state::AuthProvider& auth, const Options& options, QWidget* parent)
+    : QWidget(parent), _db(db), _auth(auth), _clockTimer(new QTimer(this)) {
+  setObjectName(QStringLiteral("dashboardScreen"));
+  setLayoutDirection(Qt::RightToLeft);
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("QWidget#dashboardScreen { background: #F4F8FC; }"));
+
+  const QDateTime now = options.now.isValid() ? options.now : QDateTime::currentDateTime();
+  _figures = new reports::DashboardFigures(db, now, this);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  _sidebar = new DashboardSidebar(this);
+  row->addWidget(_sidebar);  // first in a right-to-left row: the right edge
+
+  _contentColumn = new QWidget(this);
+  _contentColumn->setObjectName(QStringLiteral("dashboardColumn"));
+  auto* column = new QVBoxLayout(_contentColumn);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(_buildHeader());
+  column->addWidget(_buildContent(), 1);
+  if (options.withBanner) column->addWidget(new BottomRotatingAdBanner(_contentColumn));
+  row->addWidget(_contentColumn, 1);
+  _contentColumn->installEventFilter(this);
+
+  for (const SidebarGroup& group : DashboardSidebar::menu())
+    for (const SidebarEntry& item : group.entries)
+      _sidebar->setEntryEnabled(item.id, item.id == QLatin1String(entry::kDashboard));
+  connect(_sidebar, &DashboardSidebar::entryActivated, this, &DashboardScreen::_onEntry);
+  connect(_sidebar, &DashboardSidebar::logoutRequested, &_auth, &state::AuthProvider::logout);
+
+  connect(_figures, &reports::DashboardFigures::changed, this, &DashboardScreen::_showFigures);
+  _showFigures();
+
+  _updateClock();
+  _clockTimer->setInterval(1000);
+  connect(_clockTimer, &QTimer::timeout, this, &DashboardScreen::_updateClock);
+  _clockTimer->start();
+
+  _layOutTiles(4);
+  // The store's name and logo are read once, after the first frame.
+  QTimer::singleShot(0, this, &DashboardScreen::_loadStoreInfo);
+}
+
+DashboardScreen::~DashboardScreen() = default;
+
+QWidget* DashboardScreen::_buildHeader() {
+  auto* header = new QFrame(_contentColumn);
+  header->setObjectName(QStringLiteral("dashboardHeader"));
+  header->setFixedHeight(70);
+  header->setStyleSheet(QStringLiteral("QFrame#dashboardHeader { background: #FFFFFF; border-bottom: 1px solid #E3EAF2; }"));
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(24, 0, 24, 0);
+  row->setSpacing(12);
+  auto* search = new QLineEdit(header);
+  search->setObjectName(QStringLiteral("searchField"));
+  search->setPlaceholderText(QStringLiteral("جستجو در فاکتورها، کالاها و..."));
+  search->addAction(makeIcon(IconKind::Search), QLineEdit::LeadingPosition);
+  search->setMaximumWidth(420);
+  row->addWidget(search, 1);
+  row->addStretch(1);
+  row->addWidget(decorativeSquare(IconKind::Bell, header));
+  row->addWidget(decorativeSquare(IconKind::Sun, header));
+  auto* avatar = decorativeSquare(IconKind::Person, header, true);
+  avatar->setObjectName(QStringLiteral("avatar"));
+  row->addWidget(avatar);
+  return header;
+}
+
+QWidget* DashboardScreen::_buildContent() {
+  auto* scroll = new QScrollArea(_contentColumn);
+  scroll->setObjectName(QStringLiteral("dashboardContent"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* page = new QWidget();
+  page->setObjectName(QStringLiteral("dashboardPage"));
+  page->setStyleSheet(QStringLiteral("QWidget#dashboardPage { background: #F4F8FC; }"));
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(24, 24, 24, 24);
+  layout->setSpacing(16);
+
+  auto* heading = new QLabel(QStringLiteral("خلاصه وضعیت فروشگاه"), page);
+  heading->setObjectName(QStringLiteral("summaryHeading"));
+  QFont hf = heading->font();
+  hf.setBold(true);
+  hf.setPointSizeF(15);
+  heading->setFont(hf);
+  layout->addWidget(heading);
+
+  _clock = new QLabel(page);
+  _clock->setObjectName(QStringLiteral("clockLine"));
+  _clock->setStyleSheet(QStringLiteral("color: #607D8B;"));
+  layout->addWidget(_clock);
+
+  auto* gridHolder = new QWidget(page);
+  _grid = new QGridLayout(gridHolder);
+  _grid->setContentsMargins(0, 0, 0, 0);
+  _grid->setSpacing(16);
+  const struct {
+    const char* name;
+    const char* title;
+    IconKind icon;
+    QColor accent;
+  } tiles[] = {
+      {"tileSales", "فروش امروز", IconKind::Money, QColor(0x10, 0xB9, 0x81)},
+      {"tileCustomers", "مشتریان فعال", IconKind::People, QColor(0x21, 0x96, 0xF3)},
+      {"tileStock", "موجودی انبار", IconKind::Box, QColor(0xF5, 0x9E, 0x0B)},
+      {"tileInvoices", "فاکتورهای ماه", IconKind::Receipt, QColor(0x8B, 0x5C, 0xF6)},
+  };
+  for (const auto& t : tiles) {
+    auto* card = new StatCard(QString::fromUtf8(t.title), int(t.icon), t.accent, gridHolder);
+    card->setObjectName(QString::fromLatin1(t.name));
+    _tiles << card;
+  }
+  layout->addWidget(gridHolder);
+
+  auto* panels = new QHBoxLayout();
+  panels->setSpacing(16);
+  panels->addWidget(chartPanel(QStringLiteral("نمودار تحلیل فروش زنده"), QStringLiteral("salesChartPanel"), page), 2);
+  panels->addWidget(chartPanel(QStringLiteral("دستهبندی محصولات"), QStringLiteral("categoryPanel"), page), 1);
+  layout->addLayout(panels);
+  layout->addStretch(1);
+  scroll->setWidget(page);
+  return scroll;
+}
+
+int DashboardScreen::columnsFor(int availableWidth) {
+  if (availableWidth > 1000) return 4;
+  if (availableWidth > 600) return 2;
+  return 1;
+}
+
+void DashboardScreen::_layOutTiles(int columns) {
+  if (columns == _columns) return;
+  _columns = columns;
+  for (StatCard* card : _tiles) _grid->removeWidget(card);
+  for (int c = 0; c < 4; ++c) _grid->setColumnStretch(c, c < columns ? 1 : 0);
+  for (int i = 0; i < _tiles.size(); ++i) _grid->addWidget(_tiles[i], i / columns, i % columns);
+}
+
+bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
+  // The grid follows the width of the area beside the sidebar.
+  if (watched == _contentColumn && event->type() == QEvent::Resize) _layOutTiles(columnsFor(_contentColumn->width()));
+  return QWidget::eventFilter(watched, event);
+}
+
+QString DashboardScreen::clockText(const QDateTime& time) {
+  return core::formatJalali(time) + QStringLiteral(" | ساعت ") + time.toString(QStringLiteral("HH:mm"));
+}
+
+void DashboardScreen::_updateClock() { _clock->setText(clockText(QDateTime::currentDateTime())); }
+
+void DashboardScreen::_showFigures() {
+  using F = reports::DashboardFigures;
+  _tiles[0]->setValue(F::salesText(_figures->todaySales()));
+  _tiles[1]->setValue(F::customersText(_figures->activeCustomers()));
+  _tiles[2]->setValue(F::stockText(_figures->totalStock()));
+  _tiles[3]->setValue(F::invoicesText(_figures->monthInvoices()));
+}
+
+void DashboardScreen::_loadStoreInfo() {
+  try {
+    const std::optional<data::StoreInfo> info = state::StoreInfoProvider::readFirst(_db);
+    _sidebar->setStoreName(info ? info->storeName : QString());
+    _sidebar->setLogoPath(info ? info->logoPath : std::nullopt);
+  } catch (const std::exception& e) {
+    qCWarning(lcDashboard) << "Store info read failed:" << e.what();
+  }
+}
+
+void DashboardScreen::setScreenFactory(const QString& entryId, ScreenFactory factory) {
+  const bool usable = static_cast<bool>(factory);
+  _factories.insert(entryId, std::move(factory));
+  _sidebar->setEntryEnabled(entryId, usable || entryId == QLatin1String(entry::kDashboard));
+}
+
+void DashboardScreen::_onEntry(const QString& id) {
+  const ScreenFactory factory = _factories.value(id);
+  if (!factory) return;  // the dashboard itself, or a screen not built yet
+  if (QWidget* screen = factory()) emit screenRequested(screen);
+}
+
+}  // namespace kalvora::ui

@@ -1,0 +1,90 @@
+// DashboardScreen: the home of a logged-in user: the sidebar that opens every other screen,
+// the header, the clock, the four live figures, two chart panels and the ad banner.
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QGridLayout;
+class QScrollArea;
+class QTimer;
+
+namespace kalvora::data {
+class AppDatabase;
+}
+namespace kalvora::state {
+class AuthProvider;
+}
+namespace kalvora::reports {
+class DashboardFigures;
+}
+
+namespace kalvora::ui {
+
+class DashboardSidebar;
+class StatCard;
+
+class DashboardScreen : public QWidget {
+  Q_OBJECT
+ public:
+  // Builds the screen a sidebar entry opens; the screen emits backRequested() to return.
+  using ScreenFactory = std::function<QWidget*()>;
+
+  struct Options {
+    QDateTime now;            // the moment the day and month boundaries come from; invalid: now
+    bool withBanner = true;   // the ad banner along the bottom
+  };
+
+  DashboardScreen(data::AppDatabase& db, state::AuthProvider& auth, QWidget* parent = nullptr);
+  DashboardScreen(data::AppDatabase& db, state::AuthProvider& auth, const Options& options, QWidget* parent = nullptr);
+  ~DashboardScreen() override;
+
+  // Enables the entry `entryId` (an id of ui::entry) and makes it open what `factory` builds.
+  // Entries without a factory stay disabled.
+  void setScreenFactory(const QString& entryId, ScreenFactory factory);
+
+  DashboardSidebar* sidebar() const { return _sidebar; }
+  const reports::DashboardFigures& figures() const { return *_figures; }
+  int gridColumns() const { return _columns; }
+  // The tiles in their order: sales today, active customers, stock, invoices this month.
+  QList<StatCard*> tiles() const { return _tiles; }
+
+  // "۱۴۰۳/۰۱/۰۱ | ساعت 09:05"
+  static QString clockText(const QDateTime& time);
+  // 4 above 1000, 2 above 600, otherwise 1.
+  static int columnsFor(int availableWidth);
+
+ signals:
+  // A sidebar entry built its screen: the owner pushes it on the navigation stack.
+  void screenRequested(QWidget* screen);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* _buildHeader();
+  QWidget* _buildContent();
+  void _loadStoreInfo();
+  void _showFigures();
+  void _updateClock();
+  void _layOutTiles(int columns);
+  void _onEntry(const QString& id);
+
+  data::AppDatabase& _db;
+  state::AuthProvider& _auth;
+  reports::DashboardFigures* _figures;
+  DashboardSidebar* _sidebar;
+  QWidget* _contentColumn = nullptr;
+  QLabel* _clock = nullptr;
+  QTimer* _clockTimer;
+  QGridLayout* _grid = nullptr;
+  QList<StatCard*> _tiles;
+  int _columns = 0;
+  QHash<QString, ScreenFactory> _factories;
+};
+
+}  // namespace kalvora::ui

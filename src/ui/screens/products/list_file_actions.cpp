@@ -1,0 +1,212 @@
+#include "ui/screens/products/list_file_actions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+#include <exception>
+
+#include "core/csv.h"
+#include "data/database_error.h"
+#include "print/pdf_files.h"
+#include "print/print_error.h"
+#include "ui/screens/products/catalogue_icons.h"
+#include "ui/widgets/print_service.h"
+#include "ui/widgets/screen_frame.h"
+#include "ui/widgets/toast.h"
+
+Q_LOGGING_CATEGORY(lcListFiles, "kalvora.lists")
+
+namespace kalvora::ui::listfiles {
+
+namespace {
+
+// The readable text of whatever a file action threw.
+QString errorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const core::CsvError& e) {
+    return e.message();
+  } catch (const state::CsvImportError& e) {
+    return e.message();
+  } catch (const data::DataError& e) {
+    return e.text();
+  } catch (const print::PrintError& e) {
+    return e.message();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("خطای ناشناخته");
+  }
+}
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString stampedPath(const QString& folder, const QString& prefix, const QString& extension) {
+  return QDir(folder).filePath(prefix + state::fileStamp(QDateTime::currentDateTime()) + extension);
+}
+
+}  // namespace
+
+void printPdf(QWidget* screen, PrintService& printer, const std::function<QByteArray()>& build) {
+  try {
+    QByteArray pdf;
+    {
+      WaitCursor wait;
+      pdf = build();
+    }
+    printer.print(screen, pdf);
+  } catch (...) {
+    const QString text = errorText(std::current_exception());
+    qCWarning(lcListFiles) << "List print error:" << text;
+    Toast::show(screen, QStringLiteral("خطا در چاپ: ") + text);
+  }
+}
+
+void savePdf(QWidget* screen, PrintService& printer, const std::function<QByteArray()>& build, const QString& shareName,
+             const QString& copyPrefix, const QString& formatName, const QString& reportsFolder) {
+  QPointer<QWidget> guard(screen);
+  try {
+    QByteArray pdf;
+    {
+      WaitCursor wait;
+      pdf = build();
+    }
+    printer.saveAs(screen, pdf, shareName);
+    if (!guard) return;
+    const QString path = stampedPath(reportsFolder, copyPrefix, QStringLiteral(".pdf"));
+    int readyAfter = 0;
+    try {
+      print::writeFile(path, pdf);
+      Toast::show(screen, QStringLiteral("فایل در مسیر زیر ذخیره شد:\n") + QDir::toNativeSeparators(path), Toast::kFilePathMs);
+      readyAfter = Toast::kFilePathMs;
+    } catch (const print::PrintError& e) {
+      qCWarning(lcListFiles).noquote() << QStringLiteral("خطا در ذخیره خودکار: ") + e.message();
+    }
+    // The second message follows the first one instead of covering it.
+    const QString ready = QStringLiteral("فایل PDF (%1) آماده شد.").arg(formatName);
+    QTimer::singleShot(readyAfter, screen, [guard, ready] {
+      if (guard) Toast::show(guard, ready);
+    });
+  } catch (...) {
+    const QString text = errorText(std::current_exception());
+    qCWarning(lcListFiles) << "List PDF save error:" << text;
+    if (guard) Toast::show(screen, QStringLiteral("خطا در ذخیره PDF: ") + text);
+  }
+}
+
+QString exportCsv(QWidget* screen, const std::function<QByteArray()>& build, const QString& filePrefix,
+                  const QString& reportsFolder) {
+  try {
+    const QByteArray bytes = build();
+    const QString path = stampedPath(reportsFolder, filePrefix, QStringLiteral(".csv"));
+    print::writeFile(path, bytes);
+    Toast::show(screen, QStringLiteral("فایل CSV در مسیر زیر ذخیره شد:\n") + QDir::toNativeSeparators(path),
+                Toast::kFilePathMs);
+    return path;
+  } catch (...) {
+    const QString text = errorText(std::current_exception());
+    qCWarning(lcListFiles) << "CSV export error:" << text;
+    Toast::show(screen, QStringLiteral("خطا در خروجی CSV: ") + text);
+    return {};
+  }
+}
+
+void importCsv(QWidget* screen, const QString& path, const Importer& importer,
+               const std::function<QString(const state::CsvImportResult&)>& summary) {
+  constexpr qsizetype kProgressFrom = 2000;  // rows; smaller files finish before a dialog would show
+  try {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      throw core::CsvError(QStringLiteral("فایل «%1» باز نشد: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    if (file.size() > core::kMaxCsvFileBytes) {
+      throw core::CsvError(QStringLiteral("فایل بزرگ‌تر از %1 مگابایت است.").arg(core::kMaxCsvFileBytes / (1024 * 1024)));
+    }
+    std::vector<QStringList> rows;
+    {
+      WaitCursor wait;
+      rows = core::readCsv(file.readAll());
+    }
+    std::unique_ptr<QProgressDialog> progress;
+    if (qsizetype(rows.size()) > kProgressFrom) {
+      progress = std::make_unique<QProgressDialog>(QStringLiteral("در حال وارد کردن ردیف‌های فایل CSV…"), QString(), 0,
+                                                   int(rows.size() - 1), screen);
+      progress->setObjectName(QStringLiteral("importProgress"));
+      progress->setWindowTitle(QStringLiteral("ورود از CSV"));
+      progress->setLayoutDirection(Qt::RightToLeft);
+      progress->setWindowModality(Qt::WindowModal);
+      progress->setCancelButton(nullptr);
+      progress->setMinimumDuration(0);
+      progress->setValue(0);
+    }
+    const state::CsvImportResult result = importer(rows, [&](qsizetype done, qsizetype) {
+      if (progress) progress->setValue(int(done));
+    });
+    progress.reset();
+    Toast::show(screen, summary(result), Toast::kImportMs);
+  } catch (...) {
+    const QString text = errorText(std::current_exception());
+    qCWarning(lcListFiles) << "CSV import error:" << text;
+    Toast::show(screen, QStringLiteral("خطا در وارد کردن CSV: ") + text);
+  }
+}
+
+void addBackButton(ScreenFrame* frame, const std::function<void()>& onBack) {
+  auto* back = new QToolButton(frame);
+  back->setObjectName(QStringLiteral("backButton"));
+  back->setIcon(catalogueIcon(CatalogueIcon::Back, QColor(0x37, 0x47, 0x4F)));
+  back->setIconSize(QSize(24, 24));
+  back->setToolTip(QStringLiteral("بازگشت"));
+  back->setCursor(Qt::PointingHandCursor);
+  QObject::connect(back, &QToolButton::clicked, frame, onBack);
+  // The title bar's first place is the right edge, where a right-to-left reader looks for "back".
+  if (auto* bar = frame->findChild<QFrame*>(QStringLiteral("appBar"))) {
+    if (auto* layout = qobject_cast<QHBoxLayout*>(bar->layout())) {
+      layout->insertWidget(0, back);
+      layout->insertSpacing(1, 8);
+      return;
+    }
+  }
+  frame->addBarWidget(back);
+}
+
+void styleListView(QTableView* view) {
+  view->setShowGrid(false);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  view->setWordWrap(false);
+  view->setTextElideMode(Qt::ElideLeft);
+  view->verticalHeader()->setVisible(false);
+  view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view->verticalHeader()->setDefaultSectionSize(38);
+  view->horizontalHeader()->setHighlightSections(false);
+  view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  view->setMouseTracking(true);
+  view->setStyleSheet(QStringLiteral(
+      "QTableView { background: #FFFFFF; border: 1px solid #E0E6EC; border-radius: 8px; selection-background-color: #E3F2FD;"
+      " selection-color: #1A1C1E; }"
+      "QTableView::item { border-bottom: 1px solid #ECEFF1; padding: 0 6px; }"
+      "QHeaderView::section { background: #ECEFF1; color: #37474F; font-weight: bold; border: none;"
+      " border-bottom: 1px solid #CFD8DC; padding: 8px 4px; }"));
+}
+
+}  // namespace kalvora::ui::listfiles

@@ -1,0 +1,295 @@
+#include "ui/screens/products/product_edit_screen.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "core/number_utils.h"
+#include "data/database_error.h"
+#include "state/product_provider.h"
+#include "ui/screens/products/catalogue_icons.h"
+#include "ui/screens/products/list_file_actions.h"
+#include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/persian_thousand_separator_formatter.h"
+#include "ui/widgets/screen_frame.h"
+#include "ui/widgets/toast.h"
+
+Q_LOGGING_CATEGORY(lcProductEdit, "kalvora.products")
+
+namespace kalvora::ui {
+
+using data::Product;
+
+namespace {
+
+QLineEdit* field(const QString& label, const char* name, QVBoxLayout* form, QWidget* parent) {
+  auto* l = new QLabel(label, parent);
+  l->setStyleSheet(QStringLiteral("color: #455A64;"));
+  form->addWidget(l);
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QLatin1String(name));
+  edit->setAccessibleName(label);
+  form->addWidget(edit);
+  return edit;
+}
+
+// The formatter keeps the digits typed or pasted in either script and drops everything else.
+void makeNumberEntry(QLineEdit* edit) {
+  edit->setInputMethodHints(Qt::ImhDigitsOnly);
+  PersianThousandSeparatorFormatter::attach(edit);
+}
+
+QString wholeForField(double whole) {
+  if (whole == 0 || !std::isfinite(whole)) return {};
+  return core::formatNumberWithThousandsAndPersian(QString::number(whole, 'f', 0));
+}
+
+// Persian digits to Latin, "٫" to ".", every other non-digit dropped: always a whole number.
+double readWhole(const QString& text, bool decimalMark) {
+  QString t = core::toEnglishDigits(text.trimmed());
+  if (decimalMark) t.replace(QChar(0x066B), QLatin1Char('.'));
+  QString digits;
+  for (const QChar c : t) {
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+  }
+  if (digits.isEmpty()) return 0;
+  bool ok = false;
+  const double v = digits.toDouble(&ok);
+  return ok && std::isfinite(v) ? v : 0;
+}
+
+}  // namespace
+
+ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::optional<Product> product, QWidget* parent)
+    : QWidget(parent),
+      _products(products),
+      _product(std::move(product)),
+      _pickImage([](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("انتخاب تصویر کالا"), QString(),
+                                            QStringLiteral("تصویر (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+      }) {
+  setObjectName(QStringLiteral("productEditScreen"));
+  setLayoutDirection(Qt::RightToLeft);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* frame = new ScreenFrame(_product ? QStringLiteral("ویرایش کالا") : QStringLiteral("کالای جدید"), this);
+  outer->addWidget(frame);
+  listfiles::addBackButton(frame, [this] { emit backRequested(); });
+
+  auto* scroll = new QScrollArea(frame);
+  scroll->setObjectName(QStringLiteral("editorScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  frame->body()->addWidget(scroll);
+  auto* page = new QWidget(scroll);
+  page->setObjectName(QStringLiteral("editorPage"));
+  scroll->setWidget(page);
+  auto* columns = new QHBoxLayout(page);
+  columns->setContentsMargins(24, 20, 24, 20);
+  columns->setSpacing(24);
+
+  auto* formBox = new QWidget(page);
+  formBox->setMaximumWidth(840);
+  auto* form = new QVBoxLayout(formBox);
+  form->setContentsMargins(0, 0, 0, 0);
+  form->setSpacing(6);
+  _fileName = new QLabel(formBox);
+  _fileName->setObjectName(QStringLiteral("pictureFileName"));
+  _fileName->setStyleSheet(QStringLiteral("color: #757575; font-size: 9pt;"));
+  form->addWidget(_fileName);
+  _name = field(QStringLiteral("نام کالا *"), "nameField", form, formBox);
+  _nameError = new QLabel(formBox);
+  _nameError->setObjectName(QStringLiteral("nameError"));
+  _nameError->setProperty("role", "fieldError");
+  _nameError->setVisible(false);
+  form->addWidget(_nameError);
+  _code = field(QStringLiteral("کد / بارکد"), "codeField", form, formBox);
+  _unit = field(QStringLiteral("واحد کالا (مثلاً کیلوگرم، لیتر)"), "unitField", form, formBox);
+  _buyPrice = field(QStringLiteral("قیمت خرید (ریال)"), "buyPriceField", form, formBox);
+  _sellPrice = field(QStringLiteral("قیمت فروش (ریال)"), "sellPriceField", form, formBox);
+  _stock = field(QStringLiteral("موجودی"), "stockField", form, formBox);
+  for (QLineEdit* e : {_buyPrice, _sellPrice, _stock}) makeNumberEntry(e);
+  form->addSpacing(12);
+  _saveButton = new QPushButton(_product ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ثبت کالا"), formBox);
+  _saveButton->setObjectName(QStringLiteral("saveButton"));
+  _saveButton->setFixedWidth(160);
+  _saveButton->setMinimumHeight(44);
+  _saveButton->setToolTip(QStringLiteral("F2"));
+  auto* busyLayout = new QHBoxLayout(_saveButton);
+  busyLayout->setContentsMargins(0, 0, 0, 0);
+  _saveBusy = new BusyIndicator(20, Qt::white, 2.0, _saveButton);
+  _saveBusy->setObjectName(QStringLiteral("saveBusy"));
+  _saveBusy->setVisible(false);
+  busyLayout->addWidget(_saveBusy, 0, Qt::AlignCenter);
+  form->addWidget(_saveButton, 0, Qt::AlignRight | Qt::AlignAbsolute);
+  form->addStretch(1);
+  columns->addWidget(formBox, 1, Qt::AlignTop);
+
+  auto* picturePanel = new QVBoxLayout();
+  _picture = new QLabel(page);
+  _picture->setObjectName(QStringLiteral("picturePanel"));
+  _picture->setFixedSize(600, 600);
+  _picture->setAlignment(Qt::AlignCenter);
+  _picture->setStyleSheet(
+      QStringLiteral("QLabel#picturePanel { background: #F5F5F5; border: 1px solid #BDBDBD; border-radius: 8px; }"));
+  picturePanel->addWidget(_picture);
+  auto* choose = new QPushButton(QStringLiteral("انتخاب تصویر کالا"), page);
+  choose->setObjectName(QStringLiteral("chooseImageButton"));
+  choose->setProperty("variant", "outlined");
+  picturePanel->addWidget(choose, 0, Qt::AlignCenter);
+  picturePanel->addStretch(1);
+  columns->addLayout(picturePanel);
+
+  if (_product) {
+    _name->setText(_product->name);
+    _code->setText(_product->code.value_or(QString()));
+    _unit->setText(_product->unit.isEmpty() ? QStringLiteral("عدد") : _product->unit);
+    _buyPrice->setText(wholeForField(std::trunc(_product->buyPrice)));
+    _sellPrice->setText(wholeForField(std::trunc(_product->sellPrice)));
+    _stock->setText(wholeForField(std::round(_product->stockQty)));
+    _imagePath = _product->imagePath;
+  } else {
+    _unit->setText(QStringLiteral("عدد"));
+  }
+  _showPicture();
+
+  connect(choose, &QPushButton::clicked, this, &ProductEditScreen::_chooseImage);
+  connect(_saveButton, &QPushButton::clicked, this, &ProductEditScreen::_save);
+  connect(_name, &QLineEdit::textEdited, this, [this] { _setNameError({}); });
+  // Enter moves to the next field; in the last one it saves.
+  const std::vector<QLineEdit*> order{_name, _code, _unit, _buyPrice, _sellPrice, _stock};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    QLineEdit* next = i + 1 < order.size() ? order[i + 1] : nullptr;
+    connect(order[i], &QLineEdit::returnPressed, this, [this, next] {
+      if (next) next->setFocus(Qt::TabFocusReason);
+      else _save();
+    });
+  }
+  setFocusProxy(_name);
+}
+
+void ProductEditScreen::_showPicture() {
+  const QString path = _imagePath.value_or(QString());
+  _fileName->setText(QFileInfo(path).fileName());
+  _fileName->setVisible(!path.isEmpty());
+  if (path.isEmpty()) {
+    _picture->setPixmap(catalogueIcon(CatalogueIcon::Picture, QColor(0x9E, 0x9E, 0x9E), 160).pixmap(160, 160));
+    return;
+  }
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QImage image = reader.read();
+  if (image.isNull()) {
+    _picture->setPixmap({});
+    _picture->setText(QStringLiteral("تصویر نمایش داده نشد."));
+    return;
+  }
+  _picture->setPixmap(QPixmap::fromImage(image.scaled(QSize(590, 590), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void ProductEditScreen::_chooseImage() {
+  const QString path = _pickImage(this);
+  if (path.isEmpty()) return;
+  _imagePath = path;
+  _showPicture();
+}
+
+void ProductEditScreen::_setNameError(const QString& text) {
+  _nameError->setText(text);
+  _nameError->setVisible(!text.isEmpty());
+  _name->setProperty("invalid", !text.isEmpty());
+  _name->style()->unpolish(_name);
+  _name->style()->polish(_name);
+}
+
+void ProductEditScreen::_setBusy(bool busy) {
+  _busy = busy;
+  _saveButton->setEnabled(!busy);
+  _saveButton->setText(busy ? QString() : (_product ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ثبت کالا")));
+  _saveBusy->setVisible(busy);
+}
+
+void ProductEditScreen::_save() {
+  if (_busy) return;
+  const QString name = _name->text().trimmed();
+  if (name.isEmpty()) {
+    _setNameError(QStringLiteral("نام کالا الزامی است."));
+    _name->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  _setNameError({});
+  Product values;
+  values.name = name;
+  const QString code = _code->text().trimmed();
+  if (!code.isEmpty()) values.code = core::toEnglishDigits(code);
+  const QString unit = _unit->text().trimmed();
+  values.unit = unit.isEmpty() ? QStringLiteral("عدد") : unit;
+  values.buyPrice = readWhole(_buyPrice->text(), false);
+  values.sellPrice = readWhole(_sellPrice->text(), false);
+  values.stockQty = readWhole(_stock->text(), true);
+  values.imagePath = _imagePath;
+
+  try {
+    const std::optional<qint64> self = _product ? std::optional<qint64>(_product->id) : std::nullopt;
+    if (!_products.findDuplicates(values.name, values.code, self).empty()) {
+      Toast::show(this, QStringLiteral("کالایی با همین نام یا کد/بارکد قبلاً ثبت شده است."));
+      return;
+    }
+  } catch (const data::DataError& e) {
+    Toast::show(this, QStringLiteral("خطا در بررسی تکراری بودن کالا: ") + e.text());
+    return;
+  }
+  _setBusy(true);
+  // The busy button paints before the statement runs.
+  QTimer::singleShot(0, this, [this, values] { _runSave(values); });
+}
+
+void ProductEditScreen::_runSave(const Product& values) {
+  try {
+    const qint64 id = _products.saveProduct(_product ? std::optional<qint64>(_product->id) : std::nullopt,
+                                            {values.name, values.code, values.unit, values.buyPrice, values.sellPrice,
+                                             values.stockQty, values.imagePath});
+    QPointer<ProductEditScreen> self(this);
+    emit saved(id);
+    if (self) emit backRequested();
+    if (self) _setBusy(false);
+  } catch (const data::DataError& e) {
+    // What the user typed stays; the reason shows at the bottom of the window.
+    qCWarning(lcProductEdit) << "Product save error:" << e.what();
+    _setBusy(false);
+    Toast::show(this, QStringLiteral("ذخیره کالا انجام نشد: ") + e.text());
+  }
+}
+
+}  // namespace kalvora::ui
+
+namespace kalvora::ui {
+
+// F2 saves and Escape goes back wherever the focus is inside the screen: the fields leave
+// both keys to their parent.
+void ProductEditScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
+    _save();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    emit backRequested();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace kalvora::ui

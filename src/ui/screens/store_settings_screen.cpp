@@ -1,0 +1,344 @@
+#include "ui/screens/store_settings_screen.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/number_utils.h"
+#include "state/store_info_provider.h"
+#include "ui/icons.h"
+#include "ui/screens/dashboard/back_button.h"
+#include "ui/screens/dashboard/cropped_picture.h"
+#include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/screen_frame.h"
+#include "ui/widgets/toast.h"
+
+Q_LOGGING_CATEGORY(lcStoreSettings, "kalvora.settings")
+
+namespace kalvora::ui {
+
+namespace {
+
+constexpr int kPreviewSize = 90;
+
+data::OptText textOrNull(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  return t;
+}
+
+}  // namespace
+
+StoreSettingsScreen::StoreSettingsScreen(state::StoreInfoProvider& provider, QWidget* parent)
+    : QWidget(parent), _provider(provider) {
+  setObjectName(QStringLiteral("storeSettingsScreen"));
+  setLayoutDirection(Qt::RightToLeft);
+  _pickLogoFile = [](QWidget* p) {
+    return QFileDialog::getOpenFileName(p, QStringLiteral("انتخاب لوگو"), QString(),
+                                        QStringLiteral("تصویر (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+  };
+  _pickFolder = [](QWidget* p) { return QFileDialog::getExistingDirectory(p, QStringLiteral("مسیر ذخیره خودکار PDF")); };
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* frame = new ScreenFrame(QStringLiteral("تنظیمات فروشگاه"), this);
+  outer->addWidget(frame);
+  addBackButton(frame, this, [this] { emit backRequested(); });
+
+  _pages = new QStackedWidget(frame);
+  auto* loading = new QWidget(_pages);
+  auto* loadingLayout = new QVBoxLayout(loading);
+  auto* ring = new BusyIndicator(40, QColor(0x21, 0x96, 0xF3), 3.0, loading);
+  ring->setObjectName(QStringLiteral("loadingIndicator"));
+  loadingLayout->addWidget(ring, 0, Qt::AlignCenter);
+  _pages->addWidget(loading);
+  _pages->addWidget(_buildForm());
+  frame->body()->addWidget(_pages);
+
+  QTimer::singleShot(0, this, &StoreSettingsScreen::_loadInitial);
+}
+
+QWidget* StoreSettingsScreen::_buildForm() {
+  auto* scroll = new QScrollArea(_pages);
+  scroll->setObjectName(QStringLiteral("settingsScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* page = new QWidget();
+  page->setObjectName(QStringLiteral("settingsPage"));
+  auto* centre = new QHBoxLayout(page);
+  centre->setContentsMargins(16, 16, 16, 16);
+  auto* form = new QWidget(page);
+  form->setMaximumWidth(900);
+  auto* column = new QVBoxLayout(form);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(16);
+  centre->addStretch(0);
+  centre->addWidget(form, 1);
+  centre->addStretch(0);
+
+  // 1. logo
+  auto* logoRow = new QWidget(form);
+  auto* logoLayout = new QHBoxLayout(logoRow);
+  logoLayout->setContentsMargins(0, 0, 0, 0);
+  _logoPreview = new QLabel(logoRow);
+  _logoPreview->setObjectName(QStringLiteral("logoPreview"));
+  _logoPreview->setFixedSize(kPreviewSize, kPreviewSize);
+  _logoPreview->setAlignment(Qt::AlignCenter);
+  logoLayout->addWidget(_logoPreview);
+  auto* pickLogo = new QPushButton(makeIcon(IconKind::Image, Qt::white), QStringLiteral("انتخاب لوگو"), logoRow);
+  pickLogo->setObjectName(QStringLiteral("pickLogoButton"));
+  connect(pickLogo, &QPushButton::clicked, this, &StoreSettingsScreen::_pickLogo);
+  logoLayout->addWidget(pickLogo);
+  logoLayout->addStretch(1);
+  column->addWidget(_section(QStringLiteral("لوگوی فروشگاه"), int(IconKind::Image), {logoRow}, QStringLiteral("logoSection")));
+
+  // 2. store
+  auto* nameCell = new QWidget(form);
+  auto* nameLayout = new QVBoxLayout(nameCell);
+  nameLayout->setContentsMargins(0, 0, 0, 0);
+  nameLayout->setSpacing(4);
+  _name = _input(QStringLiteral("نام فروشگاه *"), int(IconKind::Store), QStringLiteral("storeNameField"), nameCell);
+  nameLayout->addWidget(_labelled(QStringLiteral("نام فروشگاه *"), _name, nameCell));
+  _nameError = new QLabel(nameCell);
+  _nameError->setObjectName(QStringLiteral("storeNameError"));
+  _nameError->setProperty("role", "fieldError");
+  _nameError->setVisible(false);
+  nameLayout->addWidget(_nameError);
+  _manager = _input(QStringLiteral("نام مدیر"), int(IconKind::Person), QStringLiteral("managerNameField"), form);
+  auto* storeRow = new QWidget(form);
+  auto* storeRowLayout = new QHBoxLayout(storeRow);
+  storeRowLayout->setContentsMargins(0, 0, 0, 0);
+  storeRowLayout->setSpacing(12);
+  storeRowLayout->addWidget(nameCell, 1, Qt::AlignTop);
+  storeRowLayout->addWidget(_labelled(QStringLiteral("نام مدیر"), _manager, storeRow), 1, Qt::AlignTop);
+  _address = new QPlainTextEdit(form);
+  _address->setObjectName(QStringLiteral("addressField"));
+  _address->setAccessibleName(QStringLiteral("آدرس فروشگاه"));
+  _address->setTabChangesFocus(true);
+  _address->setFixedHeight(2 * _address->fontMetrics().lineSpacing() + 24);
+  _address->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #FFFFFF; border: 1px solid #90A4AE; border-radius: 6px; padding: 4px; }"));
+  column->addWidget(_section(QStringLiteral("اطلاعات فروشگاه"), int(IconKind::Store),
+                             {storeRow, _labelled(QStringLiteral("آدرس فروشگاه"), _address, form)}, QStringLiteral("storeSection")));
+
+  // 3. contact
+  _phone = _input(QStringLiteral("تلفن ثابت"), int(IconKind::Phone), QStringLiteral("phoneField"), form);
+  _mobile = _input(QStringLiteral("موبایل"), int(IconKind::Phone), QStringLiteral("mobileField"), form);
+  _email = _input(QStringLiteral("ایمیل"), int(IconKind::Email), QStringLiteral("emailField"), form);
+  auto* phones = new QWidget(form);
+  auto* phonesLayout = new QHBoxLayout(phones);
+  phonesLayout->setContentsMargins(0, 0, 0, 0);
+  phonesLayout->setSpacing(12);
+  phonesLayout->addWidget(_labelled(QStringLiteral("تلفن ثابت"), _phone, phones), 1);
+  phonesLayout->addWidget(_labelled(QStringLiteral("موبایل"), _mobile, phones), 1);
+  column->addWidget(_section(QStringLiteral("اطلاعات تماس"), int(IconKind::Phone),
+                             {phones, _labelled(QStringLiteral("ایمیل"), _email, form)}, QStringLiteral("contactSection")));
+
+  // 4. PDF folder
+  _pdfDir = _input(QStringLiteral("مسیر ذخیره خودکار PDF"), int(IconKind::Pdf), QStringLiteral("pdfDirField"), form);
+  _pdfDir->setReadOnly(true);
+  auto* pickDirButton = new QPushButton(makeIcon(IconKind::FolderOpen, QColor(0x19, 0x76, 0xD2)), QString(), form);
+  pickDirButton->setObjectName(QStringLiteral("pickPdfDirButton"));
+  pickDirButton->setToolTip(QStringLiteral("انتخاب پوشه"));
+  pickDirButton->setProperty("variant", "outlined");
+  connect(pickDirButton, &QPushButton::clicked, this, &StoreSettingsScreen::_pickInvoicePdfDir);
+  auto* dirRow = new QWidget(form);
+  auto* dirLayout = new QHBoxLayout(dirRow);
+  dirLayout->setContentsMargins(0, 0, 0, 0);
+  dirLayout->addWidget(_labelled(QStringLiteral("مسیر ذخیره خودکار PDF"), _pdfDir, dirRow), 1);
+  dirLayout->addWidget(pickDirButton, 0, Qt::AlignBottom);
+  column->addWidget(_section(QStringLiteral("تنظیمات PDF"), int(IconKind::Pdf), {dirRow}, QStringLiteral("pdfSection")));
+
+  // 5. save
+  _saveButton = new QPushButton(makeIcon(IconKind::Save, Qt::white), QStringLiteral("ذخیره تنظیمات"), form);
+  _saveButton->setObjectName(QStringLiteral("saveButton"));
+  _saveButton->setFixedHeight(50);
+  _saveButton->setStyleSheet(QStringLiteral("QPushButton { text-align: center; }"));  // icon beside the text
+  auto* saveLayout = new QHBoxLayout(_saveButton);
+  saveLayout->setContentsMargins(0, 0, 0, 0);
+  _saveBusy = new BusyIndicator(22, Qt::white, 2.0, _saveButton);
+  _saveBusy->setVisible(false);
+  saveLayout->addWidget(_saveBusy, 0, Qt::AlignCenter);
+  connect(_saveButton, &QPushButton::clicked, this, &StoreSettingsScreen::_save);
+  column->addWidget(_saveButton);
+  column->addStretch(1);
+
+  connect(_name, &QLineEdit::returnPressed, this, &StoreSettingsScreen::_save);
+  setTabOrder(_name, _manager);
+  setTabOrder(_manager, _address);
+  setTabOrder(_address, _phone);
+  setTabOrder(_phone, _mobile);
+  setTabOrder(_mobile, _email);
+  setTabOrder(_email, pickDirButton);
+  setTabOrder(pickDirButton, _saveButton);
+
+  scroll->setWidget(page);
+  return scroll;
+}
+
+QWidget* StoreSettingsScreen::_section(const QString& title, int icon, const QList<QWidget*>& children, const QString& name) {
+  auto* card = new QFrame();
+  card->setObjectName(QStringLiteral("card"));
+  card->setProperty("section", name);
+  auto* layout = new QVBoxLayout(card);
+  layout->setContentsMargins(20, 16, 20, 20);
+  layout->setSpacing(10);
+  auto* head = new QHBoxLayout();
+  auto* iconLabel = new QLabel(card);
+  iconLabel->setPixmap(makeIcon(IconKind(icon), QColor(0x19, 0x76, 0xD2), 22).pixmap(22, 22));
+  iconLabel->setStyleSheet(QStringLiteral("border: none;"));
+  head->addWidget(iconLabel);
+  auto* titleLabel = new QLabel(title, card);
+  titleLabel->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 12pt; border: none;"));
+  head->addWidget(titleLabel, 1);
+  layout->addLayout(head);
+  auto* divider = new QFrame(card);
+  divider->setFixedHeight(1);
+  divider->setStyleSheet(QStringLiteral("background: #E3EAF2; border: none;"));
+  layout->addWidget(divider);
+  for (QWidget* child : children) {
+    child->setParent(card);
+    layout->addWidget(child);
+  }
+  return card;
+}
+
+QLineEdit* StoreSettingsScreen::_input(const QString& label, int icon, const QString& name, QWidget* parent) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(name);
+  field->setAccessibleName(label);
+  field->addAction(makeIcon(IconKind(icon)), QLineEdit::LeadingPosition);
+  return field;
+}
+
+QWidget* StoreSettingsScreen::_labelled(const QString& label, QWidget* field, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  auto* l = new QLabel(label, box);
+  l->setStyleSheet(QStringLiteral("color: #455A64; border: none;"));
+  layout->addWidget(l);
+  field->setParent(box);
+  layout->addWidget(field);
+  return box;
+}
+
+void StoreSettingsScreen::_loadInitial() {
+  QPointer<StoreSettingsScreen> self(this);
+  try {
+    _provider.load();
+  } catch (const std::exception& e) {
+    qCWarning(lcStoreSettings) << "Store settings load error:" << e.what();
+    if (self) Toast::show(this, QStringLiteral("خطا در خواندن تنظیمات فروشگاه: ") + QString::fromUtf8(e.what()));
+  }
+  if (!self) return;
+  _loading = false;
+  if (const auto& info = _provider.info()) {
+    _name->setText(info->storeName);
+    _manager->setText(info->managerName.value_or(QString()));
+    _address->setPlainText(info->address.value_or(QString()));
+    _email->setText(info->email.value_or(QString()));
+    _pdfDir->setText(info->invoicePdfDir.value_or(QString()));
+    _phone->setText(core::toPersianDigits(info->phone.value_or(QString())));
+    _mobile->setText(core::toPersianDigits(info->mobile.value_or(QString())));
+    _logoPath = info->logoPath;
+  }
+  _buildLogoPreview();
+  _pages->setCurrentIndex(1);
+  _name->setFocus(Qt::OtherFocusReason);
+}
+
+void StoreSettingsScreen::_buildLogoPreview() {
+  QString state = QStringLiteral("none");
+  QPixmap picture;
+  if (_logoPath && !_logoPath->isEmpty()) {
+    picture = croppedPicture(*_logoPath, QSize(kPreviewSize, kPreviewSize), 12, devicePixelRatioF());
+    state = picture.isNull() ? QStringLiteral("missing") : QStringLiteral("picture");
+  }
+  if (state == QLatin1String("none")) {
+    _logoPreview->setStyleSheet(QStringLiteral("QLabel#logoPreview { background: #EEEEEE; border-radius: 12px; }"));
+    _logoPreview->setPixmap(makeIcon(IconKind::Store, QColor(0x9E, 0x9E, 0x9E), 40).pixmap(40, 40));
+  } else if (state == QLatin1String("missing")) {
+    _logoPreview->setStyleSheet(QStringLiteral("QLabel#logoPreview { background: #FAFAFA; border-radius: 12px; }"));
+    _logoPreview->setPixmap(makeIcon(IconKind::BrokenImage, QColor(0xD3, 0x2F, 0x2F), 40).pixmap(40, 40));
+  } else {
+    _logoPreview->setStyleSheet(QStringLiteral("QLabel#logoPreview { background: transparent; }"));
+    _logoPreview->setPixmap(picture);
+  }
+  _logoPreview->setProperty("previewState", state);
+}
+
+QString StoreSettingsScreen::logoPreviewState() const { return _logoPreview->property("previewState").toString(); }
+
+void StoreSettingsScreen::_pickLogo() {
+  const QString path = _pickLogoFile(this);
+  if (path.isEmpty()) return;
+  _logoPath = path;
+  _buildLogoPreview();
+}
+
+void StoreSettingsScreen::_pickInvoicePdfDir() {
+  const QString dir = _pickFolder(this);
+  if (!dir.isEmpty()) _pdfDir->setText(dir);
+}
+
+void StoreSettingsScreen::_save() {
+  if (_saving || _loading) return;
+  const bool nameMissing = _name->text().trimmed().isEmpty();
+  _nameError->setText(nameMissing ? QStringLiteral("نام فروشگاه الزامی است") : QString());
+  _nameError->setVisible(nameMissing);
+  _name->setProperty("invalid", nameMissing);
+  _name->style()->unpolish(_name);
+  _name->style()->polish(_name);
+  if (nameMissing) {
+    _name->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  _setSaving(true);
+  // Let the saving state paint before the write runs.
+  QTimer::singleShot(0, this, &StoreSettingsScreen::_runSave);
+}
+
+void StoreSettingsScreen::_runSave() {
+  QPointer<StoreSettingsScreen> self(this);
+  auto phone = textOrNull(_phone->text());
+  auto mobile = textOrNull(_mobile->text());
+  if (phone) phone = core::toEnglishDigits(*phone);
+  if (mobile) mobile = core::toEnglishDigits(*mobile);
+  QString failure;
+  try {
+    _provider.save(_name->text().trimmed(), textOrNull(_manager->text()), textOrNull(_address->toPlainText()), phone,
+                   mobile, textOrNull(_email->text()), _logoPath, textOrNull(_pdfDir->text()));
+  } catch (const std::exception& e) {
+    qCWarning(lcStoreSettings) << "Store settings save error:" << e.what();
+    failure = QString::fromUtf8(e.what());
+  }
+  if (!self) return;
+  _setSaving(false);
+  if (failure.isEmpty())
+    Toast::show(this, QStringLiteral("تنظیمات فروشگاه ذخیره شد"));
+  else
+    Toast::show(this, QStringLiteral("خطا در ذخیره تنظیمات: ") + failure);
+}
+
+void StoreSettingsScreen::_setSaving(bool saving) {
+  _saving = saving;
+  _saveButton->setEnabled(!saving);
+  _saveButton->setText(saving ? QString() : QStringLiteral("ذخیره تنظیمات"));
+  _saveButton->setIcon(saving ? QIcon() : makeIcon(IconKind::Save, Qt::white));
+  _saveBusy->setVisible(saving);
+}
+
+}  // namespace kalvora::ui

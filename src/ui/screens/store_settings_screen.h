@@ -1,0 +1,78 @@
+// StoreSettingsScreen: edits the store's particulars, logo and invoice PDF folder.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace kalvora::state {
+class StoreInfoProvider;
+}
+
+namespace kalvora::ui {
+
+class BusyIndicator;
+
+class StoreSettingsScreen : public QWidget {
+  Q_OBJECT
+ public:
+  // The platform pickers, replaceable by tests; an empty text means cancelled.
+  using Picker = std::function<QString(QWidget* parent)>;
+
+  explicit StoreSettingsScreen(state::StoreInfoProvider& provider, QWidget* parent = nullptr);
+
+  void setLogoPicker(Picker picker) { _pickLogoFile = std::move(picker); }
+  void setFolderPicker(Picker picker) { _pickFolder = std::move(picker); }
+
+  bool isLoading() const { return _loading; }
+  bool isSaving() const { return _saving; }
+  std::optional<QString> logoPath() const { return _logoPath; }
+  // "none", "missing" or "picture": what the logo preview shows (for tests).
+  QString logoPreviewState() const;
+
+ signals:
+  void backRequested();
+
+ private:
+  void _loadInitial();
+  void _pickLogo();
+  void _pickInvoicePdfDir();
+  void _save();
+  void _runSave();
+  void _buildLogoPreview();
+  QWidget* _buildForm();
+  QWidget* _section(const QString& title, int icon, const QList<QWidget*>& children, const QString& name);
+  QLineEdit* _input(const QString& label, int icon, const QString& name, QWidget* parent);
+  QWidget* _labelled(const QString& label, QWidget* field, QWidget* parent);
+  void _setSaving(bool saving);
+
+  state::StoreInfoProvider& _provider;
+  Picker _pickLogoFile;
+  Picker _pickFolder;
+  bool _loading = true;
+  bool _saving = false;
+  std::optional<QString> _logoPath;
+
+  QStackedWidget* _pages;
+  QLabel* _logoPreview = nullptr;
+  QLineEdit* _name = nullptr;
+  QLabel* _nameError = nullptr;
+  QLineEdit* _manager = nullptr;
+  QPlainTextEdit* _address = nullptr;
+  QLineEdit* _phone = nullptr;
+  QLineEdit* _mobile = nullptr;
+  QLineEdit* _email = nullptr;
+  QLineEdit* _pdfDir = nullptr;
+  QPushButton* _saveButton = nullptr;
+  BusyIndicator* _saveBusy = nullptr;
+};
+
+}  // namespace kalvora::ui

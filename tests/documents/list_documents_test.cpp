@@ -1,0 +1,118 @@
+// The printed products and parties lists: their cells, 30 rows a page with positions counting on, the totals row, and the PDF pages.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "documents/party_list_document.h"
+#include "documents/product_list_document.h"
+#include "print/pdf_fonts.h"
+#include "print/pdf_renderer.h"
+#include "print/pdf_tools.h"
+
+namespace kalvora::documents {
+namespace {
+
+using data::Party;
+using data::Product;
+using print::PageFormat;
+
+std::vector<Product> products(int n) {
+  std::vector<Product> out;
+  for (int i = 0; i < n; ++i) {
+    Product p;
+    p.name = QStringLiteral("جنس %1").arg(i + 1);
+    p.code = i % 2 ? std::optional<QString>(QString::number(100 + i)) : std::nullopt;
+    p.buyPrice = i == 0 ? 0 : 1000;
+    p.sellPrice = 1500.5;
+    p.stockQty = i == 0 ? 0 : 2;
+    out.push_back(p);
+  }
+  return out;
+}
+
+// The texts of a document's table rows, page set by page set, in reading order.
+std::vector<std::vector<QStringList>> tableTexts(const print::Document& document) {
+  std::vector<std::vector<QStringList>> sets;
+  for (const print::PageSet& set : document.pages) {
+    const auto& flow = std::get<print::FlowPages>(set);
+    const auto& table = std::get<print::Table>(flow.body.front().node);
+    std::vector<QStringList> rows;
+    for (const print::TableRow& row : table.rows) {
+      QStringList cells;
+      for (const print::Widget& cell : row.cells) cells.prepend(std::get<print::Text>(cell.node).text);
+      rows.push_back(cells);
+    }
+    sets.push_back(rows);
+  }
+  return sets;
+}
+
+TEST(ProductListDocument, CellsFollowThePriceRule) {
+  Product p;
+  p.name = "پنیر";
+  p.code = QStringLiteral("A12");
+  p.unit = "کیلوگرم";
+  p.buyPrice = 0;
+  p.sellPrice = 250000;
+  p.stockQty = 2.5;
+  EXPECT_EQ(ProductListDocument::rowCells(p, 31),
+            (QStringList{"۳۱", "A۱۲", "پنیر", "کیلوگرم", "-", "۲۵۰,۰۰۰ ریال", "۳", "۶۲۵,۰۰۰ ریال"}));
+  p.code = QString();
+  p.sellPrice = 0;
+  const QStringList cells = ProductListDocument::rowCells(p, 1);
+  EXPECT_EQ(cells[1], "-");
+  EXPECT_EQ(cells[7], "۰ ریال");  // a zero total is written, not dashed
+}
+
+TEST(ProductListDocument, ThirtyRowsAPageAndTheTotalsAfterTheLast) {
+  const auto sets = tableTexts(ProductListDocument::build(products(31), PageFormat::a4()));
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[0].size(), 31u);  // header + 30
+  ASSERT_EQ(sets[1].size(), 3u);   // header, row 31, totals
+  EXPECT_EQ(sets[1][0], ProductListDocument::headers());
+  EXPECT_EQ(sets[1][1][0], "۳۱");
+  EXPECT_EQ(sets[1][2], (QStringList{"", "", "جمع کل", "", "۳۰,۰۰۰ ریال", "۴۶,۵۱۶ ریال", "۶۰", "۹۰,۰۳۰ ریال"}));
+}
+
+TEST(ProductListDocument, PdfPagesOnA4AndA5) {
+  const auto fonts = print::PdfFonts::load();
+  for (const PageFormat format : {PageFormat::a4(), PageFormat::a5()}) {
+    const QByteArray pdf = print::PdfRenderer(fonts).render(ProductListDocument::build(products(31), format));
+    if (qEnvironmentVariableIsSet("KALVORA_KEEP_PDF")) {
+      QFile f(qEnvironmentVariable("KALVORA_KEEP_PDF") + QStringLiteral("/products-%1.pdf").arg(int(format.width)));
+      if (f.open(QIODevice::WriteOnly)) f.write(pdf);
+    }
+    ASSERT_EQ(print::testing::pdfPageCount(pdf), 2);
+    EXPECT_NEAR(print::testing::pdfPageSizes(pdf).front().width(), format.width, 0.5);
+    EXPECT_TRUE(print::testing::pdfFonts(pdf).contains("Vazirmatn"));
+    const QString page2 = print::testing::pdfTextCompact(pdf, 2, 2);
+    EXPECT_TRUE(page2.contains("لیست")) << page2.toStdString();
+    EXPECT_TRUE(page2.contains("جمعکل"));
+    EXPECT_TRUE(page2.contains("جنس31")) << page2.toStdString();
+  }
+}
+
+TEST(PartyListDocument, CellsAndTotals) {
+  std::vector<Party> parties(2);
+  parties[0].name = "علی";
+  parties[0].type = "both";
+  parties[0].mobile = QStringLiteral("0912");
+  parties[0].openingDebit = 1500;
+  parties[1].name = "رضا";
+  parties[1].type = "other";
+  parties[1].code = QStringLiteral("7");
+  parties[1].mobile = QString();
+  parties[1].openingCredit = 20.5;
+  const auto sets = tableTexts(PartyListDocument::build(parties, PageFormat::a5()));
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0][1], (QStringList{"۱", "-", "علی", QStringLiteral("مشتری / تأمین\u200cکننده"), "۰۹۱۲", "۱,۵۰۰ ریال", "-"}));
+  EXPECT_EQ(sets[0][2], (QStringList{"۲", "۷", "رضا", "other", "-", "-", "۲۱ ریال"}));
+  EXPECT_EQ(sets[0][3], (QStringList{"", "", "جمع کل", "", "", "۱,۵۰۰ ریال", "۲۱ ریال"}));
+
+  const QByteArray pdf = print::PdfRenderer(print::PdfFonts::load()).render(PartyListDocument::build(parties, PageFormat::a4()));
+  EXPECT_EQ(print::testing::pdfPageCount(pdf), 1);
+  EXPECT_TRUE(print::testing::pdfTextCompact(pdf).contains("طرفحساب"));
+}
+
+}  // namespace
+}  // namespace kalvora::documents

@@ -1,0 +1,155 @@
+// ProductCsv: the exported file, and imports with their header matching, number cleaning, duplicate rules and refusals.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+
+#include "core/csv.h"
+#include "state/product_csv.h"
+#include "state/product_provider.h"
+#include "support/temp_database.h"
+
+namespace kalvora::state {
+namespace {
+
+using data::Product;
+using Rows = std::vector<QStringList>;
+
+class ProductCsvTest : public ::testing::Test {
+ protected:
+  CsvImportResult import(const QByteArray& bytes) { return ProductCsv::importRows(db, core::readCsv(bytes)); }
+  std::vector<Product> products() { return db.select<Product>(); }
+  TempDatabase temp;
+  data::AppDatabase db{temp.path()};
+  ProductProvider provider{db};
+};
+
+TEST_F(ProductCsvTest, ExportWritesWholeNumbersInTableOrder) {
+  provider.saveProduct(std::nullopt, {"ماست, دبه‌ای", QStringLiteral("0012"), "دبه", 1999.9, 2500.5, 7.5, std::nullopt});
+  provider.saveProduct(std::nullopt, {"آب", std::nullopt, "عدد", -10.7, 0, -2.5, std::nullopt});
+  const QByteArray file = ProductCsv::exportFile(db);
+  EXPECT_TRUE(file.startsWith("\xEF\xBB\xBF"));
+  EXPECT_EQ(QString::fromUtf8(file.mid(3)),
+            QStringLiteral("کد,نام کالا,واحد,قیمت خرید,قیمت فروش,موجودی\r\n"
+                           "0012,\"ماست, دبه‌ای\",دبه,1999,2500,8\r\n"
+                           ",آب,عدد,-10,0,-3\r\n"));
+}
+
+TEST_F(ProductCsvTest, AFileExportedHereImportsBackAsDuplicatesOnly) {
+  provider.saveProduct(std::nullopt, {"پنیر", QStringLiteral("12"), "کیلوگرم", 10, 20, 5, std::nullopt});
+  provider.saveProduct(std::nullopt, {"شیر \"پرچرب\"", std::nullopt, "عدد", 10, 20, 5, std::nullopt});
+  const CsvImportResult result = import(ProductCsv::exportFile(db));
+  EXPECT_EQ(result, (CsvImportResult{0, 2}));
+  EXPECT_EQ(ProductCsv::summary(result), QStringLiteral("وارد کردن CSV تمام شد. 0 کالا اضافه شد. (2 سطر نادیده گرفته شد.)"));
+  EXPECT_EQ(products().size(), 2u);
+}
+
+TEST_F(ProductCsvTest, ACalcCsvUtf8FileImports) {
+  QFile file(QStringLiteral(KALVORA_TEST_FIXTURES_DIR "/products_libreoffice_calc.csv"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  // Rows: four good ones, one without a name, one repeating the code 1001.
+  EXPECT_EQ(import(file.readAll()), (CsvImportResult{4, 2}));
+  const std::vector<Product> rows = products();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].name, "پنیر لیقوان");
+  EXPECT_EQ(rows[0].buyPrice, 1250000);  // "1,250,000": the commas vanish
+  EXPECT_EQ(rows[0].sellPrice, 1400000);
+  EXPECT_EQ(rows[1].code, std::nullopt);
+  EXPECT_EQ(rows[1].unit, "عدد");  // blank unit
+  EXPECT_EQ(rows[2].name, "ماست \"محلی\", دبه‌ای");
+  EXPECT_EQ(rows[2].stockQty, 7.5);
+  EXPECT_EQ(rows[3].buyPrice, 0);  // Persian digits are dropped
+  EXPECT_EQ(rows[3].stockQty, -2);
+  EXPECT_EQ(rows[3].category, std::nullopt);
+  EXPECT_TRUE(rows[3].isActive);
+}
+
+TEST_F(ProductCsvTest, HeadersAreMatchedLowerCasedAndTrimmedFirstFromTheLeft) {
+  EXPECT_EQ(import(" Name ,CODE,name,StockQty,SELLPRICE\nA,1,ignored,4,9\n"), (CsvImportResult{1, 0}));
+  const Product p = products().front();
+  EXPECT_EQ(p.name, "A");
+  EXPECT_EQ(p.code, QStringLiteral("1"));
+  EXPECT_EQ(p.stockQty, 4);
+  EXPECT_EQ(p.sellPrice, 9);
+  EXPECT_EQ(p.buyPrice, 0);  // no column
+}
+
+TEST_F(ProductCsvTest, NumberCellsAreCleanedOrReadAsZero) {
+  struct Case {
+    QString cell;
+    double value;
+  };
+  const std::vector<Case> cases{{"1,250,000", 1250000}, {" 12.5 ", 12.5},  {"-3", -3},      {"", 0},
+                                {"abc", 0},            {"1.2.3", 0},       {"۱۲۰۰", 0},     {"12 ریال", 12},
+                                {"1e5", 15},           {"--1", 0},         {"-", 0},        {QString(400, '9'), 0}};
+  for (const Case& c : cases) EXPECT_EQ(cleanCsvNumber(c.cell), c.value) << c.cell.toStdString();
+}
+
+TEST_F(ProductCsvTest, RepeatsWithinTheFileAndAgainstTheCatalogueAreIgnored) {
+  provider.saveProduct(std::nullopt, {"old", QStringLiteral("C1"), "عدد", 0, 0, 0, std::nullopt});
+  const CsvImportResult result = import(
+      "name,code\n"
+      "old,\n"        // name already there
+      "new,C1\n"      // code already there
+      "a,C2\n"        // added
+      "a,C3\n"        // repeats the name of the row above
+      "b,C2\n"        // repeats its code
+      "c,\n"          // added
+      "d,\n"          // an empty code is never a duplicate
+      ",C9\n"         // no name
+      "OLD,\n");      // names are compared exactly
+  EXPECT_EQ(result, (CsvImportResult{4, 5}));
+  EXPECT_EQ(ProductCsv::summary(result), QStringLiteral("وارد کردن CSV تمام شد. 4 کالا اضافه شد. (5 سطر نادیده گرفته شد.)"));
+  EXPECT_EQ(ProductCsv::summary({3, 0}), QStringLiteral("وارد کردن CSV تمام شد. 3 کالا اضافه شد. "));
+}
+
+TEST_F(ProductCsvTest, FilesRefusedAsAWholeAddNothing) {
+  struct Case {
+    QByteArray bytes;
+    QString message;
+  };
+  const std::vector<Case> cases{
+      {"name,code\r\n", "فایل CSV خالی است."},
+      {"", "فایل CSV خالی است."},
+      {"code,unit\r\n1,kg\r\n", "فایل CSV باید حداقل ستون نام/نام کالا را داشته باشد."},
+  };
+  for (const Case& c : cases) {
+    try {
+      import(c.bytes);
+      ADD_FAILURE() << "accepted";
+    } catch (const CsvImportError& e) {
+      EXPECT_EQ(e.message(), c.message);
+    }
+  }
+  EXPECT_TRUE(products().empty());
+}
+
+TEST_F(ProductCsvTest, RowsBeforeADatabaseFailureStayAndLiveListsHearOnce) {
+  // A trigger stands in for a failing disk: the third row cannot be inserted.
+  db.execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON products WHEN NEW.name = 'bad' "
+             "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  int deliveries = 0;
+  QObject context;
+  provider.watchAllProducts(&context, [&](const std::vector<Product>&) { ++deliveries; });
+  EXPECT_THROW(import("name\na\nb\nbad\nc\n"), data::DataError);
+  EXPECT_EQ(products().size(), 2u);
+  EXPECT_FALSE(db.inTransaction());
+  QTest::qWaitFor([&] { return deliveries > 1; });
+  EXPECT_EQ(deliveries, 2);
+}
+
+TEST_F(ProductCsvTest, ProgressIsReportedUpToTheLastRow) {
+  QByteArray file = "name\n";
+  for (int i = 0; i < 1200; ++i) file += "p" + QByteArray::number(i) + "\n";
+  std::vector<qsizetype> done;
+  ProductCsv::importRows(db, core::readCsv(file), [&](qsizetype d, qsizetype total) {
+    EXPECT_EQ(total, 1200);
+    done.push_back(d);
+  });
+  ASSERT_FALSE(done.empty());
+  EXPECT_EQ(done.back(), 1200);
+  EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+}
+
+}  // namespace
+}  // namespace kalvora::state

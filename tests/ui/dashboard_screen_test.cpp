@@ -1,0 +1,181 @@
+// DashboardScreen: live tiles, responsive grid, sidebar entries and factories, logo and logout.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "data/app_database.h"
+#include "state/auth_provider.h"
+#include "state/store_info_provider.h"
+#include "support/screenshots.h"
+#include "support/temp_database.h"
+#include "ui/screens/dashboard/dashboard_sidebar.h"
+#include "ui/screens/dashboard/stat_card.h"
+#include "ui/screens/dashboard_screen.h"
+#include "ui/theme.h"
+
+using namespace kalvora;
+using ui::DashboardScreen;
+
+namespace {
+
+class DashboardScreenTest : public testing::Test {
+ protected:
+  TempDatabase tmp;
+  data::AppDatabase db{tmp.path()};
+  state::AuthProvider auth{db, "pevko"};
+
+  void SetUp() override {
+    ui::applyTheme(*qApp);
+    auth.ensureAdminUser();
+    ASSERT_TRUE(auth.login("admin", "pevko"));
+  }
+  std::unique_ptr<DashboardScreen> make(int width = 1400) {
+    DashboardScreen::Options o;
+    o.withBanner = false;
+    auto screen = std::make_unique<DashboardScreen>(db, auth, o);
+    screen->resize(width, 900);
+    screen->show();
+    QCoreApplication::processEvents();
+    return screen;
+  }
+  QStringList tileValues(DashboardScreen& s) {
+    QStringList out;
+    for (auto* t : s.tiles()) out << t->value();
+    return out;
+  }
+  void sale(double total, const QString& type = "sale") {
+    data::InvoicesCompanion c;
+    c.partyId = qint64(1);
+    c.type = type;
+    c.date = QDateTime::currentDateTime();
+    c.totalAmount = total;
+    db.insert(c);
+  }
+};
+
+}  // namespace
+
+TEST_F(DashboardScreenTest, TilesFollowTheBooksWithoutAnyUserAction) {
+  auto screen = make();
+  EXPECT_EQ(tileValues(*screen), QStringList({"۰ ریال", "۰ نفر", "۰ قلم", "۰ مورد"}));
+  QStringList titles;
+  for (auto* t : screen->tiles()) titles << t->title();
+  EXPECT_EQ(titles, QStringList({"فروش امروز", "مشتریان فعال", "موجودی انبار", "فاکتورهای ماه"}));
+
+  // What a posted sale writes: the invoice and the stock it moves.
+  db.transaction([&] {
+    sale(250000);
+    data::ProductsCompanion p;
+    p.name = QStringLiteral("چای");
+    p.stockQty = 12.75;
+    db.insert(p);
+    data::PartiesCompanion c;
+    c.name = QStringLiteral("مشتری");
+    c.type = QStringLiteral("customer");
+    db.insert(c);
+  });
+  sale(1000, "purchase");
+  QTest::qWait(5);
+  EXPECT_EQ(tileValues(*screen), QStringList({"۲۵۰,۰۰۰ ریال", "۱ نفر", "۱۲ قلم", "۲ مورد"}));
+}
+
+TEST_F(DashboardScreenTest, GridColumnsFollowTheWindowWidth) {
+  struct Case {
+    int width, columns;
+  } cases[] = {{1400, 4}, {900, 2}, {700, 1}};
+  for (const Case& c : cases) {
+    auto screen = make(c.width);
+    QTest::qWait(5);
+    EXPECT_EQ(screen->gridColumns(), c.columns) << c.width;
+  }
+  EXPECT_EQ(DashboardScreen::columnsFor(1001), 4);
+  EXPECT_EQ(DashboardScreen::columnsFor(1000), 2);
+  EXPECT_EQ(DashboardScreen::columnsFor(601), 2);
+  EXPECT_EQ(DashboardScreen::columnsFor(600), 1);
+}
+
+TEST_F(DashboardScreenTest, ClockLineAndHeader) {
+  EXPECT_EQ(DashboardScreen::clockText(QDateTime(QDate(2024, 3, 20), QTime(9, 5))), "۱۴۰۳/۰۱/۰۱ | ساعت 09:05");
+  EXPECT_EQ(DashboardScreen::clockText(QDateTime(QDate(2024, 3, 19), QTime(23, 59, 59))), "۱۴۰۲/۱۲/۲۹ | ساعت 23:59");
+  auto screen = make();
+  EXPECT_TRUE(screen->findChild<QLabel*>("clockLine")->text().contains(" | ساعت "));
+}
+
+TEST_F(DashboardScreenTest, EntriesStayDisabledUntilTheyHaveAScreen) {
+  auto screen = make();
+  ui::DashboardSidebar* bar = screen->sidebar();
+  QStringList ids;
+  for (const auto& g : ui::DashboardSidebar::menu())
+    for (const auto& e : g.entries) ids << e.id;
+  EXPECT_EQ(ids.size(), 32);
+  EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+  for (const QString& id : ids) EXPECT_EQ(bar->entryButton(id)->isEnabled(), id == "dashboard") << id.toStdString();
+  EXPECT_EQ(bar->entryButton("expenseList")->text(), "لیست هزینه ها ");
+
+  QSignalSpy requested(screen.get(), &DashboardScreen::screenRequested);
+  QWidget* built = nullptr;
+  screen->setScreenFactory(ui::entry::kAbout, [&] { return built = new QWidget; });
+  ASSERT_TRUE(bar->entryButton("about")->isEnabled());
+  QTest::mouseClick(bar->entryButton("about"), Qt::LeftButton);
+  ASSERT_EQ(requested.count(), 1);
+  EXPECT_EQ(requested.at(0).at(0).value<QWidget*>(), built);
+  delete built;
+  QTest::mouseClick(bar->entryButton("dashboard"), Qt::LeftButton);
+  EXPECT_EQ(requested.count(), 1);
+}
+
+TEST_F(DashboardScreenTest, StoreNameAndLogoSquare) {
+  {
+    auto screen = make();
+    EXPECT_EQ(screen->sidebar()->findChild<QLabel*>("storeName")->text(), "پنل ادمین");
+    EXPECT_EQ(screen->sidebar()->logoState(), "grid");
+  }
+  const QString picture = tmp.dir() + "/logo.png";
+  QImage img(40, 20, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  ASSERT_TRUE(img.save(picture));
+  const QString broken = tmp.dir() + "/broken.png";
+  {
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+  }
+  struct Case {
+    std::optional<QString> path;
+    QString state;
+  } cases[] = {{QString(), "grid"}, {tmp.dir() + "/deleted.png", "grid"}, {picture, "picture"}, {broken, "shop"}};
+  state::StoreInfoProvider store(db);
+  for (const Case& c : cases) {
+    store.save("فروشگاه گلستان", {}, {}, {}, {}, {}, c.path, {});
+    auto screen = make();
+    QTest::qWait(5);
+    EXPECT_EQ(screen->sidebar()->findChild<QLabel*>("storeName")->text(), "فروشگاه گلستان");
+    EXPECT_EQ(screen->sidebar()->logoState(), c.state) << c.path.value_or("-").toStdString();
+  }
+}
+
+TEST_F(DashboardScreenTest, LogoutLogsOutAtOnce) {
+  auto screen = make();
+  QTest::mouseClick(screen->findChild<QPushButton*>("logoutButton"), Qt::LeftButton);
+  EXPECT_FALSE(auth.currentUser().has_value());
+}
+
+TEST_F(DashboardScreenTest, Screenshots) {
+  data::ProductsCompanion p;
+  p.name = QStringLiteral("چای");
+  p.stockQty = 1520.0;
+  db.insert(p);
+  sale(18500000);
+  for (int w : {1400, 900}) {
+    auto screen = make(w);
+    screen->sidebar()->findChild<QPushButton*>("group_1")->click();
+    QTest::qWait(20);
+    saveScreenshot(screen.get(), QStringLiteral("dashboard_%1").arg(w));
+  }
+}
