@@ -14,13 +14,19 @@ AppServices::AppServices(std::unique_ptr<data::AppDatabase> db, const QString& i
   } catch (const std::exception& e) {
     qCWarning(lcServices) << "Could not make sure the administrator exists:" << e.what();
   }
-  // IncomeProvider, ExpenseProvider and ProductProvider are created here, in that order.
+  _incomes = std::make_unique<state::IncomeProvider>(*_db);
+  _expenses = std::make_unique<state::ExpenseProvider>(*_db);
+  _products = std::make_unique<state::ProductProvider>(*_db);
   _storeInfo = std::make_unique<state::StoreInfoProvider>(*_db);
-  // PartyProvider follows.
+  _parties = std::make_unique<state::PartyProvider>(*_db);
 }
 
 AppServices::~AppServices() {
+  _parties.reset();
   _storeInfo.reset();
+  _products.reset();
+  _expenses.reset();
+  _incomes.reset();
   _auth.reset();
   _db.reset();
 }

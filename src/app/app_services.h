@@ -8,7 +8,12 @@
 
 #include "data/app_database.h"
 #include "state/auth_provider.h"
+#include "state/expense_provider.h"
+#include "state/income_provider.h"
+#include "state/party_provider.h"
+#include "state/product_provider.h"
 #include "state/store_info_provider.h"
+#include "ui/widgets/print_service.h"
 
 namespace kalvora::app {
 
@@ -20,16 +25,24 @@ class AppServices : public QObject {
 
   data::AppDatabase& database() { return *_db; }
   state::AuthProvider& auth() { return *_auth; }
+  state::IncomeProvider& incomes() { return *_incomes; }
+  state::ExpenseProvider& expenses() { return *_expenses; }
+  state::ProductProvider& products() { return *_products; }
   state::StoreInfoProvider& storeInfo() { return *_storeInfo; }
+  state::PartyProvider& parties() { return *_parties; }
+  ui::PrintService& printService() { return _printService; }
 
  private:
   // Registration order: database, AuthProvider, IncomeProvider, ExpenseProvider,
   // ProductProvider, StoreInfoProvider, PartyProvider; destroyed in reverse.
   std::unique_ptr<data::AppDatabase> _db;
   std::unique_ptr<state::AuthProvider> _auth;
-  // IncomeProvider, ExpenseProvider, ProductProvider go here.
+  std::unique_ptr<state::IncomeProvider> _incomes;
+  std::unique_ptr<state::ExpenseProvider> _expenses;
+  std::unique_ptr<state::ProductProvider> _products;
   std::unique_ptr<state::StoreInfoProvider> _storeInfo;
-  // PartyProvider goes here.
+  std::unique_ptr<state::PartyProvider> _parties;
+  ui::PrintService _printService;
 };
 
 }  // namespace kalvora::app

@@ -11,6 +11,10 @@
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/login_screen.h"
+#include "ui/screens/parties/party_edit_screen.h"
+#include "ui/screens/parties/party_list_screen.h"
+#include "ui/screens/products/product_edit_screen.h"
+#include "ui/screens/products/product_list_screen.h"
 #include "ui/screens/store_settings_screen.h"
 #include "ui/widgets/navigation_stack.h"
 
@@ -90,6 +94,20 @@ QWidget* RootScreen::_buildDashboard() {
 void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
   using namespace ui::entry;
   AppServices& s = _services;
+  dashboard.setScreenFactory(kProductList, [this, &s] {
+    auto* list = new ui::ProductListScreen(s.products(), s.printService());
+    connect(list, &ui::ProductListScreen::openEditor, this,
+            [this, &s](const std::optional<data::Product>& product) { push(new ui::ProductEditScreen(s.products(), product)); });
+    return list;
+  });
+  dashboard.setScreenFactory(kProductNew, [&s] { return new ui::ProductEditScreen(s.products(), std::nullopt); });
+  dashboard.setScreenFactory(kPartyList, [this, &s] {
+    auto* list = new ui::PartyListScreen(s.parties(), s.printService());
+    connect(list, &ui::PartyListScreen::openEditor, this,
+            [this, &s](const std::optional<data::Party>& party) { push(new ui::PartyEditScreen(s.parties(), party)); });
+    return list;
+  });
+  dashboard.setScreenFactory(kPartyNew, [&s] { return new ui::PartyEditScreen(s.parties(), std::nullopt); });
   dashboard.setScreenFactory(kStoreSettings, [&s] { return new ui::StoreSettingsScreen(s.storeInfo()); });
   dashboard.setScreenFactory(kAdminAccount, [&s] { return new ui::AdminAccountScreen(s.auth()); });
   dashboard.setScreenFactory(kUserManagement, [&s] { return new ui::UserManagementScreen(s.auth()); });

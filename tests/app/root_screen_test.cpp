@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableView>
 #include <QTest>
 
 #include "app/app_services.h"
@@ -54,7 +55,9 @@ TEST_F(RootScreenTest, SidebarScreensAreEnabledOpenAndComeBack) {
   logIn();
   for (const char* id : {"storeSettings", "adminAccount", "userManagement", "backup", "about"})
     EXPECT_TRUE(entry(id)->isEnabled()) << id;
-  EXPECT_FALSE(entry("productList")->isEnabled());
+  for (const char* id : {"productList", "productNew", "partyList", "partyNew"})
+    EXPECT_TRUE(entry(id)->isEnabled()) << id;
+  EXPECT_FALSE(entry("saleInvoice")->isEnabled());  // its screen comes later
   ui::NavigationStack* nav = app->rootScreen()->navigation();
   QTest::mouseClick(entry("storeSettings"), Qt::LeftButton);
   ASSERT_EQ(nav->depth(), 2);
@@ -62,6 +65,23 @@ TEST_F(RootScreenTest, SidebarScreensAreEnabledOpenAndComeBack) {
   QTest::mouseClick(nav->top()->findChild<QPushButton*>("backButton"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return nav->depth() == 1; }, 1000));
   EXPECT_EQ(nav->top(), app->rootScreen()->dashboard());
+}
+
+TEST_F(RootScreenTest, ProductListOpensItsEditorAndShowsTheSavedProduct) {
+  logIn();
+  ui::NavigationStack* nav = app->rootScreen()->navigation();
+  QTest::mouseClick(entry("productList"), Qt::LeftButton);
+  ASSERT_EQ(nav->depth(), 2);
+  QWidget* list = nav->top();
+  QTest::mouseClick(list->findChild<QPushButton*>("addProductButton"), Qt::LeftButton);
+  ASSERT_EQ(nav->depth(), 3);
+  QWidget* editor = nav->top();
+  QTest::keyClicks(editor->findChild<QLineEdit*>("nameField"), "Paneer");
+  QTest::mouseClick(editor->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nav->depth() == 2; }, 2000));
+  auto* table = list->findChild<QTableView*>("productTable");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 1; }, 1000));
+  EXPECT_EQ(app->services()->products().allProducts().front().name, "Paneer");
 }
 
 TEST_F(RootScreenTest, SuccessfulRecoveryShowsTheLoginAgain) {
