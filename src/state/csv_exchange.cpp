@@ -33,7 +33,11 @@ QString cellAt(const QStringList& row, int column) {
 double cleanCsvNumber(const QString& cell) {
   QString kept;
   kept.reserve(cell.size());
-  for (const QChar c : cell) {
+  for (QChar c : cell) {
+    // Persian and Arabic-Indic digits count as the digits they are: a price typed as
+    // "۱۲۰۰۰۰" in a spreadsheet must not arrive as 0.
+    if (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9) c = QChar(u'0' + (c.unicode() - 0x06F0));
+    else if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669) c = QChar(u'0' + (c.unicode() - 0x0660));
     if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-')) kept += c;
   }
   if (kept.isEmpty()) return 0;

@@ -41,7 +41,8 @@ int findColumn(const QStringList& header, const QStringList& names);
 // The trimmed cell at `column`, empty when the column is missing or the row is shorter.
 QString cellAt(const QStringList& row, int column);
 
-// A number cell: every character but 0-9, "." and "-" dropped, then read as a decimal
+// A number cell: Persian and Arabic-Indic digits read as digits, every other character but
+// 0-9, "." and "-" dropped, then read as a decimal
 // number; 0 when nothing is left or the rest is not a finite number.
 double cleanCsvNumber(const QString& cell);
 

@@ -58,7 +58,7 @@ TEST_F(ProductCsvTest, ACalcCsvUtf8FileImports) {
   EXPECT_EQ(rows[1].unit, "عدد");  // blank unit
   EXPECT_EQ(rows[2].name, "ماست \"محلی\", دبه‌ای");
   EXPECT_EQ(rows[2].stockQty, 7.5);
-  EXPECT_EQ(rows[3].buyPrice, 0);  // Persian digits are dropped
+  EXPECT_EQ(rows[3].buyPrice, 120000);  // Persian digits read as digits
   EXPECT_EQ(rows[3].stockQty, -2);
   EXPECT_EQ(rows[3].category, std::nullopt);
   EXPECT_TRUE(rows[3].isActive);
@@ -80,8 +80,8 @@ TEST_F(ProductCsvTest, NumberCellsAreCleanedOrReadAsZero) {
     double value;
   };
   const std::vector<Case> cases{{"1,250,000", 1250000}, {" 12.5 ", 12.5},  {"-3", -3},      {"", 0},
-                                {"abc", 0},            {"1.2.3", 0},       {"۱۲۰۰", 0},     {"12 ریال", 12},
-                                {"1e5", 15},           {"--1", 0},         {"-", 0},        {QString(400, '9'), 0}};
+                                {"abc", 0},            {"1.2.3", 0},       {"۱۲۰۰", 1200},  {"12 ریال", 12},
+                                {"1e5", 15},           {"--1", 0},         {"-", 0},        {"١٬٢٥٠", 1250},        {QString(400, '9'), 0}};
   for (const Case& c : cases) EXPECT_EQ(cleanCsvNumber(c.cell), c.value) << c.cell.toStdString();
 }
 
