@@ -15,10 +15,10 @@ using OptDate = std::optional<QDateTime>;
 
 #define KALVORA_COL(Row, Comp, name, field, ...) column(name, #field, &Row::field, &Comp::field, ##__VA_ARGS__)
 
-inline constexpr ColumnSpec kKey{nullptr, "PRIMARY KEY AUTOINCREMENT"};
-inline constexpr ColumnSpec kZero{"0.0"};
-inline constexpr ColumnSpec kTrue{"1"};
-inline constexpr ColumnSpec kNow{kNowDefault};
+inline constexpr ColumnOptions kKey{nullptr, "PRIMARY KEY AUTOINCREMENT"};
+inline constexpr ColumnOptions kZero{"0.0"};
+inline constexpr ColumnOptions kTrue{"1"};
+inline constexpr ColumnOptions kNow{kNowDefault};
 
 // ---- users ----
 struct User {
@@ -45,7 +45,7 @@ struct TableTraits<User> {
     using R = User;
     using C = UsersCompanion;
     static const auto cols = std::make_tuple(
-        KALVORA_COL(R, C, "id", id, kKey), KALVORA_COL(R, C, "username", username, ColumnSpec{nullptr, "UNIQUE"}),
+        KALVORA_COL(R, C, "id", id, kKey), KALVORA_COL(R, C, "username", username, ColumnOptions{nullptr, "UNIQUE"}),
         KALVORA_COL(R, C, "password_hash", passwordHash), KALVORA_COL(R, C, "role", role),
         KALVORA_COL(R, C, "is_active", isActive, kTrue), KALVORA_COL(R, C, "security_question", securityQuestion),
         KALVORA_COL(R, C, "security_answer_hash", securityAnswerHash));
@@ -86,7 +86,7 @@ struct TableTraits<Product> {
     using C = ProductsCompanion;
     static const auto cols = std::make_tuple(
         KALVORA_COL(R, C, "id", id, kKey), KALVORA_COL(R, C, "code", code), KALVORA_COL(R, C, "name", name),
-        KALVORA_COL(R, C, "category", category), KALVORA_COL(R, C, "unit", unit, ColumnSpec{"'عدد'"}),
+        KALVORA_COL(R, C, "category", category), KALVORA_COL(R, C, "unit", unit, ColumnOptions{"'عدد'"}),
         KALVORA_COL(R, C, "buy_price", buyPrice, kZero), KALVORA_COL(R, C, "sell_price", sellPrice, kZero),
         KALVORA_COL(R, C, "stock_qty", stockQty, kZero), KALVORA_COL(R, C, "is_active", isActive, kTrue),
         KALVORA_COL(R, C, "image_path", imagePath));
@@ -190,9 +190,9 @@ struct TableTraits<Invoice> {
     using R = Invoice;
     using C = InvoicesCompanion;
     static const auto cols = std::make_tuple(
-        KALVORA_COL(R, C, "id", id, kKey), KALVORA_COL(R, C, "type", type, ColumnSpec{"'sale'"}),
-        KALVORA_COL(R, C, "party_id", partyId, ColumnSpec{nullptr, "REFERENCES parties (id)"}),
-        KALVORA_COL(R, C, "date", date, kNow), KALVORA_COL(R, C, "is_credit", isCredit, ColumnSpec{"0"}),
+        KALVORA_COL(R, C, "id", id, kKey), KALVORA_COL(R, C, "type", type, ColumnOptions{"'sale'"}),
+        KALVORA_COL(R, C, "party_id", partyId, ColumnOptions{nullptr, "REFERENCES parties (id)"}),
+        KALVORA_COL(R, C, "date", date, kNow), KALVORA_COL(R, C, "is_credit", isCredit, ColumnOptions{"0"}),
         KALVORA_COL(R, C, "total_amount", totalAmount, kZero),
         KALVORA_COL(R, C, "discount_amount", discountAmount, kZero),
         KALVORA_COL(R, C, "tax_percent", taxPercent, kZero), KALVORA_COL(R, C, "paid_amount", paidAmount, kZero),
@@ -224,8 +224,8 @@ struct TableTraits<InvoiceItem> {
     using C = InvoiceItemsCompanion;
     static const auto cols = std::make_tuple(
         KALVORA_COL(R, C, "id", id, kKey),
-        KALVORA_COL(R, C, "invoice_id", invoiceId, ColumnSpec{nullptr, "REFERENCES invoices (id)"}),
-        KALVORA_COL(R, C, "product_id", productId, ColumnSpec{nullptr, "REFERENCES products (id)"}),
+        KALVORA_COL(R, C, "invoice_id", invoiceId, ColumnOptions{nullptr, "REFERENCES invoices (id)"}),
+        KALVORA_COL(R, C, "product_id", productId, ColumnOptions{nullptr, "REFERENCES products (id)"}),
         KALVORA_COL(R, C, "qty", qty), KALVORA_COL(R, C, "unit_price", unitPrice),
         KALVORA_COL(R, C, "line_total", lineTotal));
     return cols;
@@ -258,7 +258,7 @@ struct TableTraits<Payment> {
     using C = PaymentsCompanion;
     static const auto cols = std::make_tuple(
         KALVORA_COL(R, C, "id", id, kKey),
-        KALVORA_COL(R, C, "party_id", partyId, ColumnSpec{nullptr, "REFERENCES parties (id)"}),
+        KALVORA_COL(R, C, "party_id", partyId, ColumnOptions{nullptr, "REFERENCES parties (id)"}),
         KALVORA_COL(R, C, "date", date, kNow), KALVORA_COL(R, C, "amount", amount, kZero),
         KALVORA_COL(R, C, "type", type), KALVORA_COL(R, C, "note", note));
     return cols;
@@ -324,7 +324,7 @@ struct TableTraits<CashboxTransaction> {
     using C = CashboxTransactionsCompanion;
     static const auto cols = std::make_tuple(
         KALVORA_COL(R, C, "id", id, kKey),
-        KALVORA_COL(R, C, "cashbox_id", cashboxId, ColumnSpec{nullptr, "REFERENCES cashboxes (id)"}),
+        KALVORA_COL(R, C, "cashbox_id", cashboxId, ColumnOptions{nullptr, "REFERENCES cashboxes (id)"}),
         KALVORA_COL(R, C, "date", date, kNow), KALVORA_COL(R, C, "amount", amount), KALVORA_COL(R, C, "type", type),
         KALVORA_COL(R, C, "source_type", sourceType), KALVORA_COL(R, C, "source_id", sourceId),
         KALVORA_COL(R, C, "note", note));
@@ -371,16 +371,16 @@ struct TableTraits<Cheque> {
     using C = ChequesCompanion;
     static const auto cols = std::make_tuple(
         KALVORA_COL(R, C, "id", id, kKey),
-        KALVORA_COL(R, C, "party_id", partyId, ColumnSpec{nullptr, "REFERENCES parties (id)"}),
-        KALVORA_COL(R, C, "invoice_id", invoiceId, ColumnSpec{nullptr, "REFERENCES invoices (id)"}),
+        KALVORA_COL(R, C, "party_id", partyId, ColumnOptions{nullptr, "REFERENCES parties (id)"}),
+        KALVORA_COL(R, C, "invoice_id", invoiceId, ColumnOptions{nullptr, "REFERENCES invoices (id)"}),
         KALVORA_COL(R, C, "direction", direction), KALVORA_COL(R, C, "amount", amount),
         KALVORA_COL(R, C, "issue_date", issueDate, kNow), KALVORA_COL(R, C, "due_date", dueDate),
         KALVORA_COL(R, C, "bank_name", bankName), KALVORA_COL(R, C, "branch_name", branchName),
         KALVORA_COL(R, C, "cheque_number", chequeNumber), KALVORA_COL(R, C, "account_owner", accountOwner),
-        KALVORA_COL(R, C, "status", status, ColumnSpec{"'pending'"}),
-        KALVORA_COL(R, C, "cashbox_id", cashboxId, ColumnSpec{nullptr, "REFERENCES cashboxes (id)"}),
+        KALVORA_COL(R, C, "status", status, ColumnOptions{"'pending'"}),
+        KALVORA_COL(R, C, "cashbox_id", cashboxId, ColumnOptions{nullptr, "REFERENCES cashboxes (id)"}),
         KALVORA_COL(R, C, "cleared_date", clearedDate),
-        KALVORA_COL(R, C, "payment_id", paymentId, ColumnSpec{nullptr, "REFERENCES payments (id)"}),
+        KALVORA_COL(R, C, "payment_id", paymentId, ColumnOptions{nullptr, "REFERENCES payments (id)"}),
         KALVORA_COL(R, C, "note", note));
     return cols;
   }
@@ -433,7 +433,7 @@ const auto& moneyMovementColumns() {
   static const auto cols = std::make_tuple(
       KALVORA_COL(R, C, "id", id, kKey), KALVORA_COL(R, C, "date", date, kNow), KALVORA_COL(R, C, "title", title),
       KALVORA_COL(R, C, "category", category), KALVORA_COL(R, C, "amount", amount),
-      KALVORA_COL(R, C, "cashbox_id", cashboxId, ColumnSpec{nullptr, "REFERENCES cashboxes (id)"}),
+      KALVORA_COL(R, C, "cashbox_id", cashboxId, ColumnOptions{nullptr, "REFERENCES cashboxes (id)"}),
       KALVORA_COL(R, C, "note", note));
   return cols;
 }

@@ -12,7 +12,7 @@
 
 namespace kalvora::data {
 
-struct ColumnSpec {
+struct ColumnOptions {
   const char* defaultSql = nullptr;  // text after DEFAULT, as written in the DDL
   const char* constraint = nullptr;  // PRIMARY KEY AUTOINCREMENT, UNIQUE, REFERENCES ...
 };
@@ -26,20 +26,20 @@ struct Column {
   const char* field;
   T Row::*rowMember;
   Value<T> Companion::*companionMember;
-  ColumnSpec spec;
+  ColumnOptions options;
 
   bool nullable() const { return NullableTraits<T>::nullable; }
   bool isId() const { return QLatin1String(name) == QLatin1String("id"); }
   // Required on insert: NOT NULL, without a default, and not the key.
-  bool requiredOnInsert() const { return !nullable() && !spec.defaultSql && !isId(); }
+  bool requiredOnInsert() const { return !nullable() && !options.defaultSql && !isId(); }
 
   QString definition() const {
     using B = typename NullableTraits<T>::Base;
     QString d = QStringLiteral("\"%1\" %2 %3").arg(QLatin1String(name), QLatin1String(FieldType<B>::sqlType),
                                                    nullable() ? QStringLiteral("NULL") : QStringLiteral("NOT NULL"));
-    if (spec.defaultSql) d += QStringLiteral(" DEFAULT ") + QString::fromUtf8(spec.defaultSql);
-    if (spec.constraint) {
-      d += QLatin1Char(' ') + QString::fromUtf8(spec.constraint);
+    if (options.defaultSql) d += QStringLiteral(" DEFAULT ") + QString::fromUtf8(options.defaultSql);
+    if (options.constraint) {
+      d += QLatin1Char(' ') + QString::fromUtf8(options.constraint);
     } else if constexpr (FieldType<B>::isBool) {
       d += QStringLiteral(" CHECK (\"%1\" IN (0, 1))").arg(QLatin1String(name));
     }
@@ -49,8 +49,8 @@ struct Column {
 
 template <class Row, class Companion, class T>
 constexpr Column<Row, Companion, T> column(const char* name, const char* field, T Row::*rowMember,
-                                           Value<T> Companion::*companionMember, ColumnSpec spec = {}) {
-  return {name, field, rowMember, companionMember, spec};
+                                           Value<T> Companion::*companionMember, ColumnOptions options = {}) {
+  return {name, field, rowMember, companionMember, options};
 }
 
 // Specialised once per row record in records.h: name() and columns().
