@@ -1,45 +1,27 @@
 // UserPasswordDialog: sets a new password for one user.
 #pragma once
 
-#include <QDialog>
-
 #include "data/records.h"
-
-class QLabel;
-class QPushButton;
-
-namespace kalvora::state {
-class AuthProvider;
-}
+#include "ui/screens/admin/service_form_dialog.h"
 
 namespace kalvora::ui {
 
-class BusyIndicator;
 class FormField;
 
-class UserPasswordDialog : public QDialog {
+class UserPasswordDialog : public ServiceFormDialog {
   Q_OBJECT
  public:
   UserPasswordDialog(state::AuthProvider& auth, const data::User& user, QWidget* parent = nullptr);
 
-  bool isBusy() const { return _busy; }
-  QString errorText() const;
+ protected:
+  bool _validate() override;
+  state::Refusal _perform() override;
 
  private:
-  void _save();
-  void _run();
-  void _setBusy(bool busy);
-  void _setError(const QString& text);
-
   state::AuthProvider& _auth;
   data::User _user;
-  bool _busy = false;
   FormField* _password;
   FormField* _confirm;
-  QLabel* _error;
-  QPushButton* _cancel;
-  QPushButton* _saveButton;
-  BusyIndicator* _saveBusy;
 };
 
 }  // namespace kalvora::ui

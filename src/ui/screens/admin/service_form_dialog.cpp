@@ -1,0 +1,105 @@
+#include "ui/screens/admin/service_form_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ui/widgets/busy_indicator.h"
+
+Q_LOGGING_CATEGORY(lcUserDialogs, "kalvora.users")
+
+namespace kalvora::ui {
+
+ServiceFormDialog::ServiceFormDialog(const QString& title, const QString& objectName, const char* logPrefix,
+                                     QWidget* parent)
+    : QDialog(parent), _logPrefix(logPrefix) {
+  setObjectName(objectName);
+  setWindowTitle(title);
+  setLayoutDirection(Qt::RightToLeft);
+  setModal(true);
+  setStyleSheet(QStringLiteral("QDialog { background: #FFFFFF; }"));
+  setMinimumWidth(380);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 20, 24, 16);
+  layout->setSpacing(8);
+  auto* heading = new QLabel(title, this);
+  heading->setObjectName(QStringLiteral("dialogTitle"));
+  heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
+  layout->addWidget(heading);
+  _form = new QVBoxLayout();
+  _form->setSpacing(8);
+  layout->addLayout(_form);
+
+  _error = new QLabel(this);
+  _error->setObjectName(QStringLiteral("errorText"));
+  _error->setWordWrap(true);
+  _error->setVisible(false);
+  layout->addWidget(_error);
+
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch(1);
+  _cancel = new QPushButton(QStringLiteral("انصراف"), this);
+  _cancel->setObjectName(QStringLiteral("cancelButton"));
+  _cancel->setProperty("variant", "text");
+  _saveButton = new QPushButton(QStringLiteral("ذخیره"), this);
+  _saveButton->setObjectName(QStringLiteral("saveButton"));
+  _saveButton->setMinimumWidth(100);
+  auto* busyLayout = new QHBoxLayout(_saveButton);
+  busyLayout->setContentsMargins(0, 0, 0, 0);
+  _saveBusy = new BusyIndicator(18, Qt::white, 2.0, _saveButton);
+  _saveBusy->setVisible(false);
+  busyLayout->addWidget(_saveBusy, 0, Qt::AlignCenter);
+  buttons->addWidget(_cancel);
+  buttons->addWidget(_saveButton);
+  layout->addLayout(buttons);
+  connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(_saveButton, &QPushButton::clicked, this, &ServiceFormDialog::_save);
+  _saveButton->setDefault(true);
+}
+
+QString ServiceFormDialog::errorText() const { return _error->isVisible() ? _error->text() : QString(); }
+
+void ServiceFormDialog::_save() {
+  if (_busy || !_validate()) return;
+  _setBusy(true);
+  _setError({});
+  // Let the busy state paint before the call runs.
+  QTimer::singleShot(0, this, &ServiceFormDialog::_run);
+}
+
+void ServiceFormDialog::_run() {
+  QPointer<ServiceFormDialog> self(this);
+  state::Refusal refusal;
+  try {
+    refusal = _perform();
+  } catch (const std::exception& e) {
+    qCWarning(lcUserDialogs) << _logPrefix << e.what();
+    refusal = QString::fromUtf8(e.what());
+  }
+  if (!self) return;
+  _setBusy(false);
+  if (refusal) {
+    _setError(*refusal);
+    return;
+  }
+  accept();
+}
+
+void ServiceFormDialog::_setBusy(bool busy) {
+  _busy = busy;
+  _saveButton->setEnabled(!busy);
+  _cancel->setEnabled(!busy);
+  _saveButton->setText(busy ? QString() : QStringLiteral("ذخیره"));
+  _saveBusy->setVisible(busy);
+}
+
+void ServiceFormDialog::_setError(const QString& text) {
+  _error->setText(text);
+  _error->setVisible(!text.isEmpty());
+}
+
+}  // namespace kalvora::ui
