@@ -9,38 +9,12 @@
 
 namespace kalvora::ui {
 
-PartyTableModel::PartyTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+PartyTableModel::PartyTableModel(QObject* parent) : SearchableTableModel(parent) {}
 
-void PartyTableModel::setParties(std::vector<data::Party> parties) {
-  beginResetModel();
-  _all = std::move(parties);
-  _loaded = true;
-  _filter();
-  endResetModel();
-}
-
-void PartyTableModel::setSearchText(const QString& text) {
-  const QString trimmed = text.trimmed();
-  if (trimmed == _search) return;
-  beginResetModel();
-  _search = trimmed;
-  _filter();
-  endResetModel();
-}
-
-void PartyTableModel::_filter() {
-  _shown.clear();
-  _shown.reserve(_all.size());
-  for (std::size_t i = 0; i < _all.size(); ++i) {
-    if (state::PartyProvider::matchesSearch(_all[i], _search)) _shown.push_back(i);
-  }
-}
-
-int PartyTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_shown.size()); }
 int PartyTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant PartyTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= int(_shown.size())) return {};
+  if (!index.isValid() || !hasRow(index.row())) return {};
   const data::Party& p = partyAt(index.row());
   const auto money = [](double v) { return v == 0 ? QStringLiteral("-") : core::formatRial(v); };
   switch (role) {

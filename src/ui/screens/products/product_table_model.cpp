@@ -10,38 +10,12 @@
 
 namespace kalvora::ui {
 
-ProductTableModel::ProductTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+ProductTableModel::ProductTableModel(QObject* parent) : SearchableTableModel(parent) {}
 
-void ProductTableModel::setProducts(std::vector<data::Product> products) {
-  beginResetModel();
-  _all = std::move(products);
-  _loaded = true;
-  _filter();
-  endResetModel();
-}
-
-void ProductTableModel::setSearchText(const QString& text) {
-  const QString trimmed = text.trimmed();
-  if (trimmed == _search) return;
-  beginResetModel();
-  _search = trimmed;
-  _filter();
-  endResetModel();
-}
-
-void ProductTableModel::_filter() {
-  _shown.clear();
-  _shown.reserve(_all.size());
-  for (std::size_t i = 0; i < _all.size(); ++i) {
-    if (state::ProductProvider::matchesSearch(_all[i], _search)) _shown.push_back(i);
-  }
-}
-
-int ProductTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_shown.size()); }
 int ProductTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant ProductTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= int(_shown.size())) return {};
+  if (!index.isValid() || !hasRow(index.row())) return {};
   const data::Product& p = productAt(index.row());
   const auto money = [](double v) { return v == 0 ? QStringLiteral("-") : core::formatRial(v); };
   switch (role) {
