@@ -70,6 +70,9 @@ class AppDatabase : public QObject {
   qint64 insert(const Companion& record);
   template <class Companion>
   int update(const Where& where, const Companion& record);
+  // Updates the row with `id` when one is given, else inserts; gives the row's id.
+  template <class Companion>
+  qint64 save(std::optional<qint64> id, const Companion& record);
   template <class Row>
   bool replace(const Row& row);
   template <class Row>
@@ -250,6 +253,13 @@ int AppDatabase::update(const Where& where, const Companion& record) {
     args.insert(args.end(), where.args().begin(), where.args().end());
   }
   return executeWrite(sql, args);
+}
+
+template <class Companion>
+qint64 AppDatabase::save(std::optional<qint64> id, const Companion& record) {
+  if (!id) return insert(record);
+  update(eq(QStringLiteral("id"), *id), record);
+  return *id;
 }
 
 template <class Row>

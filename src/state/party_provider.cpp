@@ -51,13 +51,7 @@ qint64 PartyProvider::saveParty(std::optional<qint64> id, const PartyInput& inpu
   row.note = input.note;
   row.openingDebit = input.openingDebit;
   row.openingCredit = input.openingCredit;
-  qint64 savedId = 0;
-  if (id) {
-    _db.update(data::eq(QStringLiteral("id"), *id), row);
-    savedId = *id;
-  } else {
-    savedId = _db.insert(row);
-  }
+  const qint64 savedId = _db.save(id, row);
   emit changed();
   return savedId;
 }

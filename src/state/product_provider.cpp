@@ -26,13 +26,7 @@ qint64 ProductProvider::saveProduct(std::optional<qint64> id, const ProductInput
   row.sellPrice = input.sellPrice;
   row.stockQty = input.stockQty;
   row.imagePath = input.imagePath;
-  qint64 savedId = 0;
-  if (id) {
-    _db.update(data::eq(QStringLiteral("id"), *id), row);
-    savedId = *id;
-  } else {
-    savedId = _db.insert(row);
-  }
+  const qint64 savedId = _db.save(id, row);
   emit changed();
   return savedId;
 }
