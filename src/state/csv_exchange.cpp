@@ -4,6 +4,9 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <exception>
+
+#include "data/app_database.h"
 
 namespace kalvora::state {
 
@@ -60,6 +63,33 @@ QString importSummary(const CsvImportResult& result, const QString& addedWords) 
   QString text = QStringLiteral("وارد کردن CSV تمام شد. ") + QString::number(result.added) + addedWords;
   if (result.ignored > 0) text += QStringLiteral("(") + QString::number(result.ignored) + QStringLiteral(" سطر نادیده گرفته شد.)");
   return text;
+}
+
+CsvImportResult importDataRows(data::AppDatabase& db, const std::vector<QStringList>& rows, const CsvProgress& progress,
+                               const std::function<bool(const QStringList& row)>& importRow) {
+  const qsizetype total = qsizetype(rows.size()) - 1;
+  CsvImportResult result;
+  std::exception_ptr failure;
+  auto body = [&] {
+    try {
+      for (qsizetype i = 1; i < qsizetype(rows.size()); ++i) {
+        if (progress && i % 500 == 0) progress(i - 1, total);
+        if (importRow(rows[std::size_t(i)])) ++result.added;
+        else ++result.ignored;
+      }
+    } catch (...) {
+      failure = std::current_exception();  // commit the rows before it, then report it
+    }
+  };
+  try {
+    db.transaction(body);
+  } catch (...) {
+    if (failure) std::rethrow_exception(failure);
+    throw;
+  }
+  if (failure) std::rethrow_exception(failure);
+  if (progress) progress(total, total);
+  return result;
 }
 
 }  // namespace kalvora::state

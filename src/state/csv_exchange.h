@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <vector>
 
+namespace kalvora::data {
+class AppDatabase;
+}
+
 namespace kalvora::state {
 
 // A CSV file refused as a whole (no data rows, a needed column missing); the text is the
@@ -53,5 +57,11 @@ QString csvWholeRounded(double value);
 
 // "وارد کردن CSV تمام شد. " + added + `addedWords` + " (" ignored " سطر نادیده گرفته شد.)".
 QString importSummary(const CsvImportResult& result, const QString& addedWords);
+
+// Runs `importRow` on every row after the header, in one transaction; `importRow` gives true
+// when it added the row, false when it ignored it. A failure keeps the rows added before it
+// (they are committed) and is then rethrown.
+CsvImportResult importDataRows(data::AppDatabase& db, const std::vector<QStringList>& rows, const CsvProgress& progress,
+                               const std::function<bool(const QStringList& row)>& importRow);
 
 }  // namespace kalvora::state

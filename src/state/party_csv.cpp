@@ -60,38 +60,15 @@ CsvImportResult PartyCsv::importRows(data::AppDatabase& db, const std::vector<QS
       "INSERT INTO \"parties\" (\"name\", \"type\", \"code\", \"mobile\", \"address\", \"opening_debit\", "
       "\"opening_credit\", \"phone\", \"national_code\", \"note\") VALUES (?, ?, ?, ?, ?, ?, ?, NULL, NULL, NULL)");
   auto textOrNull = [](const QString& text) { return text.isEmpty() ? data::SqlValue() : data::SqlValue(text); };
-  const qsizetype total = qsizetype(rows.size()) - 1;
-  CsvImportResult result;
-  std::exception_ptr failure;
-  auto body = [&] {
-    try {
-      for (qsizetype i = 1; i < qsizetype(rows.size()); ++i) {
-        if (progress && i % 500 == 0) progress(i - 1, total);
-        const QStringList& row = rows[std::size_t(i)];
-        const QString name = cellAt(row, nameCol);
-        const std::optional<QString> kind = kindOf(cellAt(row, kindCol));
-        if (name.isEmpty() || !kind) {
-          ++result.ignored;
-          continue;
-        }
-        db.execute(insertSql, {name, *kind, textOrNull(cellAt(row, codeCol)), textOrNull(cellAt(row, mobileCol)),
-                               textOrNull(cellAt(row, addressCol)), cleanCsvNumber(cellAt(row, debitCol)),
-                               cleanCsvNumber(cellAt(row, creditCol))});
-        ++result.added;
-      }
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  };
-  try {
-    db.transaction(body);
-  } catch (...) {
-    if (failure) std::rethrow_exception(failure);
-    throw;
-  }
-  if (failure) std::rethrow_exception(failure);
-  if (progress) progress(total, total);
-  return result;
+  return importDataRows(db, rows, progress, [&](const QStringList& row) {
+    const QString name = cellAt(row, nameCol);
+    const std::optional<QString> kind = kindOf(cellAt(row, kindCol));
+    if (name.isEmpty() || !kind) return false;
+    db.execute(insertSql, {name, *kind, textOrNull(cellAt(row, codeCol)), textOrNull(cellAt(row, mobileCol)),
+                           textOrNull(cellAt(row, addressCol)), cleanCsvNumber(cellAt(row, debitCol)),
+                           cleanCsvNumber(cellAt(row, creditCol))});
+    return true;
+  });
 }
 
 QString PartyCsv::summary(const CsvImportResult& result) {

@@ -52,41 +52,18 @@ CsvImportResult ProductCsv::importRows(data::AppDatabase& db, const std::vector<
   static const QString insertSql = QStringLiteral(
       "INSERT INTO \"products\" (\"name\", \"code\", \"unit\", \"buy_price\", \"sell_price\", \"stock_qty\") "
       "VALUES (?, ?, ?, ?, ?, ?)");
-  const qsizetype total = qsizetype(rows.size()) - 1;
-  CsvImportResult result;
-  std::exception_ptr failure;
-  auto body = [&] {
-    try {
-      for (qsizetype i = 1; i < qsizetype(rows.size()); ++i) {
-        if (progress && i % 500 == 0) progress(i - 1, total);
-        const QStringList& row = rows[std::size_t(i)];
-        const QString name = cellAt(row, nameCol);
-        const QString code = cellAt(row, codeCol);
-        if (name.isEmpty() || names.contains(name) || (!code.isEmpty() && codes.contains(code))) {
-          ++result.ignored;
-          continue;
-        }
-        const QString unit = cellAt(row, unitCol);
-        db.execute(insertSql, {name, code.isEmpty() ? data::SqlValue() : data::SqlValue(code),
-                               unit.isEmpty() ? QStringLiteral("عدد") : unit, cleanCsvNumber(cellAt(row, buyCol)),
-                               cleanCsvNumber(cellAt(row, sellCol)), cleanCsvNumber(cellAt(row, stockCol))});
-        names.insert(name);
-        if (!code.isEmpty()) codes.insert(code);
-        ++result.added;
-      }
-    } catch (...) {
-      failure = std::current_exception();  // commit the rows before it, then report it
-    }
-  };
-  try {
-    db.transaction(body);
-  } catch (...) {
-    if (failure) std::rethrow_exception(failure);
-    throw;
-  }
-  if (failure) std::rethrow_exception(failure);
-  if (progress) progress(total, total);
-  return result;
+  return importDataRows(db, rows, progress, [&](const QStringList& row) {
+    const QString name = cellAt(row, nameCol);
+    const QString code = cellAt(row, codeCol);
+    if (name.isEmpty() || names.contains(name) || (!code.isEmpty() && codes.contains(code))) return false;
+    const QString unit = cellAt(row, unitCol);
+    db.execute(insertSql, {name, code.isEmpty() ? data::SqlValue() : data::SqlValue(code),
+                           unit.isEmpty() ? QStringLiteral("عدد") : unit, cleanCsvNumber(cellAt(row, buyCol)),
+                           cleanCsvNumber(cellAt(row, sellCol)), cleanCsvNumber(cellAt(row, stockCol))});
+    names.insert(name);
+    if (!code.isEmpty()) codes.insert(code);
+    return true;
+  });
 }
 
 QString ProductCsv::summary(const CsvImportResult& result) {
