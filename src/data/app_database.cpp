@@ -8,6 +8,7 @@
 #include <QMetaObject>
 
 #include "data/schema.h"
+#include "data/sql_functions.h"
 
 Q_LOGGING_CATEGORY(lcDatabase, "kalvora.data")
 
@@ -35,6 +36,7 @@ void AppDatabase::close() {
   _db.reset();
   _transactionDepth = 0;
   _uncommitted.clear();
+  _uncommittedRows.clear();
 }
 
 void AppDatabase::open() { ensureOpen(); }
@@ -93,6 +95,7 @@ void AppDatabase::ensureOpen() {
   }
 
   _db = std::move(db);
+  registerSqlFunctions(_db->getHandle());
   sqlite3_update_hook(_db->getHandle(), &AppDatabase::updateHook, this);
 }
 
@@ -161,7 +164,11 @@ int AppDatabase::executeWrite(const QString& sql, const SqlValues& args, const Q
     st.tryReset();
     throw DataError(sqliteText(e));
   }
-  if (!table.isEmpty() && changed > 0) _uncommitted.insert(table);
+  if (!table.isEmpty() && changed > 0) {
+    _uncommitted.insert(table);
+    // Rows the hook did not see (SQLite's truncate shortcut) still change the list.
+    if (!_uncommittedRows.contains(table)) _uncommittedRows[table].structural = true;
+  }
   afterWrite();
   return changed;
 }
@@ -173,15 +180,45 @@ qint64 AppDatabase::lastInsertId() {
   return _db->getLastInsertRowid();
 }
 
-void AppDatabase::updateHook(void* self, int, const char*, const char* table, long long) {
-  static_cast<AppDatabase*>(self)->_uncommitted.insert(QString::fromUtf8(table));
+void AppDatabase::updateHook(void* self, int op, const char*, const char* table, long long rowid) {
+  auto* db = static_cast<AppDatabase*>(self);
+  const QString name = QString::fromUtf8(table);
+  db->_uncommitted.insert(name);
+  TableChange& change = db->_uncommittedRows[name];
+  if (change.structural) return;
+  // Past a few hundred rows a list re-reads anyway; do not keep a long id set.
+  if (op != SQLITE_UPDATE || change.updated.size() >= 500) {
+    change.structural = true;
+    change.updated.clear();
+  } else {
+    change.updated.insert(rowid);
+  }
 }
+
+namespace {
+
+void mergeChanges(TableChanges& into, TableChanges& from) {
+  for (auto it = from.begin(); it != from.end(); ++it) {
+    TableChange& target = into[it.key()];
+    if (target.structural) continue;
+    if (it->structural) {
+      target.structural = true;
+      target.updated.clear();
+    } else {
+      target.updated.unite(it->updated);
+    }
+  }
+  from.clear();
+}
+
+}  // namespace
 
 // Outside a transaction every statement commits by itself: its tables are then committed.
 void AppDatabase::afterWrite() {
   if (_transactionDepth > 0 || _uncommitted.isEmpty()) return;
   _dirty.unite(_uncommitted);
   _uncommitted.clear();
+  mergeChanges(_dirtyRows, _uncommittedRows);
   scheduleDelivery();
 }
 
@@ -207,6 +244,7 @@ void AppDatabase::transaction(const std::function<void()>& block) {
     }
     _transactionDepth = 0;
     _uncommitted.clear();
+    _uncommittedRows.clear();
     throw;
   }
   try {
@@ -220,6 +258,7 @@ void AppDatabase::transaction(const std::function<void()>& block) {
     }
     _transactionDepth = 0;
     _uncommitted.clear();
+    _uncommittedRows.clear();
     throw DataError(sqliteText(e));
   }
   _transactionDepth = 0;
@@ -263,6 +302,7 @@ void AppDatabase::scheduleDelivery() {
 void AppDatabase::deliver() {
   _deliveryScheduled = false;
   const QSet<QString> written = std::exchange(_dirty, {});
+  const TableChanges rows = std::exchange(_dirtyRows, {});
   if (written.isEmpty()) return;
   std::erase_if(_liveQueries, [](const QPointer<LiveQuery>& q) { return q.isNull(); });
   const std::vector<QPointer<LiveQuery>> queries = _liveQueries;
@@ -270,6 +310,7 @@ void AppDatabase::deliver() {
     if (q && q->tables().intersects(written)) q->refresh();
   }
   emit tablesChanged(written);
+  emit rowsChanged(rows);
 }
 
 }  // namespace kalvora::data

@@ -3,6 +3,7 @@
 // queries over the twelve tables.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -29,6 +30,14 @@ class Statement;
 namespace kalvora::data {
 
 inline constexpr int kSchemaVersion = 13;
+
+// What one committed write did to a table: the ids of rows updated in place, and whether rows
+// were added or removed (or the table changed in a way the row hook cannot tell).
+struct TableChange {
+  QSet<qint64> updated;
+  bool structural = false;
+};
+using TableChanges = QHash<QString, TableChange>;
 
 // A left outer join of the main table with a record table: joined."id" = main.<mainColumn>.
 struct Join {
@@ -97,6 +106,9 @@ class AppDatabase : public QObject {
  signals:
   // After every commit that wrote tables (already coalesced per event-loop turn).
   void tablesChanged(const QSet<QString>& tables);
+  // The same moment, row by row where the writes say which rows they touched; a list uses it
+  // to re-read only the rows that changed.
+  void rowsChanged(const kalvora::data::TableChanges& changes);
 
  private:
   std::vector<SqlValues> queryRows(const QString& sql, const SqlValues& args);
@@ -118,6 +130,8 @@ class AppDatabase : public QObject {
   int _savepointCounter = 0;
   QSet<QString> _uncommitted;  // written in the open transaction
   QSet<QString> _dirty;        // committed, waiting for delivery
+  TableChanges _uncommittedRows;
+  TableChanges _dirtyRows;
   bool _deliveryScheduled = false;
   std::vector<QPointer<LiveQuery>> _liveQueries;
 };

@@ -77,6 +77,21 @@ qint64 PartyProvider::nextFreeCode() {
   return largest + 1;
 }
 
+std::unique_ptr<ListSource> PartyProvider::listSource() {
+  ListSpec spec;
+  spec.from = QStringLiteral("\"parties\"");
+  spec.idColumn = QStringLiteral("\"parties\".\"id\"");
+  spec.select = recordColumns<Party>();
+  spec.searchColumns = {QStringLiteral("\"parties\".\"name\""), QStringLiteral("\"parties\".\"code\""),
+                        QStringLiteral("\"parties\".\"mobile\"")};
+  spec.order = {{QStringLiteral("\"parties\".\"name\""), false}};
+  spec.tables = {QStringLiteral("parties")};
+  spec.mainTable = QStringLiteral("parties");
+  return std::make_unique<ListSource>(_db, std::move(spec));
+}
+
+QString PartyProvider::kindCondition() { return QStringLiteral("\"parties\".\"type\" = ?"); }
+
 bool PartyProvider::matchesSearch(const Party& party, const QString& searchText) {
   const QString q = searchText.trimmed().toLower();
   if (q.isEmpty()) return true;

@@ -5,11 +5,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "data/app_database.h"
 #include "data/live_query.h"
+#include "state/list_source.h"
 
 namespace kalvora::state {
 
@@ -44,6 +46,12 @@ class PartyProvider : public QObject {
   // delivered now and after every committed change of "parties", for as long as `context` lives.
   data::LiveQuery* watchParties(std::optional<QString> type, QObject* context,
                                 std::function<void(std::vector<data::Party>)> onRows);
+  // The party list as the list screen reads it: ordered by name, searched by name, code and
+  // mobile with digits folded; a kind chip is a condition on "type" (kindCondition). Each row
+  // starts with the party's columns (recordOfListRow).
+  std::unique_ptr<ListSource> listSource();
+  // The chip condition for a stored kind, to be bound with the kind as its one argument.
+  static QString kindCondition();
   // The same list, once.
   std::vector<data::Party> parties(const std::optional<QString>& type = std::nullopt);
 

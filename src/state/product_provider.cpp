@@ -45,6 +45,18 @@ std::vector<Product> ProductProvider::findDuplicates(const QString& name, const 
   return found;
 }
 
+std::unique_ptr<ListSource> ProductProvider::listSource() {
+  ListSpec spec;
+  spec.from = QStringLiteral("\"products\"");
+  spec.idColumn = QStringLiteral("\"products\".\"id\"");
+  spec.select = recordColumns<Product>();
+  spec.searchColumns = {QStringLiteral("\"products\".\"name\""), QStringLiteral("\"products\".\"code\"")};
+  spec.order = {{QStringLiteral("\"products\".\"name\""), false}};
+  spec.tables = {QStringLiteral("products")};
+  spec.mainTable = QStringLiteral("products");
+  return std::make_unique<ListSource>(_db, std::move(spec));
+}
+
 bool ProductProvider::matchesSearch(const Product& product, const QString& searchText) {
   const QString q = searchText.trimmed().toLower();
   if (q.isEmpty()) return true;

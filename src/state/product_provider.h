@@ -5,11 +5,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "data/app_database.h"
 #include "data/live_query.h"
+#include "state/list_source.h"
 
 namespace kalvora::state {
 
@@ -34,6 +36,9 @@ class ProductProvider : public QObject {
   // Every product ordered by name (SQLite's binary collation), delivered now and again after
   // every committed change of "products"; the query lives as long as `context`.
   data::LiveQuery* watchAllProducts(QObject* context, std::function<void(std::vector<data::Product>)> onRows);
+  // The product list as the list screen reads it: ordered by name, searched by name and code
+  // with digits folded; each row starts with the product's columns (recordOfListRow).
+  std::unique_ptr<ListSource> listSource();
   // The same list, once.
   std::vector<data::Product> allProducts();
 

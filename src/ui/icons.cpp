@@ -55,6 +55,32 @@ void drawMore(QPainter& p, IconKind kind) {
       p.drawPolyline(QPolygonF({QPointF(5, 9), QPointF(5, 20), QPointF(19, 20), QPointF(19, 9)}));
       p.drawRect(QRectF(10, 14, 4, 6));
       break;
+    case IconKind::Delete:
+      p.drawLine(QPointF(4.8, 6.7), QPointF(19.2, 6.7));
+      p.drawPolyline(QPolygonF({QPointF(9.6, 6.7), QPointF(10.1, 4.3), QPointF(13.9, 4.3), QPointF(14.4, 6.7)}));
+      p.drawRoundedRect(QRectF(6.7, 6.7, 10.6, 13.4), 1.2, 1.2);
+      p.drawLine(QPointF(10.3, 9.6), QPointF(10.3, 17.3));
+      p.drawLine(QPointF(13.7, 9.6), QPointF(13.7, 17.3));
+      break;
+    case IconKind::Add:
+      p.drawLine(QPointF(12, 5.3), QPointF(12, 18.7));
+      p.drawLine(QPointF(5.3, 12), QPointF(18.7, 12));
+      break;
+    case IconKind::Print:
+      p.drawRect(QRectF(7.2, 3.8, 9.6, 5.3));
+      p.drawRoundedRect(QRectF(3.8, 9.1, 16.3, 7.2), 1.2, 1.2);
+      p.drawRect(QRectF(7.2, 13.4, 9.6, 6.7));
+      break;
+    case IconKind::Import:
+    case IconKind::Export: {
+      p.drawPolyline(QPolygonF({QPointF(4.8, 14.9), QPointF(4.8, 19.7), QPointF(19.2, 19.7), QPointF(19.2, 14.9)}));
+      p.drawLine(QPointF(12, 3.8), QPointF(12, 15.4));
+      const qreal tip = kind == IconKind::Import ? 15.4 : 3.8;
+      const qreal back = kind == IconKind::Import ? 11 : 8.2;
+      p.drawLine(QPointF(12, tip), QPointF(8.2, back));
+      p.drawLine(QPointF(12, tip), QPointF(15.8, back));
+      break;
+    }
     case IconKind::Image:
     case IconKind::BrokenImage:
       p.drawRoundedRect(QRectF(3, 4, 18, 16), 2, 2);

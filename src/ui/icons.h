@@ -11,7 +11,9 @@ enum class IconKind {
   // home, administration and settings screens
   Grid, Store, BrokenImage, Image, Save, Backup, Restore, Edit, LockReset, PersonAdd, People, Link, Location,
   Phone, Email, Bell, Sun, Search, Back, ChevronDown, ChevronUp, Box, Cart, Bag, Wallet, Chart, Gear, Info,
-  Money, Receipt, Pdf, Shield
+  Money, Receipt, Pdf, Shield,
+  // lists and forms
+  Delete, Add, Print, Import, Export
 };
 
 QIcon makeIcon(IconKind kind, const QColor& color = QColor(0x54, 0x6E, 0x7A), int size = 24);

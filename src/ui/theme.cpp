@@ -59,6 +59,18 @@ QPushButton[variant="text"] { background: transparent; color: #1976D2; border: n
 QPushButton[variant="text"]:hover { background: #E3F2FD; }
 QPushButton[variant="text"]:disabled { color: #90A4AE; }
 QToolButton { border: none; background: transparent; padding: 2px; }
+QPushButton[variant="chip"] { background: #FFFFFF; color: #37474F; border: 1px solid #90A4AE; border-radius: 16px;
+  padding: 4px 14px; font-weight: normal; }
+QPushButton[variant="chip"]:checked { background: #E3F2FD; color: #0D47A1; border-color: #2196F3; }
+QPushButton[variant="danger"] { background: #D32F2F; color: #FFFFFF; }
+QPushButton[variant="danger"]:hover { background: #C62828; }
+QLabel[role="muted"] { color: #607D8B; font-size: 12pt; }
+QLabel[role="totals"] { color: #1A1C1E; font-weight: bold; padding: 4px 8px; }
+QTableView { background: #FFFFFF; border: 1px solid #E0E6EC; border-radius: 8px; selection-background-color: #E3F2FD;
+  selection-color: #1A1C1E; }
+QTableView::item { border-bottom: 1px solid #ECEFF1; padding: 0 6px; }
+QHeaderView::section { background: #ECEFF1; color: #37474F; font-weight: bold; border: none;
+  border-bottom: 1px solid #CFD8DC; padding: 8px 4px; }
 )");
 }
 

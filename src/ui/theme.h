@@ -12,6 +12,19 @@ namespace kalvora::ui {
 inline const QColor kSeedColor(0x21, 0x96, 0xF3);
 inline constexpr const char* kFontFamily = "Vazirmatn";
 
+// The palette: every colour a widget needs by name, so no widget carries its own.
+namespace theme {
+inline QColor primary() { return kSeedColor; }
+inline QColor primaryDark() { return QColor(0x19, 0x76, 0xD2); }
+inline QColor danger() { return QColor(0xD3, 0x2F, 0x2F); }
+inline QColor text() { return QColor(0x1A, 0x1C, 0x1E); }
+inline QColor icon() { return QColor(0x54, 0x6E, 0x7A); }
+inline QColor muted() { return QColor(0x60, 0x7D, 0x8B); }
+inline QColor surface() { return QColor(0xFF, 0xFF, 0xFF); }
+inline QColor background() { return QColor(0xF4, 0xF8, 0xFC); }
+inline QColor border() { return QColor(0xE0, 0xE6, 0xEC); }
+}  // namespace theme
+
 // Loads the embedded faces into Qt; false when a face could not be loaded.
 bool loadApplicationFonts();
 QString styleSheet();

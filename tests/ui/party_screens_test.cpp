@@ -17,7 +17,6 @@
 #include "support/temp_database.h"
 #include "ui/screens/parties/party_edit_screen.h"
 #include "ui/screens/parties/party_list_screen.h"
-#include "ui/screens/parties/party_table_model.h"
 #include "ui/theme.h"
 #include "ui/widgets/print_service.h"
 #include "ui/widgets/toast.h"
@@ -61,7 +60,7 @@ class PartyScreensTest : public ::testing::Test {
   }
   std::vector<QString> shownNames(PartyListScreen* screen) {
     std::vector<QString> names;
-    for (int r = 0; r < screen->model()->rowCount(); ++r) names.push_back(screen->model()->partyAt(r).name);
+    for (int r = 0; r < screen->model()->rowCount(); ++r) names.push_back(screen->partyAt(r)->name);
     return names;
   }
   TempDatabase temp;
@@ -83,22 +82,23 @@ TEST_F(PartyScreensTest, ChipsFilterByStoredKindAndPrintoutIgnoresTheSearch) {
   screen.resize(1200, 700);
   window.show();
   screen.show();
-  QTRY_VERIFY(screen.model()->loaded());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model()->loaded(); }));
   EXPECT_EQ(shownNames(&screen).size(), 4u);
   saveScreenshot(&window, "party_list");
 
   QTest::mouseClick(screen.findChild<QPushButton*>("chip_customer"), Qt::LeftButton);
-  QTRY_COMPARE(shownNames(&screen), (std::vector<QString>{"علی"}));  // "both" is not a customer here
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownNames(&screen).size() == 1u; }));
+  EXPECT_EQ(shownNames(&screen), (std::vector<QString>{"علی"}));  // "both" is not a customer here
 
   QTest::mouseClick(screen.findChild<QPushButton*>("chip_both"), Qt::LeftButton);
-  QTRY_COMPARE(shownNames(&screen).size(), 2u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownNames(&screen).size() == 2u; })) << "expected " << 2u;
   typeText(screen.findChild<QLineEdit*>("searchField"), "۰۹۳۵");
   EXPECT_EQ(shownNames(&screen), (std::vector<QString>{"رضا"}));
 
   // The printout takes every party of the chip's kind, whatever the search text.
   QString lastRow;
   QTimer::singleShot(0, [&] {
-    QTRY_VERIFY(QApplication::activeModalWidget());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget(); }));
     auto* view = QApplication::activeModalWidget()->findChild<QTableView*>("previewTable");
     lastRow = view->model()->index(view->model()->rowCount() - 2, 2).data().toString();
     EXPECT_EQ(view->model()->rowCount(), 3);  // two parties and the totals
@@ -116,7 +116,7 @@ TEST_F(PartyScreensTest, ExportedFileImportsBackAsASecondCopy) {
   PartyListScreen screen(provider, printer, &window);
   screen.setReportsFolder(reports.path());
   window.show();
-  QTRY_VERIFY(screen.model()->loaded());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model()->loaded(); }));
   QTest::mouseClick(screen.findChild<QPushButton*>("exportCsvButton"), Qt::LeftButton);
   const QStringList files = QDir(reports.path()).entryList({"parties_*.csv"});
   ASSERT_EQ(files.size(), 1);
@@ -124,7 +124,7 @@ TEST_F(PartyScreensTest, ExportedFileImportsBackAsASecondCopy) {
   screen.setImportFilePicker([&](QWidget*) { return QDir(reports.path()).filePath(files[0]); });
   QTest::mouseClick(screen.findChild<QPushButton*>("importCsvButton"), Qt::LeftButton);
   EXPECT_EQ(toastText(), "وارد کردن CSV تمام شد. 2 طرف حساب اضافه شد. ");
-  QTRY_COMPARE(screen.model()->rowCount(), 4);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model()->rowCount() == 4; })) << "expected " << 4;
 }
 
 TEST_F(PartyScreensTest, NewPartyGetsTheNextCodeAndStoresLatinDigits) {
@@ -156,8 +156,8 @@ TEST_F(PartyScreensTest, NewPartyGetsTheNextCodeAndStoresLatinDigits) {
   // the same row instead of adding another party.
   QTimer::singleShot(50, [] { QApplication::activeModalWidget()->close(); });
   QTest::keyClick(name, Qt::Key_F2);
-  QTRY_VERIFY(!editor.isBusy() && editor.partyId());
-  QTRY_VERIFY(!QApplication::activeModalWidget());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.isBusy() && editor.partyId(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }));
   EXPECT_EQ(closed, 0);
   QTimer::singleShot(50, [] {
     auto* dialog = QApplication::activeModalWidget();
@@ -166,7 +166,7 @@ TEST_F(PartyScreensTest, NewPartyGetsTheNextCodeAndStoresLatinDigits) {
     QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
   });
   QTest::mouseClick(editor.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
-  QTRY_COMPARE(closed, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; })) << "expected " << 1;
 
   const std::vector<Party> all = provider.parties();
   ASSERT_EQ(all.size(), 2u);

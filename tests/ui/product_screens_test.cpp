@@ -18,7 +18,6 @@
 #include "support/temp_database.h"
 #include "ui/screens/products/product_edit_screen.h"
 #include "ui/screens/products/product_list_screen.h"
-#include "ui/screens/products/product_table_model.h"
 #include "ui/theme.h"
 #include "ui/widgets/print_service.h"
 #include "ui/widgets/toast.h"
@@ -53,7 +52,7 @@ void typeText(QWidget* widget, const QString& text) {
 // Clicks the named button of the next modal dialog once it is up.
 void answerNextDialog(const QString& button) {
   QTimer::singleShot(0, [button] {
-    QTRY_VERIFY(QApplication::activeModalWidget());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget(); }));
     auto* b = QApplication::activeModalWidget()->findChild<QPushButton*>(button);
     ASSERT_TRUE(b) << button.toStdString();
     QTest::mouseClick(b, Qt::LeftButton);
@@ -99,19 +98,19 @@ TEST_F(ProductScreensTest, ListIsLiveSearchFoldsDigitsAndEmptyShowsTheMessage) {
   ProductListScreen* screen = openList();
   QTableView* view = screen->view();
   ASSERT_EQ(view->model()->rowCount(), 2);
-  EXPECT_EQ(view->model()->index(0, ProductTableModel::Code).data().toString(), "-");
-  EXPECT_EQ(view->model()->index(0, ProductTableModel::BuyPrice).data().toString(), "-");
-  EXPECT_EQ(view->model()->index(1, ProductTableModel::BuyPrice).data().toString(), "۱,۲۵۰,۰۰۰ ریال");
+  EXPECT_EQ(view->model()->index(0, ProductListScreen::Code).data().toString(), "-");
+  EXPECT_EQ(view->model()->index(0, ProductListScreen::BuyPrice).data().toString(), "-");
+  EXPECT_EQ(view->model()->index(1, ProductListScreen::BuyPrice).data().toString(), "۱,۲۵۰,۰۰۰ ریال");
   saveScreenshot(&window, "product_list");
 
   add("ماست");  // written elsewhere: the open list follows
-  QTRY_COMPARE(view->model()->rowCount(), 3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount() == 3; })) << "expected " << 3;
 
   auto* search = screen->findChild<QLineEdit*>("searchField");
   typeText(search, "۲۳");
   ASSERT_EQ(view->model()->rowCount(), 1);
-  EXPECT_EQ(view->model()->index(0, ProductTableModel::Name).data().toString(), "پنیر لیقوان");
-  EXPECT_EQ(view->model()->index(0, ProductTableModel::Position).data().toString(), "۱");
+  EXPECT_EQ(view->model()->index(0, ProductListScreen::Name).data().toString(), "پنیر لیقوان");
+  EXPECT_EQ(view->model()->index(0, ProductListScreen::Position).data().toString(), "۱");
   typeText(search, "۹");
   auto* stack = screen->findChild<QStackedWidget*>();
   EXPECT_EQ(stack->currentWidget()->objectName(), "emptyText");
@@ -126,19 +125,19 @@ TEST_F(ProductScreensTest, DeleteAsksFirstAndOnlyYesDeletes) {
   add("پنیر");
   ProductListScreen* screen = openList();
   answerNextDialog("noButton");
-  clickCell(screen->view(), 0, ProductTableModel::Delete);
+  clickCell(screen->view(), 0, ProductListScreen::Delete);
   EXPECT_EQ(provider.allProducts().size(), 1u);
 
   QString question;
   QTimer::singleShot(0, [&] {
-    QTRY_VERIFY(QApplication::activeModalWidget());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget(); }));
     question = QApplication::activeModalWidget()->findChild<QLabel*>("questionText")->text();
     QTest::mouseClick(QApplication::activeModalWidget()->findChild<QPushButton*>("yesButton"), Qt::LeftButton);
   });
-  clickCell(screen->view(), 0, ProductTableModel::Delete);
+  clickCell(screen->view(), 0, ProductListScreen::Delete);
   EXPECT_EQ(question, "کالای \"پنیر\" حذف شود؟");
   EXPECT_TRUE(provider.allProducts().empty());
-  QTRY_COMPARE(screen->view()->model()->rowCount(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->view()->model()->rowCount() == 0; })) << "expected " << 0;
 }
 
 TEST_F(ProductScreensTest, RowOpensTheEditorAndThePictureColumnExplainsAMissingFile) {
@@ -146,7 +145,7 @@ TEST_F(ProductScreensTest, RowOpensTheEditorAndThePictureColumnExplainsAMissingF
   ProductListScreen* screen = openList();
   std::vector<std::optional<Product>> opened;
   QObject::connect(screen, &ProductListScreen::openEditor, [&](std::optional<Product> p) { opened.push_back(p); });
-  clickCell(screen->view(), 0, ProductTableModel::Name);
+  clickCell(screen->view(), 0, ProductListScreen::Name);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]->name, "پنیر");
   QTest::mouseClick(screen->findChild<QPushButton*>("addProductButton"), Qt::LeftButton);
@@ -154,11 +153,11 @@ TEST_F(ProductScreensTest, RowOpensTheEditorAndThePictureColumnExplainsAMissingF
 
   QString message;
   QTimer::singleShot(0, [&] {
-    QTRY_VERIFY(QApplication::activeModalWidget());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget(); }));
     message = QApplication::activeModalWidget()->findChild<QLabel*>("imageDialogMessage")->text();
     QTest::mouseClick(QApplication::activeModalWidget()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
   });
-  clickCell(screen->view(), 0, ProductTableModel::Picture);
+  clickCell(screen->view(), 0, ProductListScreen::Picture);
   EXPECT_EQ(message, "فایل تصویر یافت نشد.");
 }
 
@@ -236,7 +235,7 @@ TEST_F(ProductScreensTest, EditorFormatsPricesRefusesDuplicatesAndStoresLatinCod
   QTest::mouseClick(save, Qt::LeftButton);
   EXPECT_TRUE(editor.isBusy());
   QTest::mouseClick(save, Qt::LeftButton);  // ignored while saving
-  QTRY_COMPARE(closed, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; })) << "expected " << 1;
   const std::vector<Product> all = provider.allProducts();
   ASSERT_EQ(all.size(), 2u);
   const Product& milk = all[0];  // "ش" sorts before "پ" in binary order
@@ -260,7 +259,7 @@ TEST_F(ProductScreensTest, EditingShowsWholeNumbersAndSavesItselfUnchanged) {
   int closed = 0;
   QObject::connect(&editor, &ProductEditScreen::backRequested, [&] { ++closed; });
   QTest::keyClick(editor.findChild<QLineEdit*>("nameField"), Qt::Key_F2);
-  QTRY_COMPARE(closed, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; })) << "expected " << 1;
   const Product saved = db.selectSingle<Product>(data::eq("id", id));
   EXPECT_EQ(saved.buyPrice, 1999);
   EXPECT_EQ(saved.stockQty, 3);
@@ -276,7 +275,7 @@ TEST_F(ProductScreensTest, AFailedSaveKeepsTheFormAndTellsWhy) {
   QObject::connect(&editor, &ProductEditScreen::backRequested, [&] { ++closed; });
   typeText(editor.findChild<QLineEdit*>("nameField"), "نان");
   QTest::mouseClick(editor.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
-  QTRY_VERIFY(!editor.isBusy());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.isBusy(); }));
   EXPECT_EQ(closed, 0);
   EXPECT_EQ(editor.findChild<QLineEdit*>("nameField")->text(), "نان");
   EXPECT_TRUE(toastText().startsWith("ذخیره کالا انجام نشد: ")) << toastText().toStdString();

@@ -18,7 +18,7 @@
 #include "core/number_utils.h"
 #include "state/store_info_provider.h"
 #include "ui/icons.h"
-#include "ui/screens/dashboard/back_button.h"
+#include "ui/widgets/back_button.h"
 #include "ui/screens/dashboard/cropped_picture.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/screen_frame.h"

@@ -18,7 +18,7 @@
 #include "data/app_database.h"
 #include "state/backup_service.h"
 #include "ui/icons.h"
-#include "ui/screens/dashboard/back_button.h"
+#include "ui/widgets/back_button.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/screen_frame.h"

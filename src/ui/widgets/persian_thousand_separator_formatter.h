@@ -20,11 +20,19 @@ class PersianThousandSeparatorFormatter : public QObject {
   // Creates the formatter for `lineEdit`, which owns it.
   static PersianThousandSeparatorFormatter* attach(QLineEdit* lineEdit);
 
+  // At most `digits` digits: an edit that would go past it is undone and tooLong() emitted.
+  void setMaxDigits(int digits) { maxDigits_ = digits; }
+
+ signals:
+  void tooLong();
+
  private:
   void reformat(const QString& editedText);
 
   QLineEdit* lineEdit_;
   bool reformatting_ = false;
+  int maxDigits_ = 0;
+  QString lastGood_;
 };
 
 }  // namespace kalvora::ui

@@ -14,7 +14,7 @@
 #include "core/number_utils.h"
 #include "state/auth_provider.h"
 #include "ui/screens/admin/form_field.h"
-#include "ui/screens/dashboard/back_button.h"
+#include "ui/widgets/back_button.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/screen_frame.h"
 #include "ui/widgets/toast.h"

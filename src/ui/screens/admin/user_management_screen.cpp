@@ -16,7 +16,7 @@
 #include "ui/icons.h"
 #include "ui/screens/admin/user_form_dialog.h"
 #include "ui/screens/admin/user_password_dialog.h"
-#include "ui/screens/dashboard/back_button.h"
+#include "ui/widgets/back_button.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/screen_frame.h"
 

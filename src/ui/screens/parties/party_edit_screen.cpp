@@ -1,3 +1,4 @@
+#include "ui/forms/amount_field.h"
 #include "ui/screens/parties/party_edit_screen.h"
 
 #include <QComboBox>
@@ -22,8 +23,8 @@
 #include "core/number_utils.h"
 #include "data/database_error.h"
 #include "state/party_provider.h"
-#include "ui/screens/products/catalogue_icons.h"
-#include "ui/screens/products/list_file_actions.h"
+#include "ui/icons.h"
+#include "ui/lists/list_file_actions.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/screen_frame.h"
 #include "ui/widgets/toast.h"
@@ -94,14 +95,10 @@ std::optional<double> readAmount(const QString& text) {
 }  // namespace
 
 PartyEditScreen::PartyEditScreen(state::PartyProvider& parties, std::optional<Party> party, QWidget* parent)
-    : QWidget(parent), _parties(parties), _id(party ? std::optional<qint64>(party->id) : std::nullopt) {
-  setObjectName(QStringLiteral("partyEditScreen"));
-  setLayoutDirection(Qt::RightToLeft);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  _frame = new ScreenFrame(QString(), this);
-  outer->addWidget(_frame);
-  listfiles::addBackButton(_frame, [this] { emit backRequested(); });
+    : FormScreen(QStringLiteral("partyEditScreen"), QString(), parent),
+      _parties(parties),
+      _id(party ? std::optional<qint64>(party->id) : std::nullopt) {
+  ScreenFrame* _frame = frame();
 
   auto* scroll = new QScrollArea(_frame);
   scroll->setObjectName(QStringLiteral("editorScroll"));
@@ -153,7 +150,10 @@ PartyEditScreen::PartyEditScreen(state::PartyProvider& parties, std::optional<Pa
   line = new QHBoxLayout();
   _debit = named(new QLineEdit(_content), "debitField");
   _credit = named(new QLineEdit(_content), "creditField");
-  for (QLineEdit* e : {_debit, _credit}) e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  for (QLineEdit* e : {_debit, _credit}) {
+    e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    limitDigits(e);
+  }
   line->addWidget(labelled(QStringLiteral("بدهکاری اولیه (ریال)"), _debit, _content));
   line->addWidget(labelled(QStringLiteral("بستانکاری اولیه (ریال)"), _credit, _content));
   box->addLayout(line);
@@ -164,15 +164,9 @@ PartyEditScreen::PartyEditScreen(state::PartyProvider& parties, std::optional<Pa
   _note = twoLines(_content, "noteField");
   box->addWidget(labelled(QStringLiteral("توضیحات"), _note, _content));
 
-  _saveButton = named(new QPushButton(_content), "saveButton");
+  _saveButton = makeSaveButton(QString(), _content);
   _saveButton->setFixedHeight(50);
   _saveButton->setIconSize(QSize(22, 22));
-  _saveButton->setStyleSheet(QStringLiteral("QPushButton { text-align: center; font-size: 12pt; }"));
-  auto* busyLayout = new QHBoxLayout(_saveButton);
-  busyLayout->setContentsMargins(0, 0, 0, 0);
-  _saveBusy = named(new BusyIndicator(20, Qt::white, 2.0, _saveButton), "saveBusy");
-  _saveBusy->setVisible(false);
-  busyLayout->addWidget(_saveBusy, 0, Qt::AlignCenter);
   column->addWidget(_saveButton);
   column->addStretch(1);
 
@@ -198,7 +192,6 @@ PartyEditScreen::PartyEditScreen(state::PartyProvider& parties, std::optional<Pa
   }
   _updateTexts();
 
-  connect(_saveButton, &QPushButton::clicked, this, &PartyEditScreen::_save);
   connect(_name, &QLineEdit::textEdited, this, [this] {
     _nameError->setVisible(false);
     _name->setProperty("invalid", false);
@@ -210,12 +203,13 @@ PartyEditScreen::PartyEditScreen(state::PartyProvider& parties, std::optional<Pa
   }
   setFocusPolicy(Qt::StrongFocus);
   setFocusProxy(_name);
+  setFirstField(_name);
 }
 
 void PartyEditScreen::_updateTexts() {
-  _frame->setTitle(_id ? QStringLiteral("ویرایش طرف حساب") : QStringLiteral("ثبت طرف حساب جدید"));
-  _saveButton->setText(_busy ? QString() : (_id ? QStringLiteral("ذخیره تغییرات (F2)") : QStringLiteral("ثبت طرف حساب (F2)")));
-  _saveButton->setIcon(_busy ? QIcon() : catalogueIcon(CatalogueIcon::Save, Qt::white));
+  frame()->setTitle(_id ? QStringLiteral("ویرایش طرف حساب") : QStringLiteral("ثبت طرف حساب جدید"));
+  if (!isBusy())
+    _saveButton->setText(_id ? QStringLiteral("ذخیره تغییرات (F2)") : QStringLiteral("ثبت طرف حساب (F2)"));
 }
 
 void PartyEditScreen::resizeEvent(QResizeEvent* event) {
@@ -243,17 +237,9 @@ bool PartyEditScreen::_validate() {
   return nameOk && bad.isEmpty();
 }
 
-void PartyEditScreen::_setBusy(bool busy) {
-  _busy = busy;
-  _saveButton->setEnabled(!busy);
-  _saveBusy->setVisible(busy);
-  _updateTexts();
-}
-
-void PartyEditScreen::_save() {
-  if (_busy) return;
+void PartyEditScreen::save() {
   if (!_validate()) return;
-  _setBusy(true);
+  setBusy(true);
   QTimer::singleShot(0, this, &PartyEditScreen::_runSave);
 }
 
@@ -277,12 +263,12 @@ void PartyEditScreen::_runSave() {
     const qint64 id = _parties.saveParty(_id, in);
     // Saving again after the confirmation was dismissed changes this row, not a new one.
     _id = id;
-    _setBusy(false);
+    setBusy(false);
     emit saved(id);
     _showSavedDialog();
   } catch (const data::DataError& e) {
     qCWarning(lcPartyEdit) << "Party save error:" << e.what();
-    _setBusy(false);
+    setBusy(false);
     Toast::show(this, QStringLiteral("ذخیره طرف حساب انجام نشد: ") + e.text());
   }
 }
@@ -314,24 +300,6 @@ void PartyEditScreen::_showSavedDialog() {
     if (self) emit self->backRequested();
   });
   dialog->open();
-}
-
-}  // namespace kalvora::ui
-
-namespace kalvora::ui {
-
-// F2 saves and Escape goes back wherever the focus is inside the screen: the fields leave
-// both keys to their parent.
-void PartyEditScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
-    _save();
-    return;
-  }
-  if (event->key() == Qt::Key_Escape) {
-    emit backRequested();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 }  // namespace kalvora::ui

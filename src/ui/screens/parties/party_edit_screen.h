@@ -1,6 +1,8 @@
 // PartyEditScreen: the form that creates a party or changes one, with the next free code, F2 and Escape, and the saved confirmation.
 #pragma once
 
+#include "ui/forms/form_screen.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -21,37 +23,31 @@ namespace kalvora::ui {
 
 class BusyIndicator;
 
-class PartyEditScreen : public QWidget {
+class PartyEditScreen : public FormScreen {
   Q_OBJECT
  public:
   // Without a party it creates one (its code field proposes the next free code); with one it
   // edits that row.
   PartyEditScreen(state::PartyProvider& parties, std::optional<data::Party> party, QWidget* parent = nullptr);
 
-  bool isBusy() const { return _busy; }
   // The row this editor writes: the edited party's, or the new one's once it has been saved.
   std::optional<qint64> partyId() const { return _id; }
 
  signals:
-  // Escape, the back button, and "باشه" of the saved confirmation.
-  void backRequested();
   void saved(qint64 partyId);
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
+  void save() override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void _save();
   void _runSave();
   bool _validate();
-  void _setBusy(bool busy);
   void _showSavedDialog();
   void _updateTexts();
 
   state::PartyProvider& _parties;
   std::optional<qint64> _id;
-  bool _busy = false;
   QWidget* _content;
   QLineEdit* _code;
   QLineEdit* _name;
@@ -66,7 +62,6 @@ class PartyEditScreen : public QWidget {
   QLabel* _amountError;
   QPlainTextEdit* _note;
   QPushButton* _saveButton;
-  BusyIndicator* _saveBusy;
   class ScreenFrame* _frame;
 };
 

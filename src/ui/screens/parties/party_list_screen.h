@@ -1,24 +1,13 @@
-// PartyListScreen: the live list of customers and suppliers with kind chips, search, delete, printed list and CSV exchange.
+// PartyListScreen: customers and suppliers as a list screen — kind chips, search, delete, printed list and CSV exchange.
 #pragma once
-
-#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "data/records.h"
+#include "ui/lists/list_screen.h"
 
-class QButtonGroup;
-class QLabel;
-class QLineEdit;
-class QModelIndex;
-class QStackedWidget;
-class QTableView;
-
-namespace kalvora::data {
-class LiveQuery;
-}
 namespace kalvora::print {
 class PdfFonts;
 }
@@ -29,38 +18,29 @@ class PartyProvider;
 namespace kalvora::ui {
 
 class PrintService;
-class PartyTableModel;
 
-class PartyListScreen : public QWidget {
+class PartyListScreen : public ListScreen {
   Q_OBJECT
  public:
+  // In reading order: the first is the rightmost column of a right-to-left view.
+  enum Column { Position, Code, Name, Kind, Mobile, Debit, Credit, Delete, ColumnCount };
+
   PartyListScreen(state::PartyProvider& parties, PrintService& printer, QWidget* parent = nullptr);
   ~PartyListScreen() override;
 
   void setReportsFolder(const QString& folder) { _reportsFolder = folder; }
   void setImportFilePicker(std::function<QString(QWidget*)> picker) { _pickImportFile = std::move(picker); }
-
-  PartyTableModel* model() const { return _model; }
-  QTableView* view() const { return _view; }
-  std::optional<QString> kindFilter() const { return _kind; }
+  // The stored kind the chips filter by; nothing under "همه".
+  std::optional<QString> kindFilter() const;
+  std::optional<data::Party> partyAt(int row) const;
 
  signals:
-  void backRequested();
   // The editor for `party`, or for a new party when there is none.
   void openEditor(std::optional<kalvora::data::Party> party);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  void _setKind(std::optional<QString> kind);
-  void _onRows(std::vector<data::Party> rows);
-  void _updateState();
-  void _onCellClicked(const QModelIndex& index);
-  void _deleteParty(const data::Party& party);
+  static ListScreenConfig _config(PartyListScreen* self);
   void _printAndSave();
-  void _showPartiesPreviewDialog(const std::vector<data::Party>& parties);
-  QByteArray _buildPartiesPdfBytes(const std::vector<data::Party>& parties, bool a5);
   void _exportPartiesToCsv();
   void _importPartiesFromCsv();
 
@@ -69,14 +49,6 @@ class PartyListScreen : public QWidget {
   std::shared_ptr<const print::PdfFonts> _fonts;
   QString _reportsFolder;
   std::function<QString(QWidget*)> _pickImportFile;
-  std::optional<QString> _kind;
-  data::LiveQuery* _query = nullptr;
-  PartyTableModel* _model;
-  QLineEdit* _search;
-  QButtonGroup* _chips;
-  QStackedWidget* _stack;
-  QTableView* _view;
-  QLabel* _empty;
 };
 
 }  // namespace kalvora::ui

@@ -1,3 +1,5 @@
+#include "ui/forms/amount_field.h"
+#include "ui/widgets/file_dialogs.h"
 #include "ui/screens/products/product_edit_screen.h"
 
 #include <QFileDialog>
@@ -20,8 +22,8 @@
 #include "core/number_utils.h"
 #include "data/database_error.h"
 #include "state/product_provider.h"
-#include "ui/screens/products/catalogue_icons.h"
-#include "ui/screens/products/list_file_actions.h"
+#include "ui/icons.h"
+#include "ui/lists/list_file_actions.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/persian_thousand_separator_formatter.h"
 #include "ui/widgets/screen_frame.h"
@@ -46,12 +48,6 @@ QLineEdit* field(const QString& label, const char* name, QVBoxLayout* form, QWid
   return edit;
 }
 
-// The formatter keeps the digits typed or pasted in either script and drops everything else.
-void makeNumberEntry(QLineEdit* edit) {
-  edit->setInputMethodHints(Qt::ImhDigitsOnly);
-  PersianThousandSeparatorFormatter::attach(edit);
-}
-
 QString wholeForField(double whole) {
   if (whole == 0 || !std::isfinite(whole)) return {};
   return core::formatNumberWithThousandsAndPersian(QString::number(whole, 'f', 0));
@@ -74,20 +70,16 @@ double readWhole(const QString& text, bool decimalMark) {
 }  // namespace
 
 ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::optional<Product> product, QWidget* parent)
-    : QWidget(parent),
+    : FormScreen(QStringLiteral("productEditScreen"),
+                 product ? QStringLiteral("ویرایش کالا") : QStringLiteral("کالای جدید"), parent),
       _products(products),
       _product(std::move(product)),
       _pickImage([](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("انتخاب تصویر کالا"), QString(),
-                                            QStringLiteral("تصویر (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+        return pickOpenFile(parent, QStringLiteral("انتخاب تصویر کالا"),
+                                            QStringLiteral("تصویر (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"),
+                            QStandardPaths::PicturesLocation);
       }) {
-  setObjectName(QStringLiteral("productEditScreen"));
-  setLayoutDirection(Qt::RightToLeft);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* frame = new ScreenFrame(_product ? QStringLiteral("ویرایش کالا") : QStringLiteral("کالای جدید"), this);
-  outer->addWidget(frame);
-  listfiles::addBackButton(frame, [this] { emit backRequested(); });
+  ScreenFrame* frame = this->frame();
 
   auto* scroll = new QScrollArea(frame);
   scroll->setObjectName(QStringLiteral("editorScroll"));
@@ -121,20 +113,12 @@ ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::opti
   _buyPrice = field(QStringLiteral("قیمت خرید (ریال)"), "buyPriceField", form, formBox);
   _sellPrice = field(QStringLiteral("قیمت فروش (ریال)"), "sellPriceField", form, formBox);
   _stock = field(QStringLiteral("موجودی"), "stockField", form, formBox);
-  for (QLineEdit* e : {_buyPrice, _sellPrice, _stock}) makeNumberEntry(e);
+  for (QLineEdit* e : {_buyPrice, _sellPrice, _stock}) makeAmountField(e);
+  setFirstField(_name);
   form->addSpacing(12);
-  _saveButton = new QPushButton(_product ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ثبت کالا"), formBox);
-  _saveButton->setObjectName(QStringLiteral("saveButton"));
-  _saveButton->setFixedWidth(160);
-  _saveButton->setMinimumHeight(44);
-  _saveButton->setToolTip(QStringLiteral("F2"));
-  auto* busyLayout = new QHBoxLayout(_saveButton);
-  busyLayout->setContentsMargins(0, 0, 0, 0);
-  _saveBusy = new BusyIndicator(20, Qt::white, 2.0, _saveButton);
-  _saveBusy->setObjectName(QStringLiteral("saveBusy"));
-  _saveBusy->setVisible(false);
-  busyLayout->addWidget(_saveBusy, 0, Qt::AlignCenter);
-  form->addWidget(_saveButton, 0, Qt::AlignRight | Qt::AlignAbsolute);
+  auto* saveButton = makeSaveButton(_product ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ثبت کالا"), formBox);
+  saveButton->setFixedWidth(160);
+  form->addWidget(saveButton, 0, Qt::AlignRight | Qt::AlignAbsolute);
   form->addStretch(1);
   columns->addWidget(formBox, 1, Qt::AlignTop);
 
@@ -167,7 +151,6 @@ ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::opti
   _showPicture();
 
   connect(choose, &QPushButton::clicked, this, &ProductEditScreen::_chooseImage);
-  connect(_saveButton, &QPushButton::clicked, this, &ProductEditScreen::_save);
   connect(_name, &QLineEdit::textEdited, this, [this] { _setNameError({}); });
   // Enter moves to the next field; in the last one it saves.
   const std::vector<QLineEdit*> order{_name, _code, _unit, _buyPrice, _sellPrice, _stock};
@@ -175,7 +158,7 @@ ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::opti
     QLineEdit* next = i + 1 < order.size() ? order[i + 1] : nullptr;
     connect(order[i], &QLineEdit::returnPressed, this, [this, next] {
       if (next) next->setFocus(Qt::TabFocusReason);
-      else _save();
+      else save();
     });
   }
   setFocusProxy(_name);
@@ -186,7 +169,7 @@ void ProductEditScreen::_showPicture() {
   _fileName->setText(QFileInfo(path).fileName());
   _fileName->setVisible(!path.isEmpty());
   if (path.isEmpty()) {
-    _picture->setPixmap(catalogueIcon(CatalogueIcon::Picture, QColor(0x9E, 0x9E, 0x9E), 160).pixmap(160, 160));
+    _picture->setPixmap(makeIcon(IconKind::Image, QColor(0x9E, 0x9E, 0x9E), 160).pixmap(160, 160));
     return;
   }
   QImageReader reader(path);
@@ -215,15 +198,7 @@ void ProductEditScreen::_setNameError(const QString& text) {
   _name->style()->polish(_name);
 }
 
-void ProductEditScreen::_setBusy(bool busy) {
-  _busy = busy;
-  _saveButton->setEnabled(!busy);
-  _saveButton->setText(busy ? QString() : (_product ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ثبت کالا")));
-  _saveBusy->setVisible(busy);
-}
-
-void ProductEditScreen::_save() {
-  if (_busy) return;
+void ProductEditScreen::save() {
   const QString name = _name->text().trimmed();
   if (name.isEmpty()) {
     _setNameError(QStringLiteral("نام کالا الزامی است."));
@@ -252,7 +227,7 @@ void ProductEditScreen::_save() {
     Toast::show(this, QStringLiteral("خطا در بررسی تکراری بودن کالا: ") + e.text());
     return;
   }
-  _setBusy(true);
+  setBusy(true);
   // The busy button paints before the statement runs.
   QTimer::singleShot(0, this, [this, values] { _runSave(values); });
 }
@@ -265,31 +240,13 @@ void ProductEditScreen::_runSave(const Product& values) {
     QPointer<ProductEditScreen> self(this);
     emit saved(id);
     if (self) emit backRequested();
-    if (self) _setBusy(false);
+    if (self) setBusy(false);
   } catch (const data::DataError& e) {
     // What the user typed stays; the reason shows at the bottom of the window.
     qCWarning(lcProductEdit) << "Product save error:" << e.what();
-    _setBusy(false);
+    setBusy(false);
     Toast::show(this, QStringLiteral("ذخیره کالا انجام نشد: ") + e.text());
   }
-}
-
-}  // namespace kalvora::ui
-
-namespace kalvora::ui {
-
-// F2 saves and Escape goes back wherever the focus is inside the screen: the fields leave
-// both keys to their parent.
-void ProductEditScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
-    _save();
-    return;
-  }
-  if (event->key() == Qt::Key_Escape) {
-    emit backRequested();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 }  // namespace kalvora::ui

@@ -1,6 +1,8 @@
 // ProductEditScreen: the form that creates a product or changes one, with its picture, duplicate check and busy save.
 #pragma once
 
+#include "ui/forms/form_screen.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -20,7 +22,7 @@ namespace kalvora::ui {
 
 class BusyIndicator;
 
-class ProductEditScreen : public QWidget {
+class ProductEditScreen : public FormScreen {
   Q_OBJECT
  public:
   // Without a product it creates one; with one it edits that row.
@@ -28,30 +30,24 @@ class ProductEditScreen : public QWidget {
 
   // Replaces the picture picker (tests); it returns the chosen file's path or empty.
   void setImagePicker(std::function<QString(QWidget*)> picker) { _pickImage = std::move(picker); }
-  bool isBusy() const { return _busy; }
   std::optional<QString> imagePath() const { return _imagePath; }
 
  signals:
-  // Escape, the back button, and the close after a successful save.
-  void backRequested();
   void saved(qint64 productId);
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
+  void save() override;
 
  private:
-  void _save();
   void _runSave(const data::Product& values);
   void _chooseImage();
   void _showPicture();
-  void _setBusy(bool busy);
   void _setNameError(const QString& text);
 
   state::ProductProvider& _products;
   std::optional<data::Product> _product;
   std::optional<QString> _imagePath;
   std::function<QString(QWidget*)> _pickImage;
-  bool _busy = false;
   QLabel* _fileName;
   QLineEdit* _name;
   QLabel* _nameError;
@@ -60,8 +56,6 @@ class ProductEditScreen : public QWidget {
   QLineEdit* _buyPrice;
   QLineEdit* _sellPrice;
   QLineEdit* _stock;
-  QPushButton* _saveButton;
-  BusyIndicator* _saveBusy;
   QLabel* _picture;
 };
 

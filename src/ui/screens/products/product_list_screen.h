@@ -1,20 +1,12 @@
-// ProductListScreen: the live catalogue with search, picture, delete, printed list and CSV exchange.
+// ProductListScreen: the catalogue as a list screen — search, picture, delete, printed list and CSV exchange.
 #pragma once
-
-#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "data/records.h"
-
-class QLabel;
-class QLineEdit;
-class QModelIndex;
-class QPushButton;
-class QStackedWidget;
-class QTableView;
+#include "ui/lists/list_screen.h"
 
 namespace kalvora::print {
 class PdfFonts;
@@ -26,11 +18,13 @@ class ProductProvider;
 namespace kalvora::ui {
 
 class PrintService;
-class ProductTableModel;
 
-class ProductListScreen : public QWidget {
+class ProductListScreen : public ListScreen {
   Q_OBJECT
  public:
+  // In reading order: the first is the rightmost column of a right-to-left view.
+  enum Column { Position, Code, Name, Unit, BuyPrice, SellPrice, Stock, Picture, Delete, ColumnCount };
+
   ProductListScreen(state::ProductProvider& products, PrintService& printer, QWidget* parent = nullptr);
   ~ProductListScreen() override;
 
@@ -38,28 +32,16 @@ class ProductListScreen : public QWidget {
   void setReportsFolder(const QString& folder) { _reportsFolder = folder; }
   // Replaces the file picker of the import (tests); it returns the chosen path or empty.
   void setImportFilePicker(std::function<QString(QWidget*)> picker) { _pickImportFile = std::move(picker); }
-
-  ProductTableModel* model() const { return _model; }
-  QTableView* view() const { return _view; }
+  // The product shown at `row` of the table.
+  std::optional<data::Product> productAt(int row) const;
 
  signals:
-  void backRequested();
   // The editor for `product`, or for a new product when there is none.
   void openEditor(std::optional<kalvora::data::Product> product);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  void _startWatching();
-  void _onRows(std::vector<data::Product> rows);
-  void _updateState();
-  void _onCellClicked(const QModelIndex& index);
-  void _showImageDialog(const data::Product& product);
-  void _deleteProduct(const data::Product& product);
+  static ListScreenConfig _config(ProductListScreen* self);
   void _printAndSave();
-  void _showProductsPreviewDialog(const std::vector<data::Product>& products);
-  QByteArray _buildProductsPdfBytes(const std::vector<data::Product>& products, bool a5);
   void _exportProductsToCsv();
   void _importProductsFromCsv();
 
@@ -68,11 +50,6 @@ class ProductListScreen : public QWidget {
   std::shared_ptr<const print::PdfFonts> _fonts;
   QString _reportsFolder;
   std::function<QString(QWidget*)> _pickImportFile;
-  ProductTableModel* _model;
-  QLineEdit* _search;
-  QStackedWidget* _stack;
-  QTableView* _view;
-  QLabel* _empty;
 };
 
 }  // namespace kalvora::ui

@@ -1,4 +1,4 @@
-#include "ui/screens/dashboard/back_button.h"
+#include "ui/widgets/back_button.h"
 
 #include <QBoxLayout>
 #include <QFrame>

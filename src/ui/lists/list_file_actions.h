@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "state/csv_exchange.h"
+#include "ui/lists/list_preview_dialog.h"
 
 class QWidget;
 class QTableView;
@@ -36,6 +37,17 @@ void savePdf(QWidget* screen, PrintService& printer, const std::function<QByteAr
 QString exportCsv(QWidget* screen, const std::function<QByteArray()>& build, const QString& filePrefix,
                   const QString& reportsFolder);
 
+struct ListPrintout {
+  std::function<QByteArray(bool a5)> build;  // the PDF of the list on A4 or A5
+  QString shareName;                         // e.g. "products_list.pdf"
+  QString copyPrefix;                        // e.g. "products_list_"
+  QString reportsFolder;
+};
+
+// Shows the preview of `content` and runs the choice: print or save on A4 or A5.
+void previewAndPrint(QWidget* screen, PrintService& printer, const ListPreviewDialog::Content& content,
+                     const ListPrintout& printout);
+
 using Importer = std::function<state::CsvImportResult(const std::vector<QStringList>& rows, const state::CsvProgress&)>;
 
 // Reads the file at `path` (too big, invalid UTF-8 or broken quoting is refused), hands its
@@ -43,9 +55,6 @@ using Importer = std::function<state::CsvImportResult(const std::vector<QStringL
 // for 6 s or "خطا در وارد کردن CSV: " and the error.
 void importCsv(QWidget* screen, const QString& path, const Importer& importer,
                const std::function<QString(const state::CsvImportResult&)>& summary);
-
-// The back button at the start of a screen's title bar, named "backButton".
-void addBackButton(ScreenFrame* frame, const std::function<void()>& onBack);
 
 // The look of a list: thin lines between rows, a grey header, the scroll bar always shown.
 void styleListView(QTableView* view);

@@ -1,4 +1,4 @@
-#include "ui/screens/products/list_file_actions.h"
+#include "ui/lists/list_file_actions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +21,6 @@
 #include "data/database_error.h"
 #include "print/pdf_files.h"
 #include "print/print_error.h"
-#include "ui/screens/products/catalogue_icons.h"
 #include "ui/widgets/print_service.h"
 #include "ui/widgets/screen_frame.h"
 #include "ui/widgets/toast.h"
@@ -167,23 +166,19 @@ void importCsv(QWidget* screen, const QString& path, const Importer& importer,
   }
 }
 
-void addBackButton(ScreenFrame* frame, const std::function<void()>& onBack) {
-  auto* back = new QToolButton(frame);
-  back->setObjectName(QStringLiteral("backButton"));
-  back->setIcon(catalogueIcon(CatalogueIcon::Back, QColor(0x37, 0x47, 0x4F)));
-  back->setIconSize(QSize(24, 24));
-  back->setToolTip(QStringLiteral("بازگشت"));
-  back->setCursor(Qt::PointingHandCursor);
-  QObject::connect(back, &QToolButton::clicked, frame, onBack);
-  // The title bar's first place is the right edge, where a right-to-left reader looks for "back".
-  if (auto* bar = frame->findChild<QFrame*>(QStringLiteral("appBar"))) {
-    if (auto* layout = qobject_cast<QHBoxLayout*>(bar->layout())) {
-      layout->insertWidget(0, back);
-      layout->insertSpacing(1, 8);
-      return;
-    }
+void previewAndPrint(QWidget* screen, PrintService& printer, const ListPreviewDialog::Content& content,
+                     const ListPrintout& printout) {
+  ListPreviewDialog dialog(content, screen);
+  const ListPreviewDialog::Action action = dialog.choose();
+  if (action == ListPreviewDialog::Close) return;
+  const bool a5 = action == ListPreviewDialog::SaveA5 || action == ListPreviewDialog::PrintA5;
+  const auto build = [&printout, a5] { return printout.build(a5); };
+  if (action == ListPreviewDialog::PrintA4 || action == ListPreviewDialog::PrintA5) {
+    printPdf(screen, printer, build);
+  } else {
+    savePdf(screen, printer, build, printout.shareName, printout.copyPrefix,
+            a5 ? QStringLiteral("A5") : QStringLiteral("A4"), printout.reportsFolder);
   }
-  frame->addBarWidget(back);
 }
 
 void styleListView(QTableView* view) {
@@ -201,12 +196,6 @@ void styleListView(QTableView* view) {
   view->horizontalHeader()->setHighlightSections(false);
   view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
   view->setMouseTracking(true);
-  view->setStyleSheet(QStringLiteral(
-      "QTableView { background: #FFFFFF; border: 1px solid #E0E6EC; border-radius: 8px; selection-background-color: #E3F2FD;"
-      " selection-color: #1A1C1E; }"
-      "QTableView::item { border-bottom: 1px solid #ECEFF1; padding: 0 6px; }"
-      "QHeaderView::section { background: #ECEFF1; color: #37474F; font-weight: bold; border: none;"
-      " border-bottom: 1px solid #CFD8DC; padding: 8px 4px; }"));
 }
 
 }  // namespace kalvora::ui::listfiles

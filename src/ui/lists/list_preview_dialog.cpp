@@ -1,4 +1,4 @@
-#include "ui/screens/products/list_preview_dialog.h"
+#include "ui/lists/list_preview_dialog.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "ui/screens/products/list_file_actions.h"
+#include "ui/lists/list_file_actions.h"
 
 namespace kalvora::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/screens/products/icon_cell_delegate.h"
+#include "ui/lists/icon_cell_delegate.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -1,0 +1,17 @@
+// SQL functions the program registers on its connection: the search fold of the lists.
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+namespace kalvora::data {
+
+// The search fold: lower case, Persian and Arabic-Indic digits made Latin. Lists compare a
+// folded needle with kalvora_fold(column) so "۱۲" finds "12" and "AB" finds "ab".
+QString foldForSearch(const QString& text);
+
+// Registers kalvora_fold(text) on `db` (deterministic; NULL stays NULL).
+void registerSqlFunctions(sqlite3* db);
+
+}  // namespace kalvora::data

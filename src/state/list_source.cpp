@@ -1,0 +1,114 @@
+#include "state/list_source.h"
+
+#include "data/app_database.h"
+#include "data/sql_functions.h"
+
+namespace kalvora::state {
+
+using data::SqlRow;
+using data::SqlValues;
+
+ListSource::ListSource(data::AppDatabase& db, ListSpec spec) : _db(db), _spec(std::move(spec)) {
+  // The spec's own items come first, so a record selected with recordColumns starts at 0.
+  QStringList items = _spec.select;
+  items << _spec.idColumn + QStringLiteral(" AS _id");
+  for (std::size_t i = 0; i < _spec.order.size(); ++i)
+    items << _spec.order[i].expr + QStringLiteral(" AS _o") + QString::number(i);
+  _selectList = items.join(QStringLiteral(", "));
+}
+
+QString ListSource::_where(const ListFilter& filter, SqlValues& args) const {
+  QStringList terms;
+  const QString needle = data::foldForSearch(filter.search.trimmed());
+  if (!needle.isEmpty() && !_spec.searchColumns.isEmpty()) {
+    QStringList any;
+    for (const QString& column : _spec.searchColumns) {
+      any << QStringLiteral("instr(kalvora_fold(%1), ?) > 0").arg(column);
+      args.push_back(needle);
+    }
+    terms << QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+  }
+  if (!filter.where.isEmpty()) {
+    terms << QLatin1Char('(') + filter.where + QLatin1Char(')');
+    args.insert(args.end(), filter.whereArgs.begin(), filter.whereArgs.end());
+  }
+  if (!_spec.dateColumn.isEmpty()) {
+    if (filter.fromSeconds) {
+      terms << _spec.dateColumn + QStringLiteral(" >= ?");
+      args.push_back(*filter.fromSeconds);
+    }
+    if (filter.toSeconds) {
+      terms << _spec.dateColumn + QStringLiteral(" < ?");
+      args.push_back(*filter.toSeconds);
+    }
+  }
+  return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+QString ListSource::_orderBy(bool reversed) const {
+  QStringList terms;
+  bool lastDescending = false;
+  for (const ListOrder& o : _spec.order) {
+    terms << o.expr + ((o.descending != reversed) ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    lastDescending = o.descending;
+  }
+  terms << _spec.idColumn + ((lastDescending != reversed) ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+  return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+}
+
+int ListSource::count(const ListFilter& filter) const {
+  SqlValues args;
+  const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + _spec.from + _where(filter, args);
+  return int(_db.rawSelect(sql, args).front().intValue(QStringLiteral("n")));
+}
+
+std::vector<SqlRow> ListSource::page(const ListFilter& filter, int offset, int limit, int total) const {
+  if (limit <= 0 || offset >= total) return {};
+  limit = std::min(limit, total - offset);
+  SqlValues args;
+  const QString where = _where(filter, args);
+  // Closer to the end: read the reversed order from the end and turn the rows round.
+  const bool fromEnd = offset > total - offset - limit;
+  const int skip = fromEnd ? total - offset - limit : offset;
+  const QString sql = QStringLiteral("SELECT ") + _selectList + QStringLiteral(" FROM ") + _spec.from + where +
+                      _orderBy(fromEnd) + QStringLiteral(" LIMIT ? OFFSET ?");
+  args.push_back(limit);
+  args.push_back(skip);
+  std::vector<SqlRow> rows = _db.rawSelect(sql, args);
+  if (fromEnd) std::reverse(rows.begin(), rows.end());
+  return rows;
+}
+
+std::vector<SqlRow> ListSource::rowsById(const ListFilter& filter, const std::vector<qint64>& ids) const {
+  if (ids.empty()) return {};
+  SqlValues args;
+  QString where = _where(filter, args);
+  QStringList marks;
+  for (qint64 id : ids) {
+    marks << QStringLiteral("?");
+    args.push_back(id);
+  }
+  where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + _spec.idColumn +
+           QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+  return _db.rawSelect(QStringLiteral("SELECT ") + _selectList + QStringLiteral(" FROM ") + _spec.from + where, args);
+}
+
+std::vector<SqlRow> ListSource::all(const ListFilter& filter) const {
+  SqlValues args;
+  const QString where = _where(filter, args);
+  return _db.rawSelect(QStringLiteral("SELECT ") + _selectList + QStringLiteral(" FROM ") + _spec.from + where +
+                           _orderBy(false),
+                       args);
+}
+
+std::optional<SqlRow> ListSource::totals(const ListFilter& filter) const {
+  if (_spec.totals.isEmpty()) return std::nullopt;
+  SqlValues args;
+  const QString where = _where(filter, args);
+  std::vector<SqlRow> rows = _db.rawSelect(
+      QStringLiteral("SELECT ") + _spec.totals.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + _spec.from + where,
+      args);
+  return rows.front();
+}
+
+}  // namespace kalvora::state

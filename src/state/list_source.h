@@ -1,0 +1,98 @@
+// ListSource: the SQL of one list screen — filter, order, count, a page of rows, rows by id and
+// the totals — so the list model above asks for rows and never writes SQL itself.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "data/sql_row.h"
+#include "data/sql_value.h"
+#include "data/table.h"
+
+namespace kalvora::data {
+class AppDatabase;
+}
+
+namespace kalvora::state {
+
+struct ListOrder {
+  QString expr;
+  bool descending = false;
+};
+
+// What a list shows. Every text here is written by the program; nothing typed by a user or read
+// from a file ever lands in it (searches and ranges are bound values).
+struct ListSpec {
+  QString from;              // tables and joins, e.g. "\"products\""
+  QString idColumn;          // the row's id, e.g. "\"products\".\"id\""; read as "_id"
+  QStringList select;        // "expr AS name" items
+  QStringList searchColumns; // matched with the search fold: contains the folded text
+  QString dateColumn;        // Unix seconds, for the period filter; empty: no period filter
+  std::vector<ListOrder> order;  // the id follows as the last tie-break, in the last term's direction
+  QStringList totals;        // "SUM(expr) AS name" items over the filtered rows
+  QStringList tables;        // tables whose writes change the list
+  QString mainTable;         // rows updated in this table can be re-read one by one
+};
+
+// The user's choice of rows: search text, a kind (chip) condition and a period.
+struct ListFilter {
+  QString search;
+  QString where;  // a condition written by the program (a chip), with bound arguments
+  data::SqlValues whereArgs;
+  std::optional<qint64> fromSeconds;  // inclusive
+  std::optional<qint64> toSeconds;    // exclusive
+  bool operator==(const ListFilter&) const = default;
+  // True when every row of the list passes: an update can then never move a row in or out.
+  bool isEmpty() const { return search.trimmed().isEmpty() && where.isEmpty() && !fromSeconds && !toSeconds; }
+};
+
+// The select items of every column of a record table, in record order, so that
+// recordOfListRow reads the record back out of a list row.
+template <class Row>
+QStringList recordColumns() {
+  QStringList items;
+  const QString table = QLatin1String(data::TableTraits<Row>::name());
+  for (const QString& c : data::columnNames<Row>())
+    items << QStringLiteral("\"%1\".\"%2\" AS \"%2\"").arg(table, c);
+  return items;
+}
+
+// The record of a list row whose spec selected recordColumns<Row>() first.
+template <class Row>
+Row recordOfListRow(const data::SqlRow& row) {
+  return data::rowFromValues<Row>(row.values(), 0);
+}
+
+class ListSource {
+ public:
+  ListSource(data::AppDatabase& db, ListSpec spec);
+
+  data::AppDatabase& database() const { return _db; }
+  const ListSpec& spec() const { return _spec; }
+
+  int count(const ListFilter& filter) const;
+  // Rows [offset, offset + limit) in list order. Rows near the end are read backwards from the
+  // end, so the last page of a long list costs what the first does. `total` is count(filter).
+  std::vector<data::SqlRow> page(const ListFilter& filter, int offset, int limit, int total) const;
+  // The rows with these ids that pass the filter, each with "_id" and the order keys "_o0"...
+  std::vector<data::SqlRow> rowsById(const ListFilter& filter, const std::vector<qint64>& ids) const;
+  // Every row that passes, in list order (printing and export).
+  std::vector<data::SqlRow> all(const ListFilter& filter) const;
+  // The totals over the rows that pass; empty when the spec has none.
+  std::optional<data::SqlRow> totals(const ListFilter& filter) const;
+
+  // The number of order keys selected with each row ("_o0", "_o1", ...).
+  int orderKeyCount() const { return int(_spec.order.size()); }
+
+ private:
+  QString _where(const ListFilter& filter, data::SqlValues& args) const;
+  QString _orderBy(bool reversed) const;
+
+  data::AppDatabase& _db;
+  ListSpec _spec;
+  QString _selectList;
+};
+
+}  // namespace kalvora::state

@@ -1,0 +1,277 @@
+#include "ui/lists/list_screen.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "data/database_error.h"
+#include "ui/lists/icon_cell_delegate.h"
+#include "ui/lists/list_file_actions.h"
+#include "ui/theme.h"
+#include "ui/widgets/back_button.h"
+#include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/screen_frame.h"
+#include "ui/widgets/toast.h"
+
+Q_LOGGING_CATEGORY(lcListScreen, "kalvora.lists")
+
+namespace kalvora::ui {
+
+ListScreen::ListScreen(std::unique_ptr<state::ListSource> source, std::vector<ListColumn> columns,
+                       ListScreenConfig config, QWidget* parent)
+    : QWidget(parent), _source(std::move(source)), _config(std::move(config)) {
+  setObjectName(_config.objectName);
+  setLayoutDirection(Qt::RightToLeft);
+  _model = new SqlListModel(*_source, std::move(columns), this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  _frame = new ScreenFrame(_config.title, this);
+  outer->addWidget(_frame);
+  addBackButton(_frame, this, [this] { emit backRequested(); });
+
+  auto* body = new QVBoxLayout();
+  body->setContentsMargins(16, 12, 16, 12);
+  body->setSpacing(10);
+  _frame->body()->addLayout(body);
+
+  if (_config.periodFilter) {
+    _period = new PeriodFilterBar(_config.periodTexts, this);
+    connect(_period, &PeriodFilterBar::changed, this, &ListScreen::applyFilter);
+    body->addWidget(_period);
+  }
+  if (!_config.kinds.empty()) {
+    auto* row = new QHBoxLayout();
+    row->setSpacing(8);
+    _kinds = new QButtonGroup(this);
+    for (std::size_t i = 0; i < _config.kinds.size(); ++i) {
+      auto* chip = new QPushButton(_config.kinds[i].label, this);
+      chip->setObjectName(_config.kinds[i].objectName);
+      chip->setCheckable(true);
+      chip->setProperty("variant", "chip");
+      _kinds->addButton(chip, int(i));
+      row->addWidget(chip);
+    }
+    _kinds->button(0)->setChecked(true);
+    row->addStretch(1);
+    body->addLayout(row);
+    connect(_kinds, &QButtonGroup::idClicked, this, &ListScreen::applyFilter);
+  }
+  if (!_config.searchPlaceholder.isEmpty()) {
+    _search = new QLineEdit(this);
+    _search->setObjectName(QStringLiteral("searchField"));
+    _search->setPlaceholderText(_config.searchPlaceholder);
+    _search->setAccessibleName(_config.searchPlaceholder);
+    _search->addAction(makeIcon(IconKind::Search), QLineEdit::LeadingPosition);
+    _search->setClearButtonEnabled(true);
+    body->addWidget(_search);
+    connect(_search, &QLineEdit::textChanged, this, &ListScreen::applyFilter);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] { _search->setFocus(Qt::ShortcutFocusReason); });
+    setFocusProxy(_search);
+  }
+
+  _stack = new QStackedWidget(this);
+  auto* busyPage = new QWidget(_stack);
+  auto* busyLayout = new QVBoxLayout(busyPage);
+  auto* busy = new BusyIndicator(40, theme::primary(), 3.0, busyPage);
+  busy->setObjectName(QStringLiteral("listBusy"));
+  busyLayout->addWidget(busy, 0, Qt::AlignCenter);
+  _stack->addWidget(busyPage);
+
+  _view = new QTableView(_stack);
+  _view->setObjectName(_config.tableObjectName);
+  _view->setModel(_model);
+  listfiles::styleListView(_view);
+  auto* icons = new IconCellDelegate(_view);
+  QHeaderView* header = _view->horizontalHeader();
+  const auto& cols = _model->columns();
+  for (int c = 0; c < int(cols.size()); ++c) {
+    if (cols[std::size_t(c)].width > 0) {
+      header->setSectionResizeMode(c, QHeaderView::Fixed);
+      _view->setColumnWidth(c, cols[std::size_t(c)].width);
+    } else {
+      header->setSectionResizeMode(c, QHeaderView::Stretch);
+    }
+  }
+  for (const auto& [column, action] : _config.cellActions) _view->setItemDelegateForColumn(column, icons);
+  if (_config.deletion && _config.deletion->column >= 0) _view->setItemDelegateForColumn(_config.deletion->column, icons);
+  _view->installEventFilter(this);
+  _stack->addWidget(_view);
+
+  _empty = new QLabel(_config.emptyText, _stack);
+  _empty->setObjectName(QStringLiteral("emptyText"));
+  _empty->setAlignment(Qt::AlignCenter);
+  _empty->setProperty("role", "muted");
+  _stack->addWidget(_empty);
+  body->addWidget(_stack, 1);
+
+  if (_config.totalsText) {
+    _totals = new QLabel(this);
+    _totals->setObjectName(QStringLiteral("totalsLine"));
+    _totals->setProperty("role", "totals");
+    _totals->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    body->addWidget(_totals);
+  }
+
+  if (!_config.actions.empty()) {
+    auto* bar = new QHBoxLayout();
+    bar->setSpacing(10);
+    for (const ListAction& a : _config.actions) {
+      const QColor iconColor = a.style == ListAction::Outlined ? theme::primaryDark() : QColor(Qt::white);
+      auto* b = new QPushButton(makeIcon(a.icon, iconColor), a.text, this);
+      b->setObjectName(a.objectName);
+      if (a.style == ListAction::Outlined) b->setProperty("variant", "outlined");
+      if (a.style == ListAction::Danger) b->setProperty("variant", "danger");
+      if (!a.shortcut.isEmpty()) {
+        b->setToolTip(a.text + QStringLiteral(" (") + a.shortcut.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+        auto* sc = new QShortcut(a.shortcut, this);
+        connect(sc, &QShortcut::activated, b, &QPushButton::click);
+      }
+      connect(b, &QPushButton::clicked, this, a.run);
+      bar->addWidget(b);
+      _buttons.emplace_back(b, a.needsSelection);
+    }
+    bar->addStretch(1);
+    body->addLayout(bar);
+  }
+
+  connect(_view, &QTableView::clicked, this, &ListScreen::_onClicked);
+  connect(_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListScreen::_updateState);
+  connect(_model, &SqlListModel::reloaded, this, [this] {
+    _updateState();
+    _updateTotals();
+  });
+  connect(_model, &QAbstractItemModel::dataChanged, this, [this] { _updateTotals(); });
+  connect(_model, &SqlListModel::refreshFailed, this, [this](const QString& message) {
+    Toast::show(this, QStringLiteral("فهرست به‌روز نشد: ") + message);
+  });
+  _updateState();
+  // Read after the screen has been shown once, so the busy circle paints first.
+  QTimer::singleShot(0, this, &ListScreen::_start);
+}
+
+ListScreen::~ListScreen() = default;
+
+state::ListFilter ListScreen::currentFilter() const {
+  state::ListFilter filter;
+  if (_search) filter.search = _search->text();
+  if (_kinds) {
+    const ListKind& kind = _config.kinds[std::size_t(kindIndex())];
+    filter.where = kind.where;
+    filter.whereArgs = kind.args;
+  }
+  if (_period) {
+    const core::Period p = _period->period();
+    filter.fromSeconds = p.from.toSecsSinceEpoch();
+    filter.toSeconds = p.to.toSecsSinceEpoch();
+  }
+  return filter;
+}
+
+void ListScreen::_start() {
+  _started = true;
+  applyFilter();
+}
+
+void ListScreen::applyFilter() {
+  if (!_started) return;
+  try {
+    _model->setFilter(currentFilter());
+  } catch (const data::DataError& e) {
+    qCWarning(lcListScreen) << "List read error:" << e.what();
+    Toast::show(this, _config.readErrorPrefix + e.text());
+  }
+}
+
+int ListScreen::kindIndex() const { return _kinds ? std::max(0, _kinds->checkedId()) : 0; }
+
+std::optional<data::SqlRow> ListScreen::selectedRow() const {
+  const QModelIndexList rows = _view->selectionModel()->selectedRows();
+  if (rows.isEmpty()) return std::nullopt;
+  return _model->rowAt(rows.first().row());
+}
+
+std::vector<data::SqlRow> ListScreen::shownRows() const { return _source->all(_model->filter()); }
+
+void ListScreen::_updateState() {
+  if (!_model->loaded()) _stack->setCurrentIndex(0);
+  else _stack->setCurrentWidget(_model->rowCount() == 0 ? static_cast<QWidget*>(_empty) : _view);
+  const bool selected = _view->selectionModel()->hasSelection();
+  for (auto& [button, needsSelection] : _buttons)
+    if (needsSelection) button->setEnabled(selected);
+}
+
+void ListScreen::_updateTotals() {
+  if (!_totals || !_model->loaded()) return;
+  try {
+    const auto totals = _source->totals(_model->filter());
+    _totals->setText(totals ? _config.totalsText(*totals) : QString());
+  } catch (const data::DataError& e) {
+    qCWarning(lcListScreen) << "List totals error:" << e.what();
+  }
+}
+
+bool ListScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _view && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QModelIndex current = _view->currentIndex();
+    if (current.isValid() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && _config.onActivate) {
+      if (const auto row = _model->rowAt(current.row())) _config.onActivate(*row);
+      return true;
+    }
+    if (current.isValid() && key->key() == Qt::Key_Delete && _config.deletion) {
+      if (const auto row = _model->rowAt(current.row())) deleteRow(*row);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ListScreen::keyPressEvent(QKeyEvent* event) {
+  // The back button's shortcut handles Escape in an active window; this covers the rest.
+  if (event->key() == Qt::Key_Escape) {
+    emit backRequested();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void ListScreen::_onClicked(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  const auto row = _model->rowAt(index.row());
+  if (!row) return;
+  if (auto it = _config.cellActions.find(index.column()); it != _config.cellActions.end()) {
+    it->second(*row);
+  } else if (_config.deletion && index.column() == _config.deletion->column) {
+    deleteRow(*row);
+  } else if (_config.onActivate) {
+    _config.onActivate(*row);
+  }
+}
+
+void ListScreen::deleteRow(const data::SqlRow& row) {
+  if (!_config.deletion) return;
+  const ListDeletion& d = *_config.deletion;
+  if (!askYesNo(this, {d.title, d.question(row), d.yesText, d.noText, true})) return;
+  try {
+    d.remove(row);
+    if (!d.doneMessage.isEmpty()) Toast::show(this, d.doneMessage);
+  } catch (const std::exception& e) {
+    qCWarning(lcListScreen) << "List delete error:" << e.what();
+    Toast::show(this, d.errorPrefix + QString::fromUtf8(e.what()));
+  }
+}
+
+}  // namespace kalvora::ui

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "data/app_database.h"
+#include "state/list_source.h"
+#include "state/product_provider.h"
+#include "support/temp_database.h"
+
+using namespace kalvora;
+
+namespace {
+
+class ListSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db.transaction([&] {
+      for (int i = 0; i < 250; ++i) {
+        data::ProductsCompanion p;
+        p.name = QStringLiteral("کالا %1").arg(i, 3, 10, QLatin1Char('0'));
+        p.code = QString::number(1000 + i);
+        p.sellPrice = double(i);
+        db.insert(p);
+      }
+    });
+  }
+  TempDatabase temp;
+  data::AppDatabase db{temp.path()};
+  state::ProductProvider products{db};
+};
+
+QStringList names(const std::vector<data::SqlRow>& rows) {
+  QStringList out;
+  for (const auto& r : rows) out << r.textValue(QStringLiteral("name"));
+  return out;
+}
+
+// Pages near the end are read backwards from the end: they must be the same rows, in the same
+// order, as reading forwards.
+TEST_F(ListSourceTest, PagesFromEitherEndAgreeWithTheWholeList) {
+  auto source = products.listSource();
+  const state::ListFilter all;
+  const int total = source->count(all);
+  ASSERT_EQ(total, 250);
+  const QStringList whole = names(source->all(all));
+  for (int offset : {0, 100, 140, 200, 240}) {
+    SCOPED_TRACE(offset);
+    const QStringList page = names(source->page(all, offset, 100, total));
+    EXPECT_EQ(page, whole.mid(offset, 100));
+  }
+}
+
+TEST_F(ListSourceTest, SearchFoldsPersianDigitsAndCountsInSql) {
+  auto source = products.listSource();
+  state::ListFilter filter;
+  filter.search = QStringLiteral("۱۲۴");  // codes 1124 and 1240..1249, names hold Persian text only
+  EXPECT_EQ(source->count(filter), 11);
+  filter.search = QStringLiteral("کالا ۰۰");  // the name holds Latin digits; the fold finds them
+  EXPECT_EQ(source->count(filter), 10);
+  const auto rows = source->rowsById(filter, {1, 2, 200});
+  EXPECT_EQ(rows.size(), 2u);  // the third does not pass the search
+}
+
+}  // namespace
