@@ -1,6 +1,8 @@
 #include "ui/theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -64,6 +66,8 @@ QPushButton[variant="chip"] { background: #FFFFFF; color: #37474F; border: 1px s
 QPushButton[variant="chip"]:checked { background: #E3F2FD; color: #0D47A1; border-color: #2196F3; }
 QPushButton[variant="danger"] { background: #D32F2F; color: #FFFFFF; }
 QPushButton[variant="danger"]:hover { background: #C62828; }
+QLabel[role="dialogTitle"] { font-size: 14pt; font-weight: bold; }
+QDialog { background: #FFFFFF; }
 QLabel[role="muted"] { color: #607D8B; font-size: 12pt; }
 QLabel[role="totals"] { color: #1A1C1E; font-weight: bold; padding: 4px 8px; }
 QTableView { background: #FFFFFF; border: 1px solid #E0E6EC; border-radius: 8px; selection-background-color: #E3F2FD;
@@ -74,7 +78,38 @@ QHeaderView::section { background: #ECEFF1; color: #37474F; font-weight: bold; b
 )");
 }
 
+namespace {
+
+// Enter on a focused button presses it, as Space does: keyboard users move with Tab and
+// confirm with Enter everywhere, not only on a dialog's default button.
+class EnterPressesButtons : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+      return false;
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    // Key presses reach the button that has the keyboard focus.
+    if (!button || !button->isEnabled() || !button->isVisible()) return false;
+    button->click();
+    return true;
+  }
+};
+
+}  // namespace
+
+void installKeyboardHabits(QApplication& app) {
+  static EnterPressesButtons* filter = nullptr;
+  if (filter) return;
+  filter = new EnterPressesButtons(&app);
+  app.installEventFilter(filter);
+}
+
 void applyTheme(QApplication& app) {
+  installKeyboardHabits(app);
   loadApplicationFonts();
   QFont font(QString::fromLatin1(kFontFamily));
   font.setPointSizeF(10.5);

@@ -28,6 +28,8 @@ inline QColor border() { return QColor(0xE0, 0xE6, 0xEC); }
 // Loads the embedded faces into Qt; false when a face could not be loaded.
 bool loadApplicationFonts();
 QString styleSheet();
+// Enter presses the focused button (installed once by applyTheme).
+void installKeyboardHabits(QApplication& app);
 // Fonts, direction, locale, translations and style sheet for the whole application.
 void applyTheme(QApplication& app);
 

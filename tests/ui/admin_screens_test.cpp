@@ -94,6 +94,14 @@ TEST_F(AdminScreensTest, AddDialogChecksTheFormAndKeepsRefusalsOpen) {
   EXPECT_FALSE(dialog->errorText().isEmpty());
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(dialog->findChild<QLineEdit*>("usernameField")->text(), "admin");
+  // The dialog grew with the sentence: every field and the save button keep their full height.
+  QTest::qWait(5);
+  for (QWidget* w : std::initializer_list<QWidget*>{dialog->findChild<QPushButton*>("saveButton"),
+                                                     dialog->findChild<QLineEdit*>("confirmField")}) {
+    EXPECT_GE(w->height(), w->sizeHint().height()) << w->objectName().toStdString();
+    EXPECT_LE(w->mapTo(dialog, QPoint(0, w->height())).y(), dialog->height());
+  }
+  saveScreenshot(dialog, "user_dialog_refusal");
 
   // Three spaces are a valid password; the new user shows in the table at once.
   set(dialog, "usernameField", "sara");
@@ -116,6 +124,23 @@ TEST_F(AdminScreensTest, AddDialogChecksTheFormAndKeepsRefusalsOpen) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.openDialog(); }, 1000));
   QTest::qWait(5);
   EXPECT_EQ(screen.table()->item(1, 3)->text(), "غیرفعال");
+}
+
+// Enter presses a focused button on a screen as Space does, and in a dialog presses the
+// focused button, not the default one.
+TEST_F(AdminScreensTest, EnterPressesTheFocusedButton) {
+  ui::UserManagementScreen screen(auth);
+  screen.show();
+  auto* add = screen.findChild<QPushButton*>("addUserButton");
+  add->setFocus();
+  QTest::keyClick(add, Qt::Key_Return);
+  auto* dialog = qobject_cast<ui::UserFormDialog*>(screen.openDialog());
+  ASSERT_TRUE(dialog);
+  auto* cancel = dialog->findChild<QPushButton*>("cancelButton");
+  cancel->setFocus();
+  QTest::keyClick(cancel, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.openDialog(); }, 1000));
+  EXPECT_EQ(db.select<data::User>().size(), 1u);
 }
 
 TEST_F(AdminScreensTest, PasswordDialogChecksThenShowsTheServiceRefusal) {

@@ -172,6 +172,7 @@ TEST_F(ProductScreensTest, PreviewSavesTheA5ListAndKeepsACopyInReports) {
   ASSERT_EQ(copies.size(), 1);
   EXPECT_TRUE(toastText().startsWith("فایل در مسیر زیر ذخیره شد:\n"));
   EXPECT_TRUE(toastText().contains(copies[0]));
+  EXPECT_TRUE(toastText().endsWith("\nفایل PDF (A5) آماده شد.")) << toastText().toStdString();
   answerNextDialog("printA4Button");
   QTest::mouseClick(screen->findChild<QPushButton*>("printButton"), Qt::LeftButton);
   EXPECT_EQ(printer.printed.size(), 1u);

@@ -89,19 +89,17 @@ void savePdf(QWidget* screen, PrintService& printer, const std::function<QByteAr
     printer.saveAs(screen, pdf, shareName);
     if (!guard) return;
     const QString path = stampedPath(reportsFolder, copyPrefix, QStringLiteral(".pdf"));
-    int readyAfter = 0;
+    // One message, so the ready line cannot be covered or cut short by the path message.
+    const QString ready = QStringLiteral("فایل PDF (%1) آماده شد.").arg(formatName);
     try {
       print::writeFile(path, pdf);
-      Toast::show(screen, QStringLiteral("فایل در مسیر زیر ذخیره شد:\n") + QDir::toNativeSeparators(path), Toast::kFilePathMs);
-      readyAfter = Toast::kFilePathMs;
+      Toast::show(screen,
+                  QStringLiteral("فایل در مسیر زیر ذخیره شد:\n") + QDir::toNativeSeparators(path) + QLatin1Char('\n') + ready,
+                  Toast::kFilePathMs);
     } catch (const print::PrintError& e) {
       qCWarning(lcListFiles).noquote() << QStringLiteral("خطا در ذخیره خودکار: ") + e.message();
+      Toast::show(screen, ready);
     }
-    // The second message follows the first one instead of covering it.
-    const QString ready = QStringLiteral("فایل PDF (%1) آماده شد.").arg(formatName);
-    QTimer::singleShot(readyAfter, screen, [guard, ready] {
-      if (guard) Toast::show(guard, ready);
-    });
   } catch (...) {
     const QString text = errorText(std::current_exception());
     qCWarning(lcListFiles) << "List PDF save error:" << text;

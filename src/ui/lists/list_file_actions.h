@@ -26,8 +26,8 @@ namespace listfiles {
 void printPdf(QWidget* screen, PrintService& printer, const std::function<QByteArray()>& build);
 
 // Builds the PDF, offers it under `shareName`, writes a copy into `reportsFolder` as
-// `copyPrefix` + stamp + ".pdf" and tells its path (5 s), then "فایل PDF (A4) آماده شد."
-// (`formatName` A4 or A5). A failing copy is only logged; a failure of building or offering
+// `copyPrefix` + stamp + ".pdf" and tells its path and "فایل PDF (A4) آماده شد." in one
+// message (5 s; `formatName` A4 or A5). A failing copy is only logged; a failure of building or offering
 // shows "خطا در ذخیره PDF: " and the error.
 void savePdf(QWidget* screen, PrintService& printer, const std::function<QByteArray()>& build, const QString& shareName,
              const QString& copyPrefix, const QString& formatName, const QString& reportsFolder);

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "state/auth_provider.h"
-#include "ui/screens/admin/form_field.h"
+#include "ui/forms/form_field.h"
 #include "ui/widgets/back_button.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/screen_frame.h"

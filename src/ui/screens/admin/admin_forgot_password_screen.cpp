@@ -13,7 +13,7 @@
 
 #include "core/number_utils.h"
 #include "state/auth_provider.h"
-#include "ui/screens/admin/form_field.h"
+#include "ui/forms/form_field.h"
 #include "ui/widgets/back_button.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/screen_frame.h"

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "ui/screens/admin/form_field.h"
+#include "ui/forms/form_field.h"
 
 namespace kalvora::ui {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "data/records.h"
-#include "ui/screens/admin/service_form_dialog.h"
+#include "ui/forms/service_form_dialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "ui/screens/admin/form_field.h"
+#include "ui/forms/form_field.h"
 
 namespace kalvora::ui {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "data/records.h"
-#include "ui/screens/admin/service_form_dialog.h"
+#include "ui/forms/service_form_dialog.h"
 
 namespace kalvora::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/screens/admin/service_form_dialog.h"
+#include "ui/forms/service_form_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,14 +21,15 @@ ServiceFormDialog::ServiceFormDialog(const QString& title, const QString& object
   setWindowTitle(title);
   setLayoutDirection(Qt::RightToLeft);
   setModal(true);
-  setStyleSheet(QStringLiteral("QDialog { background: #FFFFFF; }"));
   setMinimumWidth(380);
   auto* layout = new QVBoxLayout(this);
+  // The dialog grows with its content: a refusal message never squashes a field or a button.
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
   layout->setContentsMargins(24, 20, 24, 16);
   layout->setSpacing(8);
   auto* heading = new QLabel(title, this);
   heading->setObjectName(QStringLiteral("dialogTitle"));
-  heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
+  heading->setProperty("role", "dialogTitle");
   layout->addWidget(heading);
   _form = new QVBoxLayout();
   _form->setSpacing(8);
@@ -100,6 +101,7 @@ void ServiceFormDialog::_setBusy(bool busy) {
 void ServiceFormDialog::_setError(const QString& text) {
   _error->setText(text);
   _error->setVisible(!text.isEmpty());
+  adjustSize();
 }
 
 }  // namespace kalvora::ui

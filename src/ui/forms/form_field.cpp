@@ -1,4 +1,4 @@
-#include "ui/screens/admin/form_field.h"
+#include "ui/forms/form_field.h"
 
 #include <QLabel>
 #include <QLineEdit>
