@@ -64,7 +64,9 @@ QSet<QString> definitionsOf(const QString& sql) {
 
 QMap<QString, TableShape> tablesOf(SQLite::Database& db) {
   QMap<QString, TableShape> tables;
-  SQLite::Statement q(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
+  SQLite::Statement q(db,
+                      "SELECT name, sql FROM sqlite_master WHERE type = 'table' "
+                      "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
   while (q.executeStep()) {
     TableShape& shape = tables[text(q.getColumn(0))];
     shape.order = int(tables.size());

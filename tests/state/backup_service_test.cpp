@@ -262,9 +262,12 @@ TEST_F(BackupServiceTest, WalBooksStayWalAfterARestore) {
     SQLite::Database live(db.path().toStdString(), SQLite::OPEN_READWRITE);
     ASSERT_EQ(live.execAndGet("PRAGMA journal_mode = WAL").getString(), "wal");
   }
-  service.restore(service.checkBackup(backup), db.path(), at);
+  const QString safety = service.restore(service.checkBackup(backup), db.path(), at);
   EXPECT_EQ(pragma(db.path(), "journal_mode"), "wal");
   EXPECT_EQ(countRows(db.path(), "SELECT COUNT(*) FROM products"), 2);
+  // Copies are single files: the safety copy of WAL books needs no log beside it.
+  EXPECT_EQ(pragma(safety, "journal_mode"), "delete");
+  EXPECT_EQ(pragma(safety, "integrity_check"), "ok");
 }
 
 TEST_F(BackupServiceTest, TheCheckedUpgradedCopyIsRestoredAndThePickedFileStaysAsItWas) {
