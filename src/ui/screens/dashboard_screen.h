@@ -45,7 +45,7 @@ class DashboardScreen : public QWidget {
   ~DashboardScreen() override;
 
   // Enables the entry `entryId` (an id of ui::entry) and makes it open what `factory` builds.
-  // Entries without a factory stay disabled.
+  // Entries without a factory stay disabled, and so do a manager's entries for anyone else.
   void setScreenFactory(const QString& entryId, ScreenFactory factory);
 
   DashboardSidebar* sidebar() const { return _sidebar; }
