@@ -17,7 +17,7 @@ AppServices::AppServices(std::unique_ptr<data::AppDatabase> db, const QString& i
   _incomes = std::make_unique<state::IncomeProvider>(*_db);
   _expenses = std::make_unique<state::ExpenseProvider>(*_db);
   _products = std::make_unique<state::ProductProvider>(*_db);
-  _storeInfo = std::make_unique<state::StoreInfoProvider>(*_db);
+  _storeInfo = std::make_unique<state::StoreInfoProvider>(*_db, *_auth);
   _parties = std::make_unique<state::PartyProvider>(*_db);
 }
 

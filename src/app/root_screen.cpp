@@ -115,7 +115,7 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
   dashboard.setScreenFactory(kBackup, [this, &s] {
     std::function<QString()> path = _options.storedDbPath;
     if (!path) path = [&s] { return s.database().path(); };
-    auto* screen = new ui::BackupRestoreScreen(s.database(), path);
+    auto* screen = new ui::BackupRestoreScreen(s.database(), s.auth(), path);
     connect(screen, &ui::BackupRestoreScreen::restored, this, &RootScreen::databaseRestored, Qt::QueuedConnection);
     return screen;
   });

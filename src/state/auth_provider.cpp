@@ -24,13 +24,29 @@ void AuthProvider::ensureAdminUser() {
   _db.insert(admin);
 }
 
-bool AuthProvider::login(const QString& username, const QString& password) {
+void AuthProvider::setClock(AttemptThrottle::Clock clock) {
+  _loginThrottle.setClock(clock);
+  _recoveryThrottle.setClock(std::move(clock));
+}
+
+Refusal AuthProvider::attemptLogin(const QString& username, const QString& password) {
+  if (auto wait = _loginThrottle.refusal()) return wait;
   const auto user = _db.selectSingleOrNull<User>(eq("username", username) && eq("password_hash", hashPassword(password)) &&
                                                  eq("is_active", true));
-  if (!user) return false;
+  if (!user) {
+    _loginThrottle.recordFailure();
+    return QStringLiteral("نام کاربری یا رمز عبور اشتباه است.");
+  }
+  _loginThrottle.recordSuccess();
   _currentUser = user;
   emit changed();
-  return true;
+  return std::nullopt;
+}
+
+bool AuthProvider::usesInitialPassword() {
+  if (!isManager()) return false;
+  const auto stored = _db.selectSingleOrNull<User>(eq("id", _currentUser->id));
+  return stored && stored->passwordHash == hashPassword(_initialAdminPassword);
 }
 
 void AuthProvider::logout() {
@@ -144,10 +160,15 @@ Refusal AuthProvider::changeManagerCredentials(const QString& currentPassword,
 }
 
 Refusal AuthProvider::resetManagerPasswordWithAnswer(const QString& answer, const QString& newPassword) {
+  if (auto wait = _recoveryThrottle.refusal()) return wait;
   const auto manager = getManagerUser();
   if (!manager) return QStringLiteral("کاربر مدیر در سیستم تعریف نشده است.");
   if (!manager->securityQuestion || !manager->securityAnswerHash) return QStringLiteral("سوال امنیتی برای مدیر تنظیم نشده است.");
-  if (hashPassword(answer.trimmed()) != *manager->securityAnswerHash) return QStringLiteral("پاسخ امنیتی اشتباه است.");
+  if (hashPassword(answer.trimmed()) != *manager->securityAnswerHash) {
+    _recoveryThrottle.recordFailure();
+    return QStringLiteral("پاسخ امنیتی اشتباه است.");
+  }
+  _recoveryThrottle.recordSuccess();
   if (newPassword.isEmpty()) return QStringLiteral("رمز جدید را وارد کنید.");
   UsersCompanion change;
   change.passwordHash = hashPassword(newPassword);

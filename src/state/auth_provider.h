@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "data/app_database.h"
+#include "state/attempt_throttle.h"
 
 namespace kalvora::state {
 
@@ -21,12 +22,18 @@ class AuthProvider : public QObject {
 
   static QString hashPassword(const QString& text);
 
+  // The clock of the login and recovery throttles; tests give their own.
+  void setClock(AttemptThrottle::Clock clock);
+
   const std::optional<data::User>& currentUser() const { return _currentUser; }
   bool isManager() const;
 
   // Each operation throws data::DataError when the database fails.
   void ensureAdminUser();
-  bool login(const QString& username, const QString& password);
+  // Nothing on success; otherwise the Persian reason: wrong name or password, or, after five
+  // wrong attempts in a row, the seconds to wait before the next attempt is even checked.
+  Refusal attemptLogin(const QString& username, const QString& password);
+  bool login(const QString& username, const QString& password) { return !attemptLogin(username, password); }
   void logout();
   Refusal createUser(const QString& username, const QString& password, const QString& role, bool isActive);
   Refusal updateUser(qint64 id, const QString& username, const QString& role, bool isActive);
@@ -35,7 +42,10 @@ class AuthProvider : public QObject {
   Refusal setManagerSecurityQuestion(const QString& question, const QString& answer, const QString& currentPassword);
   Refusal changeManagerCredentials(const QString& currentPassword, const std::optional<QString>& newUsername,
                                    const std::optional<QString>& newPassword);
+  // Throttled like the login: wrong answers in a row make the next attempts wait.
   Refusal resetManagerPasswordWithAnswer(const QString& answer, const QString& newPassword);
+  // Whether the logged-in manager's password is still the initial one every copy ships with.
+  bool usesInitialPassword();
 
   data::AppDatabase& database() { return _db; }
 
@@ -48,6 +58,8 @@ class AuthProvider : public QObject {
   data::AppDatabase& _db;
   QString _initialAdminPassword;
   std::optional<data::User> _currentUser;
+  AttemptThrottle _loginThrottle;
+  AttemptThrottle _recoveryThrottle;
 };
 
 }  // namespace kalvora::state

@@ -4,14 +4,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSet>
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "core/date_utils.h"
-#include "data/app_database.h"
+#include "state/auth_provider.h"
 
 Q_LOGGING_CATEGORY(lcBackup, "kalvora.backup")
 
@@ -21,10 +30,12 @@ namespace {
 
 constexpr int kPagesPerStep = 256;
 constexpr int kBusyTimeoutMs = 5000;
+constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QString sqliteText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 // Copies everything from `from` into `to` with the online backup API, a slice at a time.
+// The destination is written in one transaction: it is either the old file or the new one.
 void copyPages(SQLite::Database& to, SQLite::Database& from, const BackupService::Progress& progress) {
   SQLite::Backup backup(to, from);
   int rc = SQLITE_OK;
@@ -42,15 +53,76 @@ void copyPages(SQLite::Database& to, SQLite::Database& from, const BackupService
   if (rc != SQLITE_DONE) throw SQLite::Exception(sqlite3_errstr(rc), rc);
 }
 
-}  // namespace
-
-QString BackupService::backupFileName(const QDateTime& now) {
+// The date-and-time part of the names of backups and safety copies.
+QString stamp(const QDateTime& now) {
   const QString date = core::formatJalali(now).replace(QLatin1Char('/'), QLatin1Char('-'));
   const QTime t = now.toLocalTime().time();
-  return QStringLiteral("store_backup_%1_%2%3.sqlite")
-      .arg(date)
-      .arg(t.hour(), 2, 10, QLatin1Char('0'))
-      .arg(t.minute(), 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1_%2%3").arg(date).arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
+}
+
+void removeWithCompanions(const QString& file) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(file + QLatin1String(suffix));
+}
+
+void syncFile(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadWrite)) throw BackupError(QStringLiteral("فایل «%1» روی دیسک نوشته نشد.").arg(file));
+#ifdef Q_OS_WIN
+  FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(f.handle())));
+#else
+  if (::fsync(f.handle()) != 0) throw BackupError(QStringLiteral("فایل «%1» روی دیسک نوشته نشد.").arg(file));
+#endif
+}
+
+// Puts `from` in the place of `to` in one step: a crash leaves either the old file or the new.
+void renameOver(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+  const bool ok = MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
+                              reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+  const bool ok = std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+  if (!ok) throw BackupError(QStringLiteral("فایل «%1» نوشته نشد.").arg(to));
+}
+
+// Makes the rename itself survive a power cut.
+void syncFolderOf(const QString& file) {
+#ifndef Q_OS_WIN
+  const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+#else
+  Q_UNUSED(file);
+#endif
+}
+
+// A name in `folder` not taken yet: an earlier safety copy of the same minute is never replaced.
+QString freeName(const QString& folder, const QString& name) {
+  const QString base = QFileInfo(name).completeBaseName();
+  QString candidate = QDir(folder).filePath(name);
+  for (int n = 2; QFileInfo::exists(candidate); ++n)
+    candidate = QDir(folder).filePath(QStringLiteral("%1_%2.sqlite").arg(base).arg(n));
+  return candidate;
+}
+
+std::string persistentJournalMode(const QString& file) {
+  SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY, kBusyTimeoutMs);
+  // Only WAL is kept in the file; every other mode reads back as the default.
+  return db.execAndGet("PRAGMA journal_mode").getString() == "wal" ? "wal" : "delete";
+}
+
+}  // namespace
+
+BackupService::BackupService(const AuthProvider& auth) : _auth(auth) {}
+
+QString BackupService::backupFileName(const QDateTime& now) {
+  return QStringLiteral("store_backup_%1.sqlite").arg(stamp(now));
+}
+
+QString BackupService::safetyCopyName(const QDateTime& now) {
+  return QStringLiteral("kalvora_before_restore_%1.sqlite").arg(stamp(now));
 }
 
 bool BackupService::sameFile(const QString& a, const QString& b) {
@@ -59,71 +131,101 @@ bool BackupService::sameFile(const QString& a, const QString& b) {
   return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
-void BackupService::createBackup(const QString& databasePath, const QString& targetPath, const Progress& progress) {
-  if (sameFile(databasePath, targetPath))
-    throw BackupError(QStringLiteral("فایل بکاپ نمی‌تواند همان فایل پایگاه داده باشد."));
-  const QString partial = targetPath + QStringLiteral(".part");
-  QFile::remove(partial);
+std::optional<QString> BackupService::refusal() const {
+  if (_auth.isManager()) return std::nullopt;
+  return QStringLiteral("فقط مدیر می‌تواند از اطلاعات بکاپ بگیرد یا بکاپ را بازیابی کند.");
+}
+
+void BackupService::requireManager() const {
+  if (auto r = refusal()) throw BackupError(*r);
+}
+
+void BackupService::copyDatabase(const QString& from, const QString& to, const Progress& progress) {
+  if (sameFile(from, to)) throw BackupError(QStringLiteral("فایل بکاپ نمی‌تواند همان فایل پایگاه داده باشد."));
+  const QString partial = to + QStringLiteral(".part");
+  removeWithCompanions(partial);
+  // Whatever happens before the rename, the half-written copy goes.
+  struct Cleanup {
+    QString file;
+    bool armed = true;
+    ~Cleanup() {
+      if (armed) removeWithCompanions(file);
+    }
+  } cleanup{partial};
+
+  {
+    // Created owner-only before anything is written into it: it holds password hashes.
+    QFile created(partial);
+    if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+      throw BackupError(QStringLiteral("فایل «%1» ساخته نشد: %2").arg(to, created.errorString()));
+  }
   try {
-    SQLite::Database source(databasePath.toStdString(), SQLite::OPEN_READONLY, kBusyTimeoutMs);
-    SQLite::Database target(partial.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+    SQLite::Database source(from.toStdString(), SQLite::OPEN_READONLY, kBusyTimeoutMs);
+    SQLite::Database target(partial.toStdString(), SQLite::OPEN_READWRITE, kBusyTimeoutMs);
     copyPages(target, source, progress);
-  } catch (const std::exception& e) {
-    QFile::remove(partial);
+    // A copy of WAL books would otherwise need a log beside it; a backup is one file.
+    target.execAndGet("PRAGMA journal_mode = DELETE");
+  } catch (const SQLite::Exception& e) {
     throw BackupError(sqliteText(e));
   }
-  // Put the finished copy in place; an older backup of the same name is replaced.
-  if (QFileInfo::exists(targetPath) && !QFile::remove(targetPath)) {
-    QFile::remove(partial);
-    throw BackupError(QStringLiteral("فایل قبلی «%1» جایگزین نشد.").arg(targetPath));
-  }
-  if (!QFile::rename(partial, targetPath)) {
-    QFile::remove(partial);
-    throw BackupError(QStringLiteral("فایل «%1» نوشته نشد.").arg(targetPath));
-  }
+  syncFile(partial);
+  renameOver(partial, to);
+  cleanup.armed = false;
+  syncFolderOf(to);
+  QFile::setPermissions(to, kOwnerOnly);
+}
+
+void BackupService::createBackup(const QString& databasePath, const QString& targetPath, const Progress& progress) const {
+  requireManager();
+  copyDatabase(databasePath, targetPath, progress);
   qCInfo(lcBackup) << "backup written";
 }
 
+RestoreCandidate BackupService::checkBackup(const QString& backupFile) const {
+  requireManager();
+  return RestoreCandidate::check(backupFile);
+}
+
 std::optional<QString> BackupService::checkRestorable(const QString& file) {
-  const QString notOurs = QStringLiteral("فایل انتخاب‌شده بکاپ این برنامه نیست.");
-  QFile raw(file);
-  if (!raw.open(QIODevice::ReadOnly)) return QStringLiteral("فایل بکاپ خوانده نشد.");
-  // Every SQLite 3 file starts with this header; anything else is refused before SQLite sees it.
-  if (raw.read(16) != QByteArray("SQLite format 3\0", 16))
-    return QStringLiteral("فایل انتخاب‌شده یک پایگاه داده SQLite نیست.");
-  raw.close();
   try {
-    SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY, kBusyTimeoutMs);
-    SQLite::Statement check(db, "PRAGMA integrity_check");
-    if (!check.executeStep() || check.getColumn(0).getString() != "ok")
-      return QStringLiteral("فایل بکاپ آسیب دیده است و قابل بازیابی نیست.");
-    QSet<QString> tables;
-    SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
-    while (names.executeStep()) tables.insert(QString::fromStdString(names.getColumn(0).getString()));
-    const int version = db.execAndGet("PRAGMA user_version").getInt();
-    // The users and products tables are in every version of the file, from the first.
-    if (version < 1 || !tables.contains(QStringLiteral("users")) || !tables.contains(QStringLiteral("products")))
-      return notOurs;
-    if (version > data::kSchemaVersion)
-      return QStringLiteral("فایل بکاپ با نسخه جدیدتری از برنامه ساخته شده است و با این نسخه بازیابی نمی‌شود.");
-  } catch (const std::exception& e) {
-    qCWarning(lcBackup) << "backup file check failed:" << e.what();
-    return QStringLiteral("فایل انتخاب‌شده یک پایگاه داده SQLite سالم نیست.");
+    RestoreCandidate::check(file);
+  } catch (const BackupError& e) {
+    return e.text();
   }
   return std::nullopt;
 }
 
-void BackupService::restoreBackup(const QString& backupFile, const QString& databasePath, const Progress& progress) {
-  if (sameFile(backupFile, databasePath))
+QString BackupService::restore(const RestoreCandidate& candidate, const QString& databasePath, const QDateTime& now,
+                               const Progress& progress) const {
+  requireManager();
+  if (sameFile(candidate.source(), databasePath))
     throw BackupError(QStringLiteral("فایل انتخاب‌شده همان پایگاه داده فعلی است."));
+  std::string journalMode = "delete";
+  QString safetyCopy;
+  if (QFileInfo::exists(databasePath)) {
+    try {
+      journalMode = persistentJournalMode(databasePath);
+    } catch (const std::exception& e) {
+      throw BackupError(QStringLiteral("پایگاه داده فعلی خوانده نشد: ") + sqliteText(e));
+    }
+    safetyCopy = freeName(QFileInfo(databasePath).absolutePath(), safetyCopyName(now));
+    try {
+      copyDatabase(databasePath, safetyCopy);
+    } catch (const BackupError& e) {
+      throw BackupError(QStringLiteral("نسخه ایمنی از اطلاعات فعلی ساخته نشد و بازیابی انجام نشد: ") + e.text());
+    }
+  }
   try {
-    SQLite::Database source(backupFile.toStdString(), SQLite::OPEN_READONLY, kBusyTimeoutMs);
+    SQLite::Database source(candidate.path().toStdString(), SQLite::OPEN_READONLY, kBusyTimeoutMs);
     SQLite::Database target(databasePath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
     copyPages(target, source, progress);
-  } catch (const std::exception& e) {
+    if (target.execAndGet("PRAGMA journal_mode").getString() != journalMode)
+      target.execAndGet("PRAGMA journal_mode = " + journalMode);
+  } catch (const SQLite::Exception& e) {
     throw BackupError(sqliteText(e));
   }
   qCInfo(lcBackup) << "backup restored";
+  return safetyCopy;
 }
 
 }  // namespace kalvora::state

@@ -1,10 +1,12 @@
 #include "state/store_info_provider.h"
 
 #include "data/app_database.h"
+#include "state/auth_provider.h"
 
 namespace kalvora::state {
 
-StoreInfoProvider::StoreInfoProvider(data::AppDatabase& db, QObject* parent) : QObject(parent), _db(db) {}
+StoreInfoProvider::StoreInfoProvider(data::AppDatabase& db, const AuthProvider& auth, QObject* parent)
+    : QObject(parent), _db(db), _auth(auth) {}
 
 std::optional<data::StoreInfo> StoreInfoProvider::readFirst(data::AppDatabase& db) {
   const auto rows = db.select<data::StoreInfo>({}, {data::asc(QStringLiteral("id"))}, 1);
@@ -19,9 +21,11 @@ void StoreInfoProvider::load() {
   emit changed();
 }
 
-void StoreInfoProvider::save(const QString& storeName, const data::OptText& managerName, const data::OptText& address,
-                             const data::OptText& phone, const data::OptText& mobile, const data::OptText& email,
-                             const data::OptText& logoPath, const data::OptText& invoicePdfDir) {
+std::optional<QString> StoreInfoProvider::save(const QString& storeName, const data::OptText& managerName,
+                                               const data::OptText& address, const data::OptText& phone,
+                                               const data::OptText& mobile, const data::OptText& email,
+                                               const data::OptText& logoPath, const data::OptText& invoicePdfDir) {
+  if (!_auth.isManager()) return QStringLiteral("فقط مدیر می‌تواند تنظیمات فروشگاه را تغییر دهد.");
   data::StoreInfosCompanion record;
   record.storeName = storeName;
   record.managerName = managerName;
@@ -41,6 +45,7 @@ void StoreInfoProvider::save(const QString& storeName, const data::OptText& mana
       _db.insert(record);
   });
   load();
+  return std::nullopt;
 }
 
 }  // namespace kalvora::state

@@ -13,11 +13,13 @@ class AppDatabase;
 
 namespace kalvora::state {
 
+class AuthProvider;
+
 class StoreInfoProvider : public QObject {
   Q_OBJECT
  public:
-  // Created without loading; screens call load() when they open.
-  explicit StoreInfoProvider(data::AppDatabase& db, QObject* parent = nullptr);
+  // Created without loading; screens call load() when they open. `auth` tells who may save.
+  StoreInfoProvider(data::AppDatabase& db, const AuthProvider& auth, QObject* parent = nullptr);
 
   // The row as last loaded: none before load() or when the table is empty.
   const std::optional<data::StoreInfo>& info() const { return _info; }
@@ -27,8 +29,9 @@ class StoreInfoProvider : public QObject {
   void load();
 
   // Writes all eight columns, nulls included: inserts the row when the table has none,
-  // otherwise updates the row there is, then loads. Throws data::DataError.
-  void save(const QString& storeName, const data::OptText& managerName, const data::OptText& address,
+  // otherwise updates the row there is, then loads. Only a manager may: anyone else gets the
+  // Persian refusal and nothing is written. Throws data::DataError.
+  std::optional<QString> save(const QString& storeName, const data::OptText& managerName, const data::OptText& address,
             const data::OptText& phone, const data::OptText& mobile, const data::OptText& email,
             const data::OptText& logoPath, const data::OptText& invoicePdfDir);
 
@@ -40,6 +43,7 @@ class StoreInfoProvider : public QObject {
 
  private:
   data::AppDatabase& _db;
+  const AuthProvider& _auth;
   std::optional<data::StoreInfo> _info;
   bool _loaded = false;
 };

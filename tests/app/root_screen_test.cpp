@@ -106,7 +106,7 @@ TEST_F(RootScreenTest, SuccessfulRecoveryShowsTheLoginAgain) {
 TEST_F(RootScreenTest, RestoreReopensTheRestoredBooksAtTheLogin) {
   const QString backup = tmp.dir() + "/old.sqlite";
   logIn();
-  state::BackupService::createBackup(tmp.path(), backup);
+  state::BackupService::copyDatabase(tmp.path(), backup);
   data::ProductsCompanion p;
   p.name = QStringLiteral("بعد از بکاپ");
   app->services()->database().insert(p);

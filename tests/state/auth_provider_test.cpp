@@ -146,3 +146,74 @@ TEST_F(AuthProviderTest, RecoveryWithSeveralManagersAddressesOneWithoutFailing) 
   AuthProvider none(empty, "p");
   EXPECT_EQ(none.resetManagerPasswordWithAnswer("a", "b"), QString("کاربر مدیر در سیستم تعریف نشده است."));
 }
+
+// Login and the recovery answer share one rule: five wrong in a row are free, then each attempt
+// waits 2, 4, 8, 16 and at most 30 seconds after the last wrong one; a success starts over.
+TEST_F(AuthProviderTest, WrongAttemptsInARowMakeTheNextOnesWaitUpToThirtySeconds) {
+  ASSERT_FALSE(auth.setManagerSecurityQuestion("شهر تولد؟", "یزد", "pevko"));
+  auth.logout();
+  qint64 now = 1'000'000;
+  auth.setClock([&] { return now; });
+
+  struct Kind {
+    const char* name;
+    std::function<kalvora::state::Refusal(bool right)> attempt;
+    QString wrongText;
+  } kinds[] = {
+      {"login", [&](bool right) { return auth.attemptLogin("admin", right ? "pevko" : "guess"); },
+       "نام کاربری یا رمز عبور اشتباه است."},
+      {"recovery", [&](bool right) { return auth.resetManagerPasswordWithAnswer(right ? "یزد" : "تبریز", "pevko"); },
+       "پاسخ امنیتی اشتباه است."},
+  };
+  const auto waitText = [](const char* seconds) {
+    return QString("تلاش‌های نادرست زیاد بود؛ %1 ثانیه دیگر دوباره تلاش کنید.").arg(QString::fromUtf8(seconds));
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(k.attempt(false), k.wrongText);
+    // Even the right secret is not checked during the wait.
+    EXPECT_EQ(k.attempt(true), waitText("۲"));
+    now += 1500;
+    EXPECT_EQ(k.attempt(true), waitText("۱"));
+    EXPECT_FALSE(auth.currentUser());
+
+    const char* waits[] = {"۴", "۸", "۱۶", "۳۰", "۳۰"};
+    for (const char* wait : waits) {
+      now += 30'000;
+      EXPECT_EQ(k.attempt(false), k.wrongText);
+      EXPECT_EQ(k.attempt(false), waitText(wait));
+    }
+    now += 29'000;
+    EXPECT_EQ(k.attempt(true), waitText("۱"));
+    now += 1000;
+    EXPECT_FALSE(k.attempt(true));
+    auth.logout();
+    // The success started the count over: a wrong attempt is answered at once, not made to wait.
+    EXPECT_EQ(k.attempt(false), k.wrongText);
+    EXPECT_EQ(k.attempt(false), k.wrongText);
+    EXPECT_FALSE(k.attempt(true));
+    auth.logout();
+  }
+}
+
+TEST_F(AuthProviderTest, InitialPasswordIsToldUntilTheManagerChangesIt) {
+  EXPECT_TRUE(auth.usesInitialPassword());
+  ASSERT_FALSE(auth.createUser("sara", "pevko", "user", true));
+  auth.logout();
+  EXPECT_FALSE(auth.usesInitialPassword());
+  ASSERT_TRUE(auth.login("sara", "pevko"));
+  EXPECT_FALSE(auth.usesInitialPassword());  // only a manager's password is meant
+  auth.logout();
+
+  ASSERT_TRUE(auth.login("admin", "pevko"));
+  ASSERT_FALSE(auth.changeManagerCredentials("pevko", std::nullopt, QString("s3cret-Shop")));
+  EXPECT_FALSE(auth.usesInitialPassword());
+
+  // The initial password is the configured one, not a fixed word.
+  TempDatabase other;
+  AppDatabase otherDb(other.path());
+  AuthProvider configured(otherDb, "از-پیکربندی");
+  configured.ensureAdminUser();
+  ASSERT_TRUE(configured.login("admin", "از-پیکربندی"));
+  EXPECT_TRUE(configured.usesInitialPassword());
+}

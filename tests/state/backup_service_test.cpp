@@ -1,16 +1,21 @@
-// BackupService: backup names, whole copies while the books change, and what may be restored.
+// BackupService: backup names, whole owner-only copies that replace older ones safely, what may
+// be restored, and restores that keep a safety copy and the books' journal mode; manager only.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <SQLiteCpp/Database.h>
+#include <sys/stat.h>
 
 #include "data/app_database.h"
+#include "state/auth_provider.h"
 #include "state/backup_service.h"
 #include "support/temp_database.h"
 
+using kalvora::state::AuthProvider;
 using kalvora::state::BackupError;
 using kalvora::state::BackupService;
+using kalvora::state::RestoreCandidate;
 namespace data = kalvora::data;
 
 namespace {
@@ -25,9 +30,21 @@ void addProducts(data::AppDatabase& db, int count, const QString& name) {
   });
 }
 
+// Books as the program makes them: every table, the initial manager and `products` rows.
+void makeBooks(const QString& path, int products) {
+  data::AppDatabase db(path);
+  AuthProvider(db, "pevko").ensureAdminUser();
+  addProducts(db, products, "کالا");
+}
+
 int countRows(const QString& file, const char* sql) {
   SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
   return db.execAndGet(sql).getInt();
+}
+
+std::string pragma(const QString& file, const char* name) {
+  SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+  return db.execAndGet(std::string("PRAGMA ") + name).getString();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -36,59 +53,136 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-}  // namespace
-
-TEST(BackupServiceTest, FileNameHasJalaliDateAndAsciiTime) {
-  struct Case {
-    QDateTime at;
-    QString name;
-  } cases[] = {
-      {QDateTime(QDate(2024, 3, 20), QTime(9, 5)), "store_backup_۱۴۰۳-۰۱-۰۱_0905.sqlite"},
-      {QDateTime(QDate(2024, 3, 19), QTime(23, 59)), "store_backup_۱۴۰۲-۱۲-۲۹_2359.sqlite"},
-      {QDateTime(QDate(2025, 1, 1), QTime(0, 0)), "store_backup_۱۴۰۳-۱۰-۱۲_0000.sqlite"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(BackupService::backupFileName(c.at), c.name);
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TEST(BackupServiceTest, BackupIsOneWholeCommittedStateEvenWhileTheProgramWrites) {
+int modeOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+  return int(st.st_mode & 0777);
+}
+
+QStringList leftovers(const QString& dir) {
+  return QDir(dir).entryList({"*.part", "*.part-*", "*-journal"}, QDir::Files);
+}
+
+class BackupServiceTest : public testing::Test {
+ protected:
   TempDatabase tmp;
-  data::AppDatabase db(tmp.path());
+  data::AppDatabase db{tmp.path()};
+  AuthProvider auth{db, "pevko"};
+  BackupService service{auth};
+  QDateTime at{QDate(2026, 12, 15), QTime(10, 30)};
+
+  void SetUp() override {
+    auth.ensureAdminUser();
+    ASSERT_TRUE(auth.login("admin", "pevko"));
+  }
+};
+
+}  // namespace
+
+TEST(BackupServiceNames, JalaliDateAndAsciiTime) {
+  struct Case {
+    QDateTime at;
+    QString backup, safety;
+  } cases[] = {
+      {QDateTime(QDate(2024, 3, 20), QTime(9, 5)), "store_backup_۱۴۰۳-۰۱-۰۱_0905.sqlite",
+       "kalvora_before_restore_۱۴۰۳-۰۱-۰۱_0905.sqlite"},
+      {QDateTime(QDate(2024, 3, 19), QTime(23, 59)), "store_backup_۱۴۰۲-۱۲-۲۹_2359.sqlite",
+       "kalvora_before_restore_۱۴۰۲-۱۲-۲۹_2359.sqlite"},
+      {QDateTime(QDate(2025, 1, 1), QTime(0, 0)), "store_backup_۱۴۰۳-۱۰-۱۲_0000.sqlite",
+       "kalvora_before_restore_۱۴۰۳-۱۰-۱۲_0000.sqlite"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BackupService::backupFileName(c.at), c.backup);
+    EXPECT_EQ(BackupService::safetyCopyName(c.at), c.safety);
+  }
+}
+
+TEST_F(BackupServiceTest, BackupIsOneWholeCommittedStateEvenWhileTheProgramWrites) {
   addProducts(db, 6000, "قبل");
   const QString target = tmp.dir() + "/copy.sqlite";
   writeFile(target, "an older file of the same name");
 
   int steps = 0;
-  BackupService::createBackup(db.path(), target, [&](int, int) {
+  service.createBackup(db.path(), target, [&](int, int) {
     // The shop goes on selling in the middle of the copy.
     if (++steps == 1) addProducts(db, 10, "وسط");
   });
   EXPECT_GT(steps, 2);
-  SQLite::Database copy(target.toStdString(), SQLite::OPEN_READONLY);
-  EXPECT_EQ(copy.execAndGet("PRAGMA integrity_check").getString(), "ok");
+  EXPECT_EQ(pragma(target, "integrity_check"), "ok");
   EXPECT_EQ(countRows(target, "SELECT COUNT(*) FROM products"), 6010);
-  EXPECT_EQ(copy.execAndGet("PRAGMA user_version").getInt(), data::kSchemaVersion);
-  EXPECT_FALSE(QFile::exists(target + ".part"));
+  EXPECT_EQ(countRows(target, "PRAGMA user_version"), data::kSchemaVersion);
+  EXPECT_EQ(leftovers(tmp.dir()), QStringList());
 }
 
-TEST(BackupServiceTest, OnlyWholeBooksOfThisProgramMayBeRestored) {
-  TempDatabase tmp;
+TEST_F(BackupServiceTest, ABackupOverAnOlderOneLeavesOneWholeOwnerOnlyFileAndNoPartFile) {
+  addProducts(db, 3, "قدیم");
+  const QString target = tmp.dir() + "/store_backup.sqlite";
+  service.createBackup(db.path(), target);
+  const QByteArray older = bytesOf(target);
+  EXPECT_EQ(modeOf(target), 0600);
+
+  // The copy breaks off half way (a failing disk, a cancelled copy): the older backup stays.
+  addProducts(db, 3000, "جدید");
+  EXPECT_THROW(service.createBackup(db.path(), target,
+                                    [](int done, int) {
+                                      if (done > 0) throw std::runtime_error("cancelled");
+                                    }),
+               std::runtime_error);
+  EXPECT_EQ(bytesOf(target), older);
+  EXPECT_EQ(leftovers(tmp.dir()), QStringList());
+
+  service.createBackup(db.path(), target);
+  EXPECT_EQ(countRows(target, "SELECT COUNT(*) FROM products"), 3003);
+  EXPECT_EQ(modeOf(target), 0600);
+  EXPECT_EQ(leftovers(tmp.dir()), QStringList());
+}
+
+TEST_F(BackupServiceTest, OnlyWholeUsableBooksOfThisProgramMayBeRestored) {
   const QString dir = tmp.dir();
+  makeBooks(dir + "/good.sqlite", 2);
+  // A hostile or broken variant of good books, made by SQL on a copy.
+  auto variant = [&](const QString& name, const char* sql) {
+    QFile::copy(dir + "/good.sqlite", dir + "/" + name);
+    SQLite::Database v((dir + "/" + name).toStdString(), SQLite::OPEN_READWRITE);
+    v.exec(sql);
+  };
+  variant("dropped_column.sqlite", "ALTER TABLE products DROP COLUMN sell_price");
+  variant("trigger.sqlite", "CREATE TRIGGER wipe_stock AFTER INSERT ON invoices BEGIN DELETE FROM products; END;");
+  variant("view.sqlite", "CREATE VIEW cheap AS SELECT * FROM products");
+  variant("foreign_table.sqlite", "CREATE TABLE notes (t TEXT)");
+  variant("no_manager.sqlite", "UPDATE users SET role = 'user'");
+  variant("inactive_manager.sqlite", "UPDATE users SET is_active = 0");
+  variant("unique_index.sqlite", "CREATE UNIQUE INDEX one_sale_per_product ON invoice_items (product_id)");
+  variant("extra_check.sqlite",
+          "ALTER TABLE invoice_items ADD COLUMN batch TEXT NOT NULL DEFAULT 'x' CHECK (batch <> 'x')");
+  variant("plain_index.sqlite", "CREATE INDEX by_price ON products (sell_price)");
+  variant("wal.sqlite", "PRAGMA journal_mode = WAL");
   {
-    data::AppDatabase good(dir + "/good.sqlite");
-    good.open();
+    // Only users and products, at the current version: the program would never open again.
+    SQLite::Database two((dir + "/two_tables.sqlite").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    SQLite::Database good((dir + "/good.sqlite").toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement ddl(good, "SELECT sql FROM sqlite_master WHERE name IN ('users', 'products')");
+    while (ddl.executeStep()) two.exec(ddl.getColumn(0).getString());
+    two.exec("INSERT INTO users (username, password_hash, role) VALUES ('admin', 'h', 'manager'); PRAGMA user_version = 13;");
+    // The same two tables at version 1, as the first program version wrote them: upgraded, fine.
+    SQLite::Database old((dir + "/v1.sqlite").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    old.exec(R"(CREATE TABLE "users" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "username" TEXT NOT NULL UNIQUE, "password_hash" TEXT NOT NULL, "role" TEXT NOT NULL, "is_active" INTEGER NOT NULL DEFAULT 1 CHECK ("is_active" IN (0, 1))))");
+    old.exec(R"(CREATE TABLE "products" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "code" TEXT NULL, "name" TEXT NOT NULL, "category" TEXT NULL, "unit" TEXT NOT NULL DEFAULT 'عدد', "buy_price" REAL NOT NULL DEFAULT 0.0, "sell_price" REAL NOT NULL DEFAULT 0.0, "stock_qty" REAL NOT NULL DEFAULT 0.0, "is_active" INTEGER NOT NULL DEFAULT 1 CHECK ("is_active" IN (0, 1))))");
+    old.exec("INSERT INTO users (username, password_hash, role) VALUES ('owner', 'h', 'manager'); PRAGMA user_version = 1;");
+    SQLite::Database other((dir + "/other.sqlite").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    other.exec("CREATE TABLE notes (t TEXT); PRAGMA user_version = 3;");
+    SQLite::Database empty((dir + "/empty.sqlite").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    empty.exec("CREATE TABLE t (x); DROP TABLE t;");
   }
   {
     data::AppDatabase newer(dir + "/newer.sqlite");
     newer.open();
     newer.execute("PRAGMA user_version = 14");
-  }
-  {
-    SQLite::Database other((dir + "/other.sqlite").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    other.exec("CREATE TABLE notes (t TEXT); PRAGMA user_version = 3;");
-    SQLite::Database old((dir + "/old.sqlite").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    old.exec("CREATE TABLE users (id INTEGER); CREATE TABLE products (id INTEGER); PRAGMA user_version = 1;");
-    SQLite::Database empty((dir + "/empty.sqlite").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    empty.exec("PRAGMA user_version = 0; CREATE TABLE t (x); DROP TABLE t;");
   }
   writeFile(dir + "/text.sqlite", "شنبه: خرید برنج\n");
   // A real database whose pages were damaged after the header.
@@ -102,37 +196,122 @@ TEST(BackupServiceTest, OnlyWholeBooksOfThisProgramMayBeRestored) {
 
   struct Case {
     const char* file;
-    bool accepted;
-    const char* reasonPart;
+    const char* reasonPart;  // empty: accepted
   } cases[] = {
-      {"good.sqlite", true, ""},
-      {"old.sqlite", true, ""},
-      {"text.sqlite", false, "SQLite نیست"},
-      {"other.sqlite", false, "بکاپ این برنامه نیست"},
-      {"empty.sqlite", false, "بکاپ این برنامه نیست"},
-      {"newer.sqlite", false, "نسخه جدیدتر"},
-      {"damaged.sqlite", false, "سالم"},
+      {"good.sqlite", ""},
+      {"v1.sqlite", ""},
+      {"wal.sqlite", ""},
+      {"plain_index.sqlite", ""},
+      {"dropped_column.sqlite", "ستون «sell_price» از جدول «products»"},
+      {"two_tables.sqlite", "جدول «store_infos» در فایل بکاپ نیست"},
+      {"trigger.sqlite", "تریگر «wipe_stock»"},
+      {"view.sqlite", "«cheap»"},
+      {"foreign_table.sqlite", "جدول «notes»"},
+      {"no_manager.sqlite", "مدیر فعال"},
+      {"inactive_manager.sqlite", "مدیر فعال"},
+      {"unique_index.sqlite", "«one_sale_per_product»"},
+      {"extra_check.sqlite", "تعریف جدول «invoice_items»"},
+      {"text.sqlite", "SQLite نیست"},
+      {"other.sqlite", "جدول «users» در فایل بکاپ نیست"},
+      {"empty.sqlite", "بکاپ این برنامه نیست"},
+      {"newer.sqlite", "نسخه جدیدتر"},
+      {"damaged.sqlite", "آسیب دیده"},
   };
   for (const Case& c : cases) {
-    const auto refusal = BackupService::checkRestorable(dir + "/" + c.file);
-    EXPECT_EQ(!refusal.has_value(), c.accepted) << c.file << " " << refusal.value_or("").toStdString();
-    if (refusal) EXPECT_TRUE(refusal->contains(QString::fromUtf8(c.reasonPart)) || QString(c.file) == "damaged.sqlite")
-        << c.file << " " << refusal->toStdString();
+    const QString file = dir + "/" + c.file;
+    const QByteArray before = bytesOf(file);
+    const auto refusal = BackupService::checkRestorable(file);
+    const QString expected = QString::fromUtf8(c.reasonPart);
+    EXPECT_EQ(refusal.has_value(), !expected.isEmpty()) << c.file << " " << refusal.value_or("").toStdString();
+    if (refusal) EXPECT_TRUE(refusal->contains(expected)) << c.file << " " << refusal->toStdString();
+    EXPECT_EQ(bytesOf(file), before) << c.file << ": the picked file is only read";
   }
 }
 
-TEST(BackupServiceTest, RestoreReplacesTheBooksAndRefusesTheOpenFileItself) {
-  TempDatabase tmp;
-  const QString backup = tmp.dir() + "/backup.sqlite";
+TEST_F(BackupServiceTest, RestoreKeepsANamedSafetyCopyAndTheBooksJournalMode) {
+  addProducts(db, 7, "امروز");
+  const QString backup = tmp.dir() + "/wal_backup.sqlite";
+  makeBooks(backup, 5);
   {
-    data::AppDatabase db(tmp.path());
-    addProducts(db, 5, "بکاپ");
-    BackupService::createBackup(db.path(), backup);
-    addProducts(db, 7, "بعد");
+    SQLite::Database wal(backup.toStdString(), SQLite::OPEN_READWRITE);
+    ASSERT_EQ(wal.execAndGet("PRAGMA journal_mode = WAL").getString(), "wal");
   }
-  EXPECT_EQ(countRows(tmp.path(), "SELECT COUNT(*) FROM products"), 12);
-  BackupService::restoreBackup(backup, tmp.path());
-  EXPECT_EQ(countRows(tmp.path(), "SELECT COUNT(*) FROM products"), 5);
-  EXPECT_THROW(BackupService::restoreBackup(tmp.path(), tmp.path()), BackupError);
-  EXPECT_EQ(countRows(tmp.path(), "SELECT COUNT(*) FROM products"), 5);
+  ASSERT_EQ(pragma(db.path(), "journal_mode"), "delete");
+
+  const RestoreCandidate candidate = service.checkBackup(backup);
+  db.close();
+  const QString safety = service.restore(candidate, db.path(), at);
+  EXPECT_EQ(safety, tmp.dir() + "/kalvora_before_restore_۱۴۰۵-۰۹-۲۴_1030.sqlite");
+  EXPECT_EQ(countRows(db.path(), "SELECT COUNT(*) FROM products"), 5);
+  EXPECT_EQ(pragma(db.path(), "journal_mode"), "delete");
+  EXPECT_EQ(countRows(safety, "SELECT COUNT(*) FROM products"), 7);
+  EXPECT_EQ(modeOf(safety), 0600);
+
+  // A second restore in the same minute keeps the first safety copy.
+  const QString second = service.restore(service.checkBackup(backup), db.path(), at);
+  EXPECT_EQ(second, tmp.dir() + "/kalvora_before_restore_۱۴۰۵-۰۹-۲۴_1030_2.sqlite");
+  EXPECT_EQ(countRows(safety, "SELECT COUNT(*) FROM products"), 7);
+  EXPECT_EQ(countRows(second, "SELECT COUNT(*) FROM products"), 5);
+}
+
+TEST_F(BackupServiceTest, WalBooksStayWalAfterARestore) {
+  const QString backup = tmp.dir() + "/backup.sqlite";
+  makeBooks(backup, 2);
+  db.close();
+  {
+    SQLite::Database live(db.path().toStdString(), SQLite::OPEN_READWRITE);
+    ASSERT_EQ(live.execAndGet("PRAGMA journal_mode = WAL").getString(), "wal");
+  }
+  const QString safety = service.restore(service.checkBackup(backup), db.path(), at);
+  EXPECT_EQ(pragma(db.path(), "journal_mode"), "wal");
+  EXPECT_EQ(countRows(db.path(), "SELECT COUNT(*) FROM products"), 2);
+  // Copies are single files: the safety copy of WAL books needs no log beside it.
+  EXPECT_EQ(pragma(safety, "journal_mode"), "delete");
+  EXPECT_EQ(pragma(safety, "integrity_check"), "ok");
+}
+
+TEST_F(BackupServiceTest, TheCheckedUpgradedCopyIsRestoredAndThePickedFileStaysAsItWas) {
+  const QString backup = tmp.dir() + "/v12.sqlite";
+  makeBooks(backup, 4);
+  {
+    SQLite::Database old(backup.toStdString(), SQLite::OPEN_READWRITE);
+    old.exec("DROP TABLE incomes; DROP TABLE expenses; PRAGMA user_version = 12;");
+  }
+  const RestoreCandidate candidate = service.checkBackup(backup);
+  db.close();
+  service.restore(candidate, db.path(), at);
+  EXPECT_EQ(countRows(db.path(), "PRAGMA user_version"), data::kSchemaVersion);
+  EXPECT_EQ(countRows(db.path(), "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('incomes', 'expenses')"), 2);
+  EXPECT_EQ(countRows(db.path(), "SELECT COUNT(*) FROM products"), 4);
+  EXPECT_EQ(countRows(backup, "PRAGMA user_version"), 12);
+}
+
+TEST_F(BackupServiceTest, APlainUserCanNeitherBackUpNorRestore) {
+  addProducts(db, 3, "دفتر");
+  const QString backup = tmp.dir() + "/backup.sqlite";
+  makeBooks(backup, 9);
+  const RestoreCandidate checkedByManager = service.checkBackup(backup);
+  ASSERT_FALSE(auth.createUser("sara", "1234", "user", true));
+  auth.logout();
+  ASSERT_TRUE(auth.login("sara", "1234"));
+
+  const QString refusal = "فقط مدیر می‌تواند از اطلاعات بکاپ بگیرد یا بکاپ را بازیابی کند.";
+  EXPECT_EQ(service.refusal(), refusal);
+  const QString target = tmp.dir() + "/taken.sqlite";
+  const QByteArray books = bytesOf(db.path());
+  for (const auto& attempt : std::vector<std::function<void()>>{
+           [&] { service.createBackup(db.path(), target); },
+           [&] { service.checkBackup(backup); },
+           [&] { service.restore(checkedByManager, db.path(), at); },
+       }) {
+    try {
+      attempt();
+      ADD_FAILURE() << "a plain user was let through";
+    } catch (const BackupError& e) {
+      EXPECT_EQ(e.text(), refusal);
+    }
+  }
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_EQ(bytesOf(db.path()), books);
+  EXPECT_EQ(QDir(tmp.dir()).entryList({"kalvora_before_restore_*"}, QDir::Files), QStringList());
 }

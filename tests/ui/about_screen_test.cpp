@@ -7,6 +7,7 @@
 
 #include "core/build_settings.h"
 #include "data/app_database.h"
+#include "state/auth_provider.h"
 #include "state/store_info_provider.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
@@ -16,6 +17,22 @@
 using namespace kalvora;
 
 namespace {
+
+// Store details are saved by a logged-in manager, as in the program.
+struct ManagerStore {
+  state::AuthProvider auth;
+  state::StoreInfoProvider provider;
+  explicit ManagerStore(data::AppDatabase& db) : auth(db, "pevko"), provider(db, auth) {
+    auth.ensureAdminUser();
+    auth.login("admin", "pevko");
+  }
+  ManagerStore(const ManagerStore&) = delete;
+  std::optional<QString> save(const QString& name, const data::OptText& manager, const data::OptText& address,
+                              const data::OptText& phone, const data::OptText& mobile, const data::OptText& email,
+                              const data::OptText& logo, const data::OptText& pdfDir) {
+    return provider.save(name, manager, address, phone, mobile, email, logo, pdfDir);
+  }
+};
 
 struct Opened {
   std::unique_ptr<ui::AboutScreen> screen;
@@ -51,7 +68,7 @@ TEST(AboutScreenTest, WithoutStoreRowShowsKalvoraAndNoContactLines) {
 TEST(AboutScreenTest, OnlyMobileAndADeletedLogo) {
   TempDatabase tmp;
   data::AppDatabase db(tmp.path());
-  state::StoreInfoProvider(db).save("فروشگاه آفتاب", QString("  "), {}, {}, QString("09121234567"), {},
+  ManagerStore(db).save("فروشگاه آفتاب", QString("  "), {}, {}, QString("09121234567"), {},
                                     tmp.dir() + "/deleted.png", {});
   Opened o = open(db);
   EXPECT_EQ(o.text("storeNameText"), "فروشگاه آفتاب");
@@ -64,7 +81,7 @@ TEST(AboutScreenTest, OnlyMobileAndADeletedLogo) {
 TEST(AboutScreenTest, MakerLinksOpenTheirAddresses) {
   TempDatabase tmp;
   data::AppDatabase db(tmp.path());
-  state::StoreInfoProvider(db).save("فروشگاه آفتاب", QString("مریم"), QString("اصفهان، خیابان چهارباغ"),
+  ManagerStore(db).save("فروشگاه آفتاب", QString("مریم"), QString("اصفهان، خیابان چهارباغ"),
                                     QString("03132223344"), QString("09121234567"), QString("shop@example.ir"), {}, {});
   Opened o = open(db);
   QList<QUrl> opened;

@@ -255,3 +255,24 @@ TEST_F(AdminScreensTest, RecoveryScreenPagesAndChecks) {
   EXPECT_EQ(screen.findChild<QLineEdit*>("answerField")->text(), "سبز");
   EXPECT_TRUE(auth.login("admin", "pevko"));
 }
+
+TEST_F(AdminScreensTest, RecoveryScreenShowsTheWaitAfterFiveWrongAnswers) {
+  ASSERT_FALSE(auth.setManagerSecurityQuestion("رنگ محبوب؟", "آبی", "pevko").has_value());
+  auth.logout();
+  qint64 now = 0;
+  auth.setClock([&] { return now; });
+  ui::AdminForgotPasswordScreen screen(auth);
+  screen.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.page() == ui::AdminForgotPasswordScreen::Page::Form; }, 1000));
+  set(&screen, "newPasswordField", "tazeh");
+  set(&screen, "repeatPasswordField", "tazeh");
+  auto attempt = [&](const QString& answer) {
+    set(&screen, "answerField", answer);
+    press(&screen, "confirmResetButton");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.isBusy(); }, 1000));
+    return screen.errorText();
+  };
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(attempt("سبز"), "پاسخ امنیتی اشتباه است.");
+  EXPECT_EQ(attempt("آبی"), "تلاش‌های نادرست زیاد بود؛ ۲ ثانیه دیگر دوباره تلاش کنید.");
+  EXPECT_TRUE(auth.login("admin", "pevko"));  // the password was not changed
+}

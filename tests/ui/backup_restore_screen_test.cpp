@@ -8,7 +8,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <SQLiteCpp/Database.h>
+
 #include "data/app_database.h"
+#include "state/auth_provider.h"
 #include "state/backup_service.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
@@ -25,23 +28,29 @@ class BackupRestoreScreenTest : public testing::Test {
  protected:
   TempDatabase tmp;
   data::AppDatabase db{tmp.path()};
+  state::AuthProvider auth{db, "pevko"};
   QWidget window;
   BackupRestoreScreen* screen = nullptr;
   int confirmations = 0;
   QString informed;
+  QString informedText;
 
   void SetUp() override {
     ui::applyTheme(*qApp);
-    db.open();
+    auth.ensureAdminUser();
+    ASSERT_TRUE(auth.login("admin", "pevko"));
     window.resize(1000, 800);
     window.show();
-    screen = new BackupRestoreScreen(db, [this] { return db.path(); }, &window);
+    screen = new BackupRestoreScreen(db, auth, [this] { return db.path(); }, &window);
     screen->resize(window.size());
     screen->show();
     auto& p = screen->platform();
     p.now = [] { return QDateTime(QDate(2024, 3, 20), QTime(9, 5)); };
     p.confirmRestore = [this](QWidget*) { return ++confirmations > 0; };
-    p.inform = [this](QWidget*, const QString& title, const QString&) { informed = title; };
+    p.inform = [this](QWidget*, const QString& title, const QString& text) {
+      informed = title;
+      informedText = text;
+    };
   }
   void TearDown() override { delete screen; }
   void click(const char* name) { QTest::mouseClick(screen->findChild<QPushButton*>(name), Qt::LeftButton); }
@@ -116,7 +125,7 @@ TEST_F(BackupRestoreScreenTest, AWrongFileNeverReplacesTheBooks) {
 TEST_F(BackupRestoreScreenTest, RestoreAsksThenReplacesTheBooksAndAsksForAReopen) {
   const QString backup = tmp.dir() + "/saved.sqlite";
   addProduct("در بکاپ");
-  state::BackupService::createBackup(db.path(), backup);
+  state::BackupService::copyDatabase(db.path(), backup);
   addProduct("بعد از بکاپ");
   screen->platform().pickBackupFile = [&](QWidget*) { return backup; };
 
@@ -131,4 +140,69 @@ TEST_F(BackupRestoreScreenTest, RestoreAsksThenReplacesTheBooksAndAsksForAReopen
   EXPECT_EQ(restored.count(), 1);
   data::AppDatabase reopened(db.path());
   EXPECT_EQ(products(reopened), 1);
+  // The books that were replaced are kept beside them, and the message says where.
+  const QString safety = QDir::toNativeSeparators(tmp.dir() + "/kalvora_before_restore_۱۴۰۳-۰۱-۰۱_0905.sqlite");
+  EXPECT_TRUE(informedText.endsWith("نسخه ایمنی اطلاعات پیش از بازیابی:\n" + safety)) << informedText.toStdString();
+  data::AppDatabase kept(safety);
+  EXPECT_EQ(products(kept), 2);
+}
+
+TEST_F(BackupRestoreScreenTest, HostileBackupsAreRefusedWithTheirReasonAndTheBooksUntouched) {
+  addProduct("دفتر امروز");
+  const QString good = tmp.dir() + "/good.sqlite";
+  state::BackupService::copyDatabase(db.path(), good);
+  struct Case {
+    const char* file;
+    const char* sql;
+    const char* reason;
+  } cases[] = {
+      {"dropped_column.sqlite", "ALTER TABLE products DROP COLUMN stock_qty", "ستون «stock_qty» از جدول «products» در فایل بکاپ نیست."},
+      {"two_tables.sqlite",
+       "DROP TABLE store_infos; DROP TABLE parties; DROP TABLE invoices; DROP TABLE invoice_items; DROP TABLE payments;"
+       "DROP TABLE cashboxes; DROP TABLE cashbox_transactions; DROP TABLE cheques; DROP TABLE expenses; DROP TABLE incomes;",
+       "جدول «store_infos» در فایل بکاپ نیست."},
+      {"trigger.sqlite", "CREATE TRIGGER wipe AFTER INSERT ON invoices BEGIN DELETE FROM products; END;",
+       "فایل بکاپ تریگر «wipe» را دارد که جزو این برنامه نیست."},
+      {"view.sqlite", "CREATE VIEW cheap AS SELECT * FROM products", "فایل بکاپ نمای «cheap» را دارد که جزو این برنامه نیست."},
+      {"no_manager.sqlite", "UPDATE users SET role = 'user'",
+       "فایل بکاپ هیچ مدیر فعالی ندارد؛ پس از بازیابی کسی نمی‌توانست وارد برنامه شود."},
+  };
+  const QByteArray books = [&] {
+    QFile f(db.path());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  QSignalSpy restored(screen, &BackupRestoreScreen::restored);
+  for (const Case& c : cases) {
+    const QString file = tmp.dir() + "/" + c.file;
+    QFile::copy(good, file);
+    SQLite::Database(file.toStdString(), SQLite::OPEN_READWRITE).exec(c.sql);
+    screen->platform().pickBackupFile = [&](QWidget*) { return file; };
+    click("restoreButton");
+    EXPECT_EQ(toast(), QString("خطا در بازیابی از بکاپ: ") + c.reason) << c.file;
+    EXPECT_FALSE(screen->isBusy());
+  }
+  EXPECT_EQ(confirmations, 0);
+  EXPECT_EQ(restored.count(), 0);
+  QFile f(db.path());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), books);
+  EXPECT_EQ(QDir(tmp.dir()).entryList({"kalvora_before_restore_*"}, QDir::Files), QStringList());
+  EXPECT_EQ(products(db), 1);
+}
+
+TEST_F(BackupRestoreScreenTest, APlainUserIsRefusedBeforeAnyPicker) {
+  ASSERT_FALSE(auth.createUser("sara", "1234", "user", true));
+  auth.logout();
+  ASSERT_TRUE(auth.login("sara", "1234"));
+  int pickers = 0;
+  screen->platform().pickFolder = [&](QWidget*) { return ++pickers, tmp.dir(); };
+  screen->platform().pickBackupFile = [&](QWidget*) { return ++pickers, db.path(); };
+  for (const char* button : {"backupButton", "restoreButton"}) {
+    click(button);
+    EXPECT_EQ(toast(), "فقط مدیر می‌تواند از اطلاعات بکاپ بگیرد یا بکاپ را بازیابی کند.") << button;
+    EXPECT_FALSE(screen->isBusy());
+  }
+  EXPECT_EQ(pickers, 0);
+  EXPECT_EQ(confirmations, 0);
+  EXPECT_EQ(QDir(tmp.dir()).entryList({"store_backup_*"}, QDir::Files), QStringList());
 }

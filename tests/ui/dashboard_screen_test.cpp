@@ -150,7 +150,7 @@ TEST_F(DashboardScreenTest, StoreNameAndLogoSquare) {
     std::optional<QString> path;
     QString state;
   } cases[] = {{QString(), "grid"}, {tmp.dir() + "/deleted.png", "grid"}, {picture, "picture"}, {broken, "shop"}};
-  state::StoreInfoProvider store(db);
+  state::StoreInfoProvider store(db, auth);
   for (const Case& c : cases) {
     store.save("فروشگاه گلستان", {}, {}, {}, {}, {}, c.path, {});
     auto screen = make();
@@ -178,4 +178,57 @@ TEST_F(DashboardScreenTest, Screenshots) {
     QTest::qWait(20);
     saveScreenshot(screen.get(), QStringLiteral("dashboard_%1").arg(w));
   }
+}
+
+TEST_F(DashboardScreenTest, StoreSettingsAndBackupAreClosedToAPlainUserWithTheReason) {
+  ASSERT_FALSE(auth.createUser("sara", "1234", "user", true));
+  struct Case {
+    const char* user;
+    const char* password;
+    bool manager;
+  } cases[] = {{"admin", "pevko", true}, {"sara", "1234", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    auth.logout();
+    ASSERT_TRUE(auth.login(c.user, c.password));
+    auto screen = make();
+    int opened = 0;
+    for (const char* id : {ui::entry::kStoreSettings, ui::entry::kBackup, ui::entry::kAbout})
+      screen->setScreenFactory(id, [&] {
+        ++opened;
+        return new QWidget;
+      });
+    ui::DashboardSidebar* bar = screen->sidebar();
+    EXPECT_EQ(bar->entryButton("storeSettings")->isEnabled(), c.manager);
+    EXPECT_EQ(bar->entryButton("backup")->isEnabled(), c.manager);
+    EXPECT_TRUE(bar->entryButton("about")->isEnabled());
+    EXPECT_EQ(bar->entryButton("storeSettings")->toolTip(),
+              c.manager ? QString() : QString("فقط مدیر می‌تواند تنظیمات فروشگاه را تغییر دهد."));
+    EXPECT_EQ(bar->entryButton("backup")->toolTip(),
+              c.manager ? QString() : QString("فقط مدیر می‌تواند از اطلاعات بکاپ بگیرد یا بکاپ را بازیابی کند."));
+    // Even a click that reaches the entry opens nothing for a plain user.
+    QObject::connect(screen.get(), &DashboardScreen::screenRequested, [](QWidget* w) { delete w; });
+    emit bar->entryActivated(ui::entry::kBackup);
+    EXPECT_EQ(opened, c.manager ? 1 : 0);
+  }
+}
+
+TEST_F(DashboardScreenTest, InitialPasswordWarningLeadsToTheAccountAndGoesAwayAfterAChange) {
+  auto screen = make();
+  EXPECT_TRUE(screen->showsPasswordWarning());
+  auto* warning = screen->findChild<QWidget*>("passwordWarning");
+  ASSERT_TRUE(warning && warning->isVisible());
+  EXPECT_EQ(screen->findChild<QLabel*>("passwordWarningText")->text(),
+            "رمز عبور مدیر هنوز رمز اولیه نرم‌افزار است؛ برای امنیت اطلاعات آن را تغییر دهید.");
+  QWidget* account = nullptr;
+  screen->setScreenFactory(ui::entry::kAdminAccount, [&] { return account = new QWidget; });
+  QSignalSpy requested(screen.get(), &DashboardScreen::screenRequested);
+  QTest::mouseClick(screen->findChild<QPushButton*>("adminAccountButton"), Qt::LeftButton);
+  ASSERT_EQ(requested.count(), 1);
+  EXPECT_EQ(requested.at(0).at(0).value<QWidget*>(), account);
+  delete account;
+
+  ASSERT_FALSE(auth.changeManagerCredentials("pevko", std::nullopt, QString("a-better-one")));
+  EXPECT_FALSE(screen->showsPasswordWarning());
+  EXPECT_FALSE(warning->isVisible());
 }

@@ -120,3 +120,22 @@ TEST_F(LoginScreenTest, HintNamesTheInitialUserButNeverThePassword) {
   EXPECT_EQ(hint, "کاربر اولیه: admin");
   for (QLabel* l : screen->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains("pevko"));
 }
+
+TEST_F(LoginScreenTest, AfterFiveWrongPasswordsTheScreenTellsTheWaitAndLetsNoOneIn) {
+  qint64 now = 0;
+  auth.setClock([&] { return now; });
+  type("usernameField", "admin");
+  for (int i = 0; i < 5; ++i) {
+    type("passwordField", "guess" + QString::number(i));
+    submit();
+    ASSERT_EQ(label("errorText"), "نام کاربری یا رمز عبور اشتباه است.");
+  }
+  type("passwordField", "pevko");
+  submit();
+  EXPECT_EQ(label("errorText"), "تلاش‌های نادرست زیاد بود؛ ۲ ثانیه دیگر دوباره تلاش کنید.");
+  EXPECT_FALSE(auth.currentUser());
+  EXPECT_FALSE(screen->isBusy());
+  now += 2000;
+  submit();
+  EXPECT_TRUE(auth.currentUser());
+}

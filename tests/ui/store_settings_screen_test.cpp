@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "data/app_database.h"
+#include "state/auth_provider.h"
 #include "state/store_info_provider.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
@@ -25,11 +26,14 @@ class StoreSettingsScreenTest : public testing::Test {
  protected:
   TempDatabase tmp;
   data::AppDatabase db{tmp.path()};
-  state::StoreInfoProvider provider{db};
+  state::AuthProvider auth{db, "pevko"};
+  state::StoreInfoProvider provider{db, auth};
   QWidget window;
 
   void SetUp() override {
     ui::applyTheme(*qApp);
+    auth.ensureAdminUser();
+    ASSERT_TRUE(auth.login("admin", "pevko"));
     window.resize(1100, 900);
     window.show();
   }
@@ -134,5 +138,18 @@ TEST_F(StoreSettingsScreenTest, FailedWriteIsToldAndEndsTheSavingState) {
   EXPECT_TRUE(toast().contains("disk is full"));
   EXPECT_TRUE(s->findChild<QPushButton*>("saveButton")->isEnabled());
   EXPECT_TRUE(db.select<data::StoreInfo>().empty());
+  delete s;
+}
+
+TEST_F(StoreSettingsScreenTest, APlainUserIsToldOnlyTheManagerMaySaveAndNothingIsWritten) {
+  ASSERT_FALSE(auth.createUser("sara", "1234", "user", true));
+  auth.logout();
+  ASSERT_TRUE(auth.login("sara", "1234"));
+  auto* s = open();
+  type(s, "storeNameField", "فروشگاه سارا");
+  save(s);
+  EXPECT_EQ(toast(), "فقط مدیر می‌تواند تنظیمات فروشگاه را تغییر دهد.");
+  EXPECT_TRUE(db.select<data::StoreInfo>().empty());
+  EXPECT_TRUE(s->findChild<QPushButton*>("saveButton")->isEnabled());
   delete s;
 }

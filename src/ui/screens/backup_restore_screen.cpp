@@ -56,8 +56,9 @@ void informDialog(QWidget* parent, const QString& title, const QString& text) {
 
 }  // namespace
 
-BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, std::function<QString()> storedDbPath, QWidget* parent)
-    : QWidget(parent), _db(db), _storedDbPath(std::move(storedDbPath)) {
+BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, const state::AuthProvider& auth,
+                                         std::function<QString()> storedDbPath, QWidget* parent)
+    : QWidget(parent), _db(db), _service(auth), _storedDbPath(std::move(storedDbPath)) {
   setObjectName(QStringLiteral("backupRestoreScreen"));
   setLayoutDirection(Qt::RightToLeft);
   _platform.pickFolder = [](QWidget* p) {
@@ -168,6 +169,10 @@ void BackupRestoreScreen::_message(const QString& text, int msecs) { Toast::show
 
 void BackupRestoreScreen::_createBackup() {
   if (_busy) return;
+  if (const auto refusal = _service.refusal()) {
+    _message(*refusal);
+    return;
+  }
   if (!_dbPath || _dbPath->isEmpty()) {
     _message(QStringLiteral("مسیر پایگاه داده یافت نشد."));
     return;
@@ -186,12 +191,7 @@ void BackupRestoreScreen::_createBackup() {
   }
   const QString target = QDir::toNativeSeparators(QDir(folder).filePath(state::BackupService::backupFileName(_platform.now())));
   try {
-    state::BackupService::createBackup(*_dbPath, target, [this, self](int done, int total) {
-      if (!self || total <= 0) return;
-      _progress->setText(core::toPersianDigits(QString::number(100 * done / total)) + QStringLiteral("٪"));
-      // Keeps the window painting; the copy restarts by itself if a write lands meanwhile.
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    _service.createBackup(*_dbPath, target, _progressReporter());
     if (self) _message(QStringLiteral("بکاپ با موفقیت ذخیره شد:") + QLatin1Char('\n') + target, Toast::kFilePathMs);
   } catch (const std::exception& e) {
     qCWarning(lcBackupScreen).noquote() << "Backup error: " + QString::fromUtf8(e.what());
@@ -202,6 +202,10 @@ void BackupRestoreScreen::_createBackup() {
 
 void BackupRestoreScreen::_restoreFromBackup() {
   if (_busy) return;
+  if (const auto refusal = _service.refusal()) {
+    _message(*refusal);
+    return;
+  }
   if (!_dbPath || _dbPath->isEmpty()) {
     _message(QStringLiteral("مسیر پایگاه داده یافت نشد."));
     return;
@@ -219,13 +223,26 @@ void BackupRestoreScreen::_restoreFromBackup() {
     _message(QStringLiteral("فایل بکاپ انتخابشده یافت نشد:") + QLatin1Char('\n') + file);
     return;
   }
-  // A wrong file must never replace the books: it is checked before anything is touched.
-  std::optional<QString> refusal = state::BackupService::checkRestorable(file);
-  if (!refusal && state::BackupService::sameFile(file, *_dbPath))
+  // A wrong file must never replace the books: a copy of it is checked before anything is
+  // touched, and that checked copy is what gets restored.
+  std::optional<state::RestoreCandidate> candidate;
+  QString refusal;
+  if (state::BackupService::sameFile(file, *_dbPath)) {
     refusal = QStringLiteral("فایل انتخاب‌شده همان پایگاه داده فعلی است.");
-  if (refusal) {
+  } else {
+    _progress->setText(QStringLiteral("بررسی فایل بکاپ..."));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!self) return;
+    try {
+      candidate = _service.checkBackup(file);
+    } catch (const state::BackupError& e) {
+      refusal = e.text();
+    }
+  }
+  if (!self) return;
+  if (!candidate) {
     _setBusy(false);
-    _message(QStringLiteral("خطا در بازیابی از بکاپ: ") + *refusal);
+    _message(QStringLiteral("خطا در بازیابی از بکاپ: ") + refusal);
     return;
   }
   const bool yes = _platform.confirmRestore(this);
@@ -234,28 +251,40 @@ void BackupRestoreScreen::_restoreFromBackup() {
     _setBusy(false);
     return;
   }
-  bool done = false;
   try {
     _db.close();
   } catch (const std::exception& e) {
     qCWarning(lcBackupScreen) << "Closing the database before a restore failed:" << e.what();
   }
+  std::optional<QString> safetyCopy;
   try {
-    state::BackupService::restoreBackup(file, *_dbPath);
-    done = true;
+    // No events are served meanwhile: a live query would open the books again mid-copy.
+    safetyCopy = _service.restore(*candidate, *_dbPath, _platform.now());
   } catch (const std::exception& e) {
     qCWarning(lcBackupScreen).noquote() << "Restore error: " + QString::fromUtf8(e.what());
     if (self) _message(QStringLiteral("خطا در بازیابی از بکاپ: ") + QString::fromUtf8(e.what()));
   }
   if (!self) return;
   _setBusy(false);
-  if (!done) return;
-  _platform.inform(this, QStringLiteral("بازیابی انجام شد"),
-                   QStringLiteral("بازیابی اطلاعات با موفقیت انجام شد.\n"
-                                  "برای اعمال کامل تغییرات، لطفاً برنامه را بسته و دوباره اجرا کنید.\n\n"
-                                  "مسیر پایگاه داده:\n") +
-                       *_dbPath);
+  if (!safetyCopy) return;
+  QString text = QStringLiteral("بازیابی اطلاعات با موفقیت انجام شد.\n"
+                                "برای اعمال کامل تغییرات، لطفاً برنامه را بسته و دوباره اجرا کنید.\n\n"
+                                "مسیر پایگاه داده:\n") +
+                 *_dbPath;
+  if (!safetyCopy->isEmpty())
+    text += QStringLiteral("\n\nنسخه ایمنی اطلاعات پیش از بازیابی:\n") + QDir::toNativeSeparators(*safetyCopy);
+  _platform.inform(this, QStringLiteral("بازیابی انجام شد"), text);
   if (self) emit restored();
+}
+
+state::BackupService::Progress BackupRestoreScreen::_progressReporter() {
+  QPointer<BackupRestoreScreen> self(this);
+  return [this, self](int done, int total) {
+    if (!self || total <= 0) return;
+    _progress->setText(core::toPersianDigits(QString::number(100 * done / total)) + QStringLiteral("٪"));
+    // Keeps the window painting; a backup restarts by itself if a write lands meanwhile.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
 }
 
 void BackupRestoreScreen::_setBusy(bool busy) {

@@ -8,11 +8,16 @@
 #include <functional>
 #include <optional>
 
+#include "state/backup_service.h"
+
 class QLabel;
 class QPushButton;
 
 namespace kalvora::data {
 class AppDatabase;
+}
+namespace kalvora::state {
+class AuthProvider;
 }
 
 namespace kalvora::ui {
@@ -31,8 +36,10 @@ class BackupRestoreScreen : public QWidget {
     std::function<QDateTime()> now;
   };
 
-  // `storedDbPath` reads the "db_path" preference; `db` is closed before a restore.
-  BackupRestoreScreen(data::AppDatabase& db, std::function<QString()> storedDbPath, QWidget* parent = nullptr);
+  // `storedDbPath` reads the "db_path" preference; `db` is closed before a restore; `auth`
+  // tells the backup service who is logged in (only a manager may back up or restore).
+  BackupRestoreScreen(data::AppDatabase& db, const state::AuthProvider& auth, std::function<QString()> storedDbPath,
+                      QWidget* parent = nullptr);
 
   Platform& platform() { return _platform; }
   bool isBusy() const { return _busy; }
@@ -48,9 +55,11 @@ class BackupRestoreScreen : public QWidget {
   void _createBackup();
   void _restoreFromBackup();
   void _setBusy(bool busy);
+  state::BackupService::Progress _progressReporter();
   void _message(const QString& text, int msecs = 4000);
 
   data::AppDatabase& _db;
+  state::BackupService _service;
   std::function<QString()> _storedDbPath;
   Platform _platform;
   std::optional<QString> _dbPath;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -90,6 +91,9 @@ DashboardScreen::DashboardScreen(data::AppDatabase& db, state::AuthProvider& aut
       _sidebar->setEntryEnabled(item.id, item.id == QLatin1String(entry::kDashboard));
   connect(_sidebar, &DashboardSidebar::entryActivated, this, &DashboardScreen::_onEntry);
   connect(_sidebar, &DashboardSidebar::logoutRequested, &_auth, &state::AuthProvider::logout);
+  // A change of role or password while the dashboard is shown takes effect at once.
+  connect(&_auth, &state::AuthProvider::changed, this, &DashboardScreen::_followUser);
+  _followUser();
 
   connect(_figures, &reports::DashboardFigures::changed, this, &DashboardScreen::_showFigures);
   _showFigures();
@@ -142,6 +146,8 @@ QWidget* DashboardScreen::_buildContent() {
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(16);
 
+  layout->addWidget(_buildPasswordWarning(page));
+
   auto* heading = new QLabel(QStringLiteral("خلاصه وضعیت فروشگاه"), page);
   heading->setObjectName(QStringLiteral("summaryHeading"));
   QFont hf = heading->font();
@@ -185,6 +191,61 @@ QWidget* DashboardScreen::_buildContent() {
   layout->addStretch(1);
   scroll->setWidget(page);
   return scroll;
+}
+
+QWidget* DashboardScreen::_buildPasswordWarning(QWidget* parent) {
+  _passwordWarning = new QFrame(parent);
+  _passwordWarning->setObjectName(QStringLiteral("passwordWarning"));
+  _passwordWarning->setStyleSheet(QStringLiteral(
+      "QFrame#passwordWarning { background: #FFF8E1; border: 1px solid #FFB300; border-radius: 10px; }"));
+  auto* row = new QHBoxLayout(_passwordWarning);
+  row->setContentsMargins(16, 10, 16, 10);
+  auto* text = new QLabel(QStringLiteral("رمز عبور مدیر هنوز رمز اولیه نرم‌افزار است؛ برای امنیت اطلاعات آن را تغییر دهید."),
+                          _passwordWarning);
+  text->setObjectName(QStringLiteral("passwordWarningText"));
+  text->setWordWrap(true);
+  text->setStyleSheet(QStringLiteral("color: #8D6E00; border: none;"));
+  row->addWidget(text, 1);
+  auto* button = new QPushButton(QStringLiteral("حساب مدیر"), _passwordWarning);
+  button->setObjectName(QStringLiteral("adminAccountButton"));
+  connect(button, &QPushButton::clicked, this, [this] { _onEntry(QString::fromLatin1(entry::kAdminAccount)); });
+  row->addWidget(button);
+  _passwordWarning->setVisible(false);
+  return _passwordWarning;
+}
+
+bool DashboardScreen::isManagerOnly(const QString& entryId) {
+  return entryId == QLatin1String(entry::kStoreSettings) || entryId == QLatin1String(entry::kBackup);
+}
+
+bool DashboardScreen::showsPasswordWarning() const { return !_passwordWarning->isHidden(); }
+
+void DashboardScreen::_followUser() {
+  for (auto it = _factories.cbegin(); it != _factories.cend(); ++it) _updateEntry(it.key());
+  bool initial = false;
+  try {
+    initial = _auth.usesInitialPassword();
+  } catch (const std::exception& e) {
+    qCWarning(lcDashboard) << "Password check failed:" << e.what();
+  }
+  _passwordWarning->setVisible(initial);
+}
+
+// An entry opens only with a screen to open, and a manager's entry only for a manager; a
+// plain user sees why in the tooltip.
+void DashboardScreen::_updateEntry(const QString& id) {
+  QPushButton* button = _sidebar->entryButton(id);
+  if (!button) return;
+  const bool refused = isManagerOnly(id) && !_auth.isManager();
+  const bool usable = static_cast<bool>(_factories.value(id)) || id == QLatin1String(entry::kDashboard);
+  button->setEnabled(usable && !refused);
+  if (!refused) {
+    button->setToolTip(QString());
+  } else if (id == QLatin1String(entry::kBackup)) {
+    button->setToolTip(QStringLiteral("فقط مدیر می‌تواند از اطلاعات بکاپ بگیرد یا بکاپ را بازیابی کند."));
+  } else {
+    button->setToolTip(QStringLiteral("فقط مدیر می‌تواند تنظیمات فروشگاه را تغییر دهد."));
+  }
 }
 
 int DashboardScreen::columnsFor(int availableWidth) {
@@ -232,12 +293,12 @@ void DashboardScreen::_loadStoreInfo() {
 }
 
 void DashboardScreen::setScreenFactory(const QString& entryId, ScreenFactory factory) {
-  const bool usable = static_cast<bool>(factory);
   _factories.insert(entryId, std::move(factory));
-  _sidebar->setEntryEnabled(entryId, usable || entryId == QLatin1String(entry::kDashboard));
+  _updateEntry(entryId);
 }
 
 void DashboardScreen::_onEntry(const QString& id) {
+  if (isManagerOnly(id) && !_auth.isManager()) return;
   const ScreenFactory factory = _factories.value(id);
   if (!factory) return;  // the dashboard itself, or a screen not built yet
   if (QWidget* screen = factory()) emit screenRequested(screen);

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class QFrame;
 class QLabel;
 class QGridLayout;
 class QScrollArea;
@@ -44,7 +45,7 @@ class DashboardScreen : public QWidget {
   ~DashboardScreen() override;
 
   // Enables the entry `entryId` (an id of ui::entry) and makes it open what `factory` builds.
-  // Entries without a factory stay disabled.
+  // Entries without a factory stay disabled, and so do a manager's entries for anyone else.
   void setScreenFactory(const QString& entryId, ScreenFactory factory);
 
   DashboardSidebar* sidebar() const { return _sidebar; }
@@ -52,6 +53,11 @@ class DashboardScreen : public QWidget {
   int gridColumns() const { return _columns; }
   // The tiles in their order: sales today, active customers, stock, invoices this month.
   QList<StatCard*> tiles() const { return _tiles; }
+
+  // Entries only a manager may open (store settings, backup and restore).
+  static bool isManagerOnly(const QString& entryId);
+  // Whether the line warning about the initial administrator password is shown.
+  bool showsPasswordWarning() const;
 
   // "۱۴۰۳/۰۱/۰۱ | ساعت 09:05"
   static QString clockText(const QDateTime& time);
@@ -73,6 +79,9 @@ class DashboardScreen : public QWidget {
   void _updateClock();
   void _layOutTiles(int columns);
   void _onEntry(const QString& id);
+  void _updateEntry(const QString& id);
+  void _followUser();
+  QWidget* _buildPasswordWarning(QWidget* parent);
 
   data::AppDatabase& _db;
   state::AuthProvider& _auth;
@@ -80,6 +89,7 @@ class DashboardScreen : public QWidget {
   DashboardSidebar* _sidebar;
   QWidget* _contentColumn = nullptr;
   QLabel* _clock = nullptr;
+  QFrame* _passwordWarning = nullptr;
   QTimer* _clockTimer;
   QGridLayout* _grid = nullptr;
   QList<StatCard*> _tiles;

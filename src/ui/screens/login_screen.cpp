@@ -185,9 +185,11 @@ void LoginScreen::_submit() {
 
 void LoginScreen::_runLogin(const QString& username, const QString& password) {
   QPointer<LoginScreen> self(this);
-  bool ok = false;
+  state::Refusal refusal;
   try {
-    ok = _auth.login(username, password);
+    // Wrong names and passwords, and attempts during the wait after too many of them, come
+    // back as the sentence to show.
+    refusal = _auth.attemptLogin(username, password);
   } catch (const data::DataError& e) {
     qCWarning(lcLogin) << "Login check failed:" << e.what();
     if (!self) return;
@@ -196,7 +198,7 @@ void LoginScreen::_runLogin(const QString& username, const QString& password) {
     return;
   }
   if (!self) return;  // the dashboard replaced this screen
-  if (!ok) _setError(QStringLiteral("نام کاربری یا رمز عبور اشتباه است."));
+  if (refusal) _setError(*refusal);
   _setBusy(false);
 }
 

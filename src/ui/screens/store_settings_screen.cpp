@@ -318,8 +318,9 @@ void StoreSettingsScreen::_runSave() {
   if (phone) phone = core::toEnglishDigits(*phone);
   if (mobile) mobile = core::toEnglishDigits(*mobile);
   QString failure;
+  std::optional<QString> refusal;
   try {
-    _provider.save(_name->text().trimmed(), textOrNull(_manager->text()), textOrNull(_address->toPlainText()), phone,
+    refusal = _provider.save(_name->text().trimmed(), textOrNull(_manager->text()), textOrNull(_address->toPlainText()), phone,
                    mobile, textOrNull(_email->text()), _logoPath, textOrNull(_pdfDir->text()));
   } catch (const std::exception& e) {
     qCWarning(lcStoreSettings) << "Store settings save error:" << e.what();
@@ -327,7 +328,9 @@ void StoreSettingsScreen::_runSave() {
   }
   if (!self) return;
   _setSaving(false);
-  if (failure.isEmpty())
+  if (refusal)
+    Toast::show(this, *refusal);
+  else if (failure.isEmpty())
     Toast::show(this, QStringLiteral("تنظیمات فروشگاه ذخیره شد"));
   else
     Toast::show(this, QStringLiteral("خطا در ذخیره تنظیمات: ") + failure);
