@@ -1,6 +1,5 @@
 // The catalogue at shop scale: a 100,000-row product CSV import next to sqlite3's own .import
-// of the same file into an indexed table, and, with 50,000 products, opening the product list
-// and one search keystroke until the list has been drawn again.
+// of the same file into an indexed table (the lists are measured in list_bench).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,8 +12,6 @@
 #include "core/csv.h"
 #include "state/product_csv.h"
 #include "state/product_provider.h"
-#include "ui/screens/products/product_list_screen.h"
-#include "ui/screens/products/product_table_model.h"
 #include "ui/theme.h"
 #include "ui/widgets/print_service.h"
 
@@ -22,12 +19,7 @@ using namespace kalvora;
 
 namespace {
 
-void waitUntilLoaded(ui::ProductListScreen& screen) {
-  while (!screen.model()->loaded()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
 constexpr int kImportRows = 100000;
-constexpr int kListProducts = 50000;
 
 QByteArray productFile(int rows) {
   std::vector<QStringList> out{{"کد", "نام کالا", "واحد", "قیمت خرید", "قیمت فروش", "موجودی"}};
@@ -83,51 +75,6 @@ void BM_Sqlite3ShellImport(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Sqlite3ShellImport)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-struct SeededCatalogue {
-  QTemporaryDir dir;
-  data::AppDatabase db{dir.filePath("k.sqlite")};
-  state::ProductProvider products{db};
-  SeededCatalogue() { state::ProductCsv::importRows(db, core::readCsv(productFile(kListProducts))); }
-};
-
-// From the screen's construction to its first drawing of the loaded list.
-void BM_OpenProductList50k(benchmark::State& state) {
-  SeededCatalogue seed;
-  ui::PrintService printer;
-  for (auto _ : state) {
-    ui::ProductListScreen screen(seed.products, printer);
-    screen.resize(1280, 800);
-    screen.show();
-    waitUntilLoaded(screen);
-    screen.view()->viewport()->repaint();
-  }
-}
-BENCHMARK(BM_OpenProductList50k)->Unit(benchmark::kMillisecond)->Iterations(15);
-
-// One character typed into the search field until the filtered list has been drawn.
-void BM_SearchKeystroke50k(benchmark::State& state) {
-  SeededCatalogue seed;
-  ui::PrintService printer;
-  ui::ProductListScreen screen(seed.products, printer);
-  screen.resize(1280, 800);
-  screen.show();
-  waitUntilLoaded(screen);
-  auto* search = screen.findChild<QLineEdit*>(QStringLiteral("searchField"));
-  // Each keystroke adds one character: "لب" to "لبن" keeps all 50,000 rows (the most to
-  // redraw), "۶۲۶۰۰۰۰۰۱۲" to "۶۲۶۰۰۰۰۰۱۲۳" folds Persian digits against every code.
-  const QStringList before{QStringLiteral("لب"), QStringLiteral("۶۲۶۰۰۰۰۰۱۲")};
-  int i = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const QString typed = before[i++ % 2];
-    search->setText(typed);
-    state.ResumeTiming();
-    search->setText(typed + (i % 2 ? QStringLiteral("ن") : QStringLiteral("۳")));
-    screen.view()->viewport()->repaint();
-  }
-}
-BENCHMARK(BM_SearchKeystroke50k)->Unit(benchmark::kMillisecond)->Iterations(31);
 
 }  // namespace
 

@@ -69,6 +69,7 @@ QStringList readIndexStatements() {
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_invoice_items_product\" ON \"invoice_items\" (\"product_id\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_invoices_party\" ON \"invoices\" (\"party_id\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_invoices_date\" ON \"invoices\" (\"date\");"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_invoices_type_date\" ON \"invoices\" (\"type\", \"date\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_payments_party\" ON \"payments\" (\"party_id\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_payments_date\" ON \"payments\" (\"date\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_cashbox_tx_source\" ON \"cashbox_transactions\" (\"source_type\", \"source_id\");"),

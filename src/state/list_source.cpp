@@ -19,6 +19,10 @@ ListSource::ListSource(data::AppDatabase& db, ListSpec spec) : _db(db), _spec(st
 
 QString ListSource::_where(const ListFilter& filter, SqlValues& args) const {
   QStringList terms;
+  if (!_spec.fixedWhere.isEmpty()) {
+    terms << QLatin1Char('(') + _spec.fixedWhere + QLatin1Char(')');
+    args.insert(args.end(), _spec.fixedArgs.begin(), _spec.fixedArgs.end());
+  }
   const QString needle = data::foldForSearch(filter.search.trimmed());
   if (!needle.isEmpty() && !_spec.searchColumns.isEmpty()) {
     QStringList any;

@@ -34,6 +34,8 @@ struct ListSpec {
   QStringList totals;        // "SUM(expr) AS name" items over the filtered rows
   QStringList tables;        // tables whose writes change the list
   QString mainTable;         // rows updated in this table can be re-read one by one
+  QString fixedWhere;        // a condition every row meets (the list's document type), bound with fixedArgs
+  data::SqlValues fixedArgs;
 };
 
 // The user's choice of rows: search text, a kind (chip) condition and a period.

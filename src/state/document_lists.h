@@ -1,0 +1,20 @@
+// The lists of documents: invoices of one type with their party, newest first, filtered by
+// the period on the document's date and searched by number and party name.
+#pragma once
+
+#include <memory>
+
+#include "state/list_source.h"
+
+namespace kalvora::data {
+class AppDatabase;
+}
+
+namespace kalvora::state {
+
+// Each row starts with the invoice's columns (recordOfListRow<data::Invoice>), then
+// "party_name" (NULL when the party is gone) and "number" (the id as text, for the search).
+// Totals: "sum_total" and "sum_paid".
+std::unique_ptr<ListSource> invoiceListSource(data::AppDatabase& db, const QString& type);
+
+}  // namespace kalvora::state
