@@ -152,6 +152,7 @@ void importCsv(QWidget* screen, const QString& path, const Importer& importer,
       progress->setCancelButton(nullptr);
       progress->setMinimumDuration(0);
       progress->setValue(0);
+      progress->show();  // from the first byte, not once Qt has guessed the import is long
     }
     state::CsvImportResult result;
     {
