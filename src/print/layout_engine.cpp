@@ -180,6 +180,23 @@ Laid LayoutEngine::layout(const Widget& widget, const Constraint& constraint, Di
 
 namespace {
 
+// The text as Pango is given it: the lam-alef ligature codes spelt out as lam and alef, which the
+// font joins back into the same ligature (its character map no longer reaches them, see
+// withoutLamAlefCodes).
+QByteArray shapedText(const QString& text) {
+  static constexpr char16_t kAlefs[] = {u'\u0622', u'\u0623', u'\u0625', u'\u0627'};  // FEF5/6, FEF7/8, FEF9/A, FEFB/C
+  QString out;
+  for (const QChar c : text) {
+    if (c.unicode() >= 0xFEF5 && c.unicode() <= 0xFEFC) {
+      out += QChar(u'\u0644');
+      out += QChar(kAlefs[(c.unicode() - 0xFEF5) / 2]);
+    } else {
+      out += c;
+    }
+  }
+  return out.toUtf8();
+}
+
 // The widest line of a laid-out paragraph; wider than the layout's width when a word overflows.
 double widestLine(PangoLayout* layout) {
   int widest = 0;
@@ -202,7 +219,7 @@ Laid LayoutEngine::text(const Text& text, const Constraint& constraint, Directio
   const Direction own = text.direction.value_or(direction);
   PangoLayout* layout = pango_layout_new(own == Direction::RightToLeft ? _rtl : _ltr);
   pango_layout_set_auto_dir(layout, FALSE);  // our own alignment rules, not the first letter's
-  const QByteArray utf8 = text.text.toUtf8();
+  const QByteArray utf8 = shapedText(text.text);
   pango_layout_set_text(layout, utf8.constData(), int(utf8.size()));
   // Lines break between words only, and never with a hyphen: a cut number reads as another
   // number, and a hyphen at its end as a minus.
@@ -252,7 +269,7 @@ Laid LayoutEngine::rotated(const RotatedText& text, const Constraint&, Direction
   PangoLayout* layout = pango_layout_new(direction == Direction::RightToLeft ? _rtl : _ltr);
   pango_layout_set_auto_dir(layout, FALSE);
   pango_layout_set_font_description(layout, font(text.style));
-  const QByteArray utf8 = text.text.toUtf8();
+  const QByteArray utf8 = shapedText(text.text);
   pango_layout_set_text(layout, utf8.constData(), int(utf8.size()));
   int w = 0, h = 0;
   pango_layout_get_size(layout, &w, &h);
