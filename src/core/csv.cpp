@@ -1,6 +1,9 @@
 #include "core/csv.h"
 
+#include <QIODevice>
 #include <QStringDecoder>
+
+#include <algorithm>
 
 namespace kalvora::core {
 
@@ -15,19 +18,30 @@ QString tooLong(int line) {
   return QStringLiteral("خانه‌ای در سطر %1 فایل CSV بیش از حد بلند است.").arg(line);
 }
 
-}  // namespace
+enum class RowEnd { Row, End, NeedMore };
 
-bool CsvReader::next(QStringList& row) {
+// Parses the row starting at `pos`. When more text may follow (`final` false), a row that runs
+// into the end of `text` gives NeedMore and leaves `pos` and `line` as they were, so the caller
+// can read on and parse the row again whole.
+RowEnd parseRow(QStringView text, bool final, qsizetype& pos, int& line, int& rowLine, QStringList& row) {
   row.clear();
-  const qsizetype n = _text.size();
+  const qsizetype n = text.size();
+  qsizetype p = pos;
+  int l = line;
   // Blank lines carry no row.
-  while (_pos < n && (_text[_pos] == kLf || _text[_pos] == kCr)) {
-    if (_text[_pos] == kCr && _pos + 1 < n && _text[_pos + 1] == kLf) ++_pos;
-    ++_pos;
-    ++_line;
+  while (p < n && (text[p] == kLf || text[p] == kCr)) {
+    if (text[p] == kCr && p + 1 >= n && !final) return RowEnd::NeedMore;  // CR LF may be cut
+    if (text[p] == kCr && p + 1 < n && text[p + 1] == kLf) ++p;
+    ++p;
+    ++l;
   }
-  if (_pos >= n) return false;
-  _rowLine = _line;
+  if (p >= n) {
+    if (!final) return RowEnd::NeedMore;
+    pos = p;
+    line = l;
+    return RowEnd::End;
+  }
+  const int startLine = l;
 
   QString cell;
   auto endCell = [&] {
@@ -35,59 +49,130 @@ bool CsvReader::next(QStringList& row) {
     cell.clear();
   };
   auto append = [&](QStringView part) {
-    if (cell.size() + part.size() > kMaxCellLength) throw CsvError(tooLong(_rowLine));
+    if (cell.size() + part.size() > kMaxCsvCellLength) throw CsvError(tooLong(startLine));
     cell.append(part);
   };
 
   while (true) {
-    if (_pos < n && _text[_pos] == kQuote) {
+    if (p < n && text[p] == kQuote) {
       // A quoted cell: runs to the quote that is not doubled.
-      const int openedOn = _line;
-      ++_pos;
+      const int openedOn = l;
+      ++p;
       while (true) {
-        qsizetype q = _text.indexOf(kQuote, _pos);
-        if (q < 0) {
+        const qsizetype q = text.indexOf(kQuote, p);
+        if (q < 0 || (q + 1 >= n && !final)) {
+          if (!final) return RowEnd::NeedMore;
           throw CsvError(QStringLiteral("نقل‌قولی که در سطر %1 فایل CSV باز شده بسته نشده است.").arg(openedOn));
         }
-        const QStringView part = _text.sliced(_pos, q - _pos);
-        _line += int(part.count(kLf)) + int(part.count(kCr)) - int(part.count(u"\r\n"));
+        const QStringView part = text.sliced(p, q - p);
+        l += int(part.count(kLf)) + int(part.count(kCr)) - int(part.count(u"\r\n"));
         append(part);
-        _pos = q + 1;
-        if (_pos < n && _text[_pos] == kQuote) {
+        p = q + 1;
+        if (p < n && text[p] == kQuote) {
           append(u"\"");
-          ++_pos;
+          ++p;
           continue;
         }
         break;
       }
     }
     // Unquoted text, or what follows a closing quote, up to the end of the cell.
-    qsizetype end = _pos;
+    qsizetype end = p;
     while (end < n) {
-      const char16_t c = _text[end].unicode();
+      const char16_t c = text[end].unicode();
       if (c == kComma || c == kLf || c == kCr) break;
       ++end;
     }
-    append(_text.sliced(_pos, end - _pos));
-    _pos = end;
-    if (_pos >= n) {
+    if (end >= n && !final) return RowEnd::NeedMore;
+    append(text.sliced(p, end - p));
+    p = end;
+    if (p >= n) {
       endCell();
-      return true;
+      break;
     }
-    const char16_t c = _text[_pos].unicode();
-    ++_pos;
+    const char16_t c = text[p].unicode();
+    if (c == kCr && p + 1 >= n && !final) return RowEnd::NeedMore;
+    ++p;
     endCell();
     if (c == kComma) continue;
-    if (c == kCr && _pos < n && _text[_pos] == kLf) ++_pos;
-    ++_line;
-    return true;
+    if (c == kCr && p < n && text[p] == kLf) ++p;
+    ++l;
+    break;
   }
+  pos = p;
+  line = l;
+  rowLine = startLine;
+  return RowEnd::Row;
+}
+
+// The length of the longest start of `bytes` that does not end inside a UTF-8 sequence.
+qsizetype wholeCharacters(const QByteArray& bytes) {
+  const qsizetype n = bytes.size();
+  for (qsizetype i = n - 1; i >= 0 && i >= n - 4; --i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const qsizetype length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+    return i + length > n ? i : n;
+  }
+  return n;  // invalid either way; the decoder says so
+}
+
+QString notUtf8() { return QStringLiteral("فایل با کدگذاری UTF-8 ذخیره نشده است."); }
+
+}  // namespace
+
+bool CsvReader::next(QStringList& row) {
+  return parseRow(_text, true, _pos, _line, _rowLine, row) == RowEnd::Row;
+}
+
+CsvStreamReader::CsvStreamReader(QIODevice& device, qsizetype chunkBytes)
+    : _device(device), _chunkBytes(std::max<qsizetype>(1, chunkBytes)), _totalBytes(device.isSequential() ? 0 : device.size()) {}
+
+bool CsvStreamReader::next(QStringList& row) {
+  while (true) {
+    switch (parseRow(_buffer, _atEnd, _pos, _line, _rowLine, row)) {
+      case RowEnd::Row: return true;
+      case RowEnd::End: return false;
+      case RowEnd::NeedMore: break;
+    }
+    // Drop what has been read, then read at least as much again as the row so far holds, so a
+    // long row is parsed a few times at most.
+    _buffer.remove(0, _pos);
+    _pos = 0;
+    if (!_readMore(std::max(_chunkBytes, _buffer.size()))) _atEnd = true;
+  }
+}
+
+bool CsvStreamReader::_readMore(qsizetype bytes) {
+  QByteArray data = _device.read(bytes);
+  _bytesRead += data.size();
+  const bool exhausted = data.isEmpty();
+  if (exhausted && !_device.atEnd()) {
+    throw CsvError(QStringLiteral("خواندن فایل CSV ناتمام ماند: %1").arg(_device.errorString()));
+  }
+  if (!_pending.isEmpty()) data.prepend(_pending);
+  const qsizetype whole = exhausted ? data.size() : wholeCharacters(data);
+  _pending = data.mid(whole);
+  data.truncate(whole);
+  if (!data.isEmpty()) {
+    // Every piece starts on a character boundary, so each is decoded alone; the byte-order
+    // mark is dropped here, at the start of the file only.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(data);
+    if (decoder.hasError()) throw CsvError(notUtf8());
+    if (!_started && !text.isEmpty()) {
+      _started = true;
+      if (text.front() == QChar(0xFEFF)) text.remove(0, 1);
+    }
+    _buffer.append(text);
+  }
+  return !exhausted;
 }
 
 QString decodeCsvText(const QByteArray& bytes) {
   QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   QString text = decoder.decode(bytes);
-  if (decoder.hasError()) throw CsvError(QStringLiteral("فایل با کدگذاری UTF-8 ذخیره نشده است."));
+  if (decoder.hasError()) throw CsvError(notUtf8());
   return text;
 }
 

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+class QIODevice;
+
 namespace kalvora::core {
 
 // A file that cannot be read as CSV; the text is a Persian sentence the user reads.
@@ -18,15 +20,17 @@ class CsvError : public std::runtime_error {
   QString message() const { return QString::fromStdString(what()); }
 };
 
-// Reads rows one at a time from decoded text, so long files can report progress.
 // Cells are separated by ","; a cell may be enclosed in double quotes, inside which "," and
 // line breaks are kept and "" stands for one quote. A row ends at CR LF, LF or a lone CR;
 // lines with no character at all are skipped. Quotes inside an unquoted cell, or text after a
-// closing quote, are kept as they are. Throws CsvError for a quote left open at the end of the
-// text and for a cell longer than kMaxCellLength.
+// closing quote, are kept as they are. Both readers throw CsvError for a quote left open at the
+// end of the text and for a cell longer than kMaxCellLength.
+inline constexpr qsizetype kMaxCsvCellLength = 100000;
+
+// Reads rows one at a time from decoded text in memory.
 class CsvReader {
  public:
-  static constexpr qsizetype kMaxCellLength = 100000;
+  static constexpr qsizetype kMaxCellLength = kMaxCsvCellLength;
 
   explicit CsvReader(QStringView text) : _text(text) {}
 
@@ -41,6 +45,40 @@ class CsvReader {
  private:
   QStringView _text;
   qsizetype _pos = 0;
+  int _line = 1;
+  int _rowLine = 0;
+};
+
+// Reads rows one at a time straight from a file, decoding UTF-8 strictly as it goes, so a file
+// of any size costs only its current chunk and row in memory. A leading byte-order mark is
+// dropped. Throws CsvError as CsvReader does, and when the bytes are not valid UTF-8 (found
+// where they are read, so rows before them have been returned already).
+class CsvStreamReader {
+ public:
+  static constexpr qsizetype kChunkBytes = 64 * 1024;
+
+  // `device` is open for reading and outlives the reader.
+  explicit CsvStreamReader(QIODevice& device, qsizetype chunkBytes = kChunkBytes);
+
+  bool next(QStringList& row);
+  // Bytes taken from the device so far, and its size (0 when it has none, such as a pipe).
+  qint64 bytesRead() const { return _bytesRead; }
+  qint64 totalBytes() const { return _totalBytes; }
+  int lineNumber() const { return _rowLine; }
+
+ private:
+  // Decodes at least `bytes` more bytes into the buffer; false once the device is exhausted.
+  bool _readMore(qsizetype bytes);
+
+  QIODevice& _device;
+  qsizetype _chunkBytes;
+  qint64 _bytesRead = 0;
+  qint64 _totalBytes = 0;
+  QString _buffer;
+  qsizetype _pos = 0;
+  QByteArray _pending;  // the start of a character cut by the chunk's end
+  bool _atEnd = false;
+  bool _started = false;
   int _line = 1;
   int _rowLine = 0;
 };

@@ -52,6 +52,7 @@ Document ListReport::build(PageFormat format) const {
   for (int c = 0; c < count; ++c) {
     options.alignments[count - 1 - c] = c == alignedRightColumn ? HAlign::Right : HAlign::Center;
   }
+  for (int c : leftToRightColumns) options.leftToRightColumns.insert(count - 1 - c);
 
   Document document;
   document.title = title;

@@ -18,6 +18,7 @@ struct ListReport {
   std::vector<QStringList> rows;
   QStringList totals;  // empty: no totals row
   int alignedRightColumn = -1;  // every other column is centred
+  std::vector<int> leftToRightColumns;  // codes and phone numbers, whose groups read left to right
   int rowsPerPage = 30;
 
   // Pages of `rowsPerPage` rows, margins 24 points, right to left; the title (14 points bold)

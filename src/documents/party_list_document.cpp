@@ -52,6 +52,7 @@ print::Document PartyListDocument::build(const std::vector<Party>& parties, prin
   for (std::size_t i = 0; i < parties.size(); ++i) report.rows.push_back(rowCells(parties[i], int(i) + 1));
   report.totals = totalsCells(parties, QStringLiteral("جمع کل"));
   report.alignedRightColumn = 2;
+  report.leftToRightColumns = {1, 4};
   report.rowsPerPage = kRowsPerPage;
   return report.build(format);
 }

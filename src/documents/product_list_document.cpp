@@ -55,6 +55,7 @@ print::Document ProductListDocument::build(const std::vector<Product>& products,
   for (std::size_t i = 0; i < products.size(); ++i) report.rows.push_back(rowCells(products[i], int(i) + 1));
   report.totals = totalsCells(products, QStringLiteral("جمع کل"));
   report.alignedRightColumn = 2;
+  report.leftToRightColumns = {1};
   report.rowsPerPage = kRowsPerPage;
   return report.build(format);
 }

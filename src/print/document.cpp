@@ -33,7 +33,9 @@ Table textTable(const TextTableOptions& options) {
     TableRow cells;
     cells.cells.reserve(row.size());
     for (int c = 0; c < row.size(); ++c) {
-      cells.cells.emplace_back(Text{row[c], options.cellStyle, alignmentOf(c)});
+      Text cell{row[c], options.cellStyle, alignmentOf(c)};
+      if (options.leftToRightColumns.contains(c)) cell.direction = Direction::LeftToRight;
+      cells.cells.emplace_back(std::move(cell));
     }
     table.rows.push_back(std::move(cells));
   }

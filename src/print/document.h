@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -73,13 +74,17 @@ class Child {
   std::shared_ptr<const Widget> _widget;
 };
 
-// A paragraph; wraps to the width it is given. With a width imposed by its parent (a table
-// cell, a stretched column) it fills that width and aligns its lines by `align`; otherwise it
-// takes its natural width and the parent places it.
+// A paragraph; wraps to the width it is given, between words only. With a width imposed by its
+// parent (a table cell, a stretched column) it fills that width and aligns its lines by
+// `align`; otherwise it takes its natural width and the parent places it. A word wider than
+// the width (a long amount) is never cut: the text is set smaller until it fits.
 struct Text {
   QString text{};
   TextStyle style{};
   HAlign align = HAlign::Start;
+  // The paragraph's own reading direction, for values whose parts read left to right (a mobile
+  // number written in groups); absent: the direction in force. Alignment follows the latter.
+  std::optional<Direction> direction{};
 };
 
 // One line of text turned by `degrees` (clockwise, as on the page) about its centre; occupies
@@ -213,6 +218,7 @@ struct TextTableOptions {
   TextStyle headerStyle{9, FontWeight::Bold};
   TextStyle cellStyle{8};
   std::map<int, HAlign> alignments{};  // by column index; absent columns align to the start
+  std::set<int> leftToRightColumns{};  // cells that read left to right (Text::direction)
   std::optional<HAlign> headerAlignment{};  // absent: as the column's cells
   std::vector<TableColumn> columns{};
   TableBorder border{};

@@ -178,16 +178,60 @@ Laid LayoutEngine::layout(const Widget& widget, const Constraint& constraint, Di
       widget.node);
 }
 
+namespace {
+
+// The text as Pango is given it: the lam-alef ligature codes spelt out as lam and alef, which the
+// font joins back into the same ligature (its character map no longer reaches them, see
+// withoutLamAlefCodes).
+QByteArray shapedText(const QString& text) {
+  static constexpr char16_t kAlefs[] = {u'\u0622', u'\u0623', u'\u0625', u'\u0627'};  // FEF5/6, FEF7/8, FEF9/A, FEFB/C
+  QString out;
+  for (const QChar c : text) {
+    if (c.unicode() >= 0xFEF5 && c.unicode() <= 0xFEFC) {
+      out += QChar(u'\u0644');
+      out += QChar(kAlefs[(c.unicode() - 0xFEF5) / 2]);
+    } else {
+      out += c;
+    }
+  }
+  return out.toUtf8();
+}
+
+// The widest line of a laid-out paragraph; wider than the layout's width when a word overflows.
+double widestLine(PangoLayout* layout) {
+  int widest = 0;
+  for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+    PangoRectangle logical;
+    pango_layout_line_get_extents(static_cast<PangoLayoutLine*>(l->data), nullptr, &logical);
+    widest = std::max(widest, logical.width);
+  }
+  return toPoints(widest);
+}
+
+// The smallest a shrunk text gets, as a share of its size; below it long words may break.
+constexpr double kSmallestShare = 0.4;
+
+}  // namespace
+
 Laid LayoutEngine::text(const Text& text, const Constraint& constraint, Direction direction) {
-  const bool rtl = direction == Direction::RightToLeft;
-  PangoLayout* layout = pango_layout_new(rtl ? _rtl : _ltr);
+  // A paragraph may read in its own direction (a mobile number with spaces reads left to right
+  // inside a right-to-left table); its alignment still follows the direction around it.
+  const Direction own = text.direction.value_or(direction);
+  PangoLayout* layout = pango_layout_new(own == Direction::RightToLeft ? _rtl : _ltr);
   pango_layout_set_auto_dir(layout, FALSE);  // our own alignment rules, not the first letter's
-  pango_layout_set_font_description(layout, font(text.style));
-  const QByteArray utf8 = text.text.toUtf8();
+  const QByteArray utf8 = shapedText(text.text);
   pango_layout_set_text(layout, utf8.constData(), int(utf8.size()));
-  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  // Lines break between words only, and never with a hyphen: a cut number reads as another
+  // number, and a hyphen at its end as a minus.
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+  pango_layout_set_attributes(layout, attributes);
+  pango_attr_list_unref(attributes);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
   pango_layout_set_alignment(layout, pangoAlignment(resolve(text.align, direction)));
 
+  TextStyle style = text.style;
+  pango_layout_set_font_description(layout, font(style));
   const double maxWidth = std::max(0.0, constraint.maxWidth);
   double width = 0;
   int w = 0, h = 0;
@@ -204,12 +248,20 @@ Laid LayoutEngine::text(const Text& text, const Constraint& constraint, Directio
       pango_layout_set_width(layout, w);  // lines of several widths align within the widest
     }
   }
+  // A word wider than the room (a long amount in a narrow column) makes the whole text smaller
+  // until it fits, in quarter points; only past a floor may a word break.
+  const double smallest = std::max(1.0, text.style.size * kSmallestShare);
+  for (double widest = widestLine(layout); widest > width + 0.01 && style.size > smallest;
+       widest = widestLine(layout)) {
+    style.size = std::max(smallest, std::floor(style.size * width / widest * 4) / 4);
+    pango_layout_set_font_description(layout, font(style));
+  }
+  if (widestLine(layout) > width + 0.01) pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   pango_layout_get_size(layout, &w, &h);
 
   Laid laid{width, toPoints(h), {}};
-  laid.shapes.emplace_back(TextShape{adopt(layout), QRectF(0, 0, width, laid.height), 0,
-                                     text.style.color, text.text, text.style.size,
-                                     text.style.weight});
+  laid.shapes.emplace_back(TextShape{adopt(layout), QRectF(0, 0, width, laid.height), 0, style.color, text.text,
+                                     style.size, style.weight});
   return laid;
 }
 
@@ -217,7 +269,7 @@ Laid LayoutEngine::rotated(const RotatedText& text, const Constraint&, Direction
   PangoLayout* layout = pango_layout_new(direction == Direction::RightToLeft ? _rtl : _ltr);
   pango_layout_set_auto_dir(layout, FALSE);
   pango_layout_set_font_description(layout, font(text.style));
-  const QByteArray utf8 = text.text.toUtf8();
+  const QByteArray utf8 = shapedText(text.text);
   pango_layout_set_text(layout, utf8.constData(), int(utf8.size()));
   int w = 0, h = 0;
   pango_layout_get_size(layout, &w, &h);

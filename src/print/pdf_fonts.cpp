@@ -6,6 +6,7 @@
 #include "print/pdf_fonts.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,54 @@ Q_LOGGING_CATEGORY(lcFonts, "kalvora.print")
 
 namespace {
 
+quint16 read16(const QByteArray& b, qsizetype at) {
+  return quint16((quint8(b[at]) << 8) | quint8(b[at + 1]));
+}
+void write16(QByteArray& b, qsizetype at, quint16 v) {
+  b[at] = char(v >> 8);
+  b[at + 1] = char(v & 0xff);
+}
+
+}  // namespace
+
+QByteArray withoutLamAlefCodes(QByteArray font) {
+  constexpr quint16 kFirst = 0xFEF5, kLast = 0xFEFC;  // the lam-alef ligatures of Presentation Forms-B
+  const auto fits = [&](qsizetype at, qsizetype size) { return at >= 0 && at + size <= font.size(); };
+  if (!fits(0, 12)) return font;
+  const int tables = read16(font, 4);
+  qsizetype cmap = -1;
+  for (int i = 0; i < tables && fits(12 + 16 * i, 16); ++i) {
+    if (font.mid(12 + 16 * i, 4) == "cmap") {
+      const qsizetype at = 12 + 16 * i + 8;
+      cmap = qsizetype((quint32(read16(font, at)) << 16) | read16(font, at + 2));
+    }
+  }
+  if (!fits(cmap, 4)) return font;
+  QSet<qsizetype> done;
+  for (int i = 0, n = read16(font, cmap + 2); i < n && fits(cmap + 4 + 8 * i, 8); ++i) {
+    const qsizetype at = cmap + 4 + 8 * i + 4;
+    const qsizetype sub = cmap + qsizetype((quint32(read16(font, at)) << 16) | read16(font, at + 2));
+    if (done.contains(sub) || !fits(sub, 14) || read16(font, sub) != 4) continue;
+    done.insert(sub);
+    const int segments = read16(font, sub + 6) / 2;
+    const qsizetype ends = sub + 14, starts = ends + 2 * segments + 2, deltas = starts + 2 * segments,
+                    offsets = deltas + 2 * segments;
+    if (!fits(offsets, 2 * segments)) continue;
+    for (int g = 0; g < segments; ++g) {
+      const quint16 start = read16(font, starts + 2 * g), end = read16(font, ends + 2 * g);
+      if (start < kFirst || end > kLast) continue;
+      // The segment keeps its place in the sorted table but maps its one remaining code to
+      // glyph 0, "no glyph"; the codes before it fall in no segment at all.
+      write16(font, starts + 2 * g, end);
+      write16(font, deltas + 2 * g, quint16(0x10000 - end));
+      write16(font, offsets + 2 * g, 0);
+    }
+  }
+  return font;
+}
+
+namespace {
+
 // Copies a resource font into a private folder once per process. The file name carries a hash
 // of the content, so an updated build never reads a stale copy left by an older one.
 QString extractedCopy(const QString& resource) {
@@ -31,7 +80,7 @@ QString extractedCopy(const QString& resource) {
   if (!source.open(QIODevice::ReadOnly)) {
     throw PrintError(QStringLiteral("font %1 cannot be read: %2").arg(resource, source.errorString()));
   }
-  const QByteArray bytes = source.readAll();
+  const QByteArray bytes = withoutLamAlefCodes(source.readAll());
   const QString hash = QString::fromLatin1(
       QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16));
 

@@ -1,6 +1,7 @@
 // The two Vazirmatn faces, registered in a private font configuration used only for documents.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -35,5 +36,12 @@ class PdfFonts {
   PangoFontMap* _fontMap;
   QString _family;
 };
+
+// The font file with its character map no longer reaching the lam-alef ligature glyphs from the
+// presentation-form codes U+FEF5..U+FEFC. Shaping never needs those codes (the layout spells
+// them out as lam and alef), but Cairo names a glyph in the PDF's text layer by the code the
+// map gives it: "ﻻ" instead of the "لا" it stands for, which readers then cannot search or copy.
+// Any other file is returned as it is.
+QByteArray withoutLamAlefCodes(QByteArray font);
 
 }  // namespace kalvora::print

@@ -35,40 +35,48 @@ std::optional<QString> PartyCsv::kindOf(const QString& cell) {
   return std::nullopt;
 }
 
-CsvImportResult PartyCsv::importRows(data::AppDatabase& db, const std::vector<QStringList>& rows,
-                                     const CsvProgress& progress) {
-  if (rows.size() < 2) throw CsvImportError(QStringLiteral("فایل CSV خالی است."));
-  const QStringList& header = rows.front();
-  const int codeCol = findColumn(header, {QStringLiteral("code"), QStringLiteral("کد")});
-  const int nameCol = findColumn(header, {QStringLiteral("name"), QStringLiteral("نام"), QStringLiteral("نام طرف حساب"),
-                                          QStringLiteral("نام مشتری")});
-  const int kindCol = findColumn(header, {QStringLiteral("type"), QStringLiteral("نوع")});
-  const int mobileCol =
-      findColumn(header, {QStringLiteral("mobile"), QStringLiteral("موبایل"), QStringLiteral("تلفن همراه")});
-  const int debitCol = findColumn(header, {QStringLiteral("openingdebit"), QStringLiteral("debit"),
-                                           QStringLiteral("بدهکار"), QStringLiteral("بدهکار اولیه"),
-                                           QStringLiteral("بدهکار اول دوره")});
-  const int creditCol = findColumn(header, {QStringLiteral("openingcredit"), QStringLiteral("credit"),
-                                            QStringLiteral("بستانکار"), QStringLiteral("بستانکار اولیه"),
-                                            QStringLiteral("بستانکار اول دوره")});
-  const int addressCol = findColumn(header, {QStringLiteral("address"), QStringLiteral("آدرس"), QStringLiteral("نشانی"),
-                                             QStringLiteral("آدرس مشتری")});
-  if (nameCol < 0 || kindCol < 0)
-    throw CsvImportError(QStringLiteral("فایل CSV باید حداقل ستون\u200cهای name/نام و type/نوع را داشته باشد."));
-
+CsvImportResult PartyCsv::importRows(data::AppDatabase& db, CsvRows& rows, const CsvProgress& progress) {
   static const QString insertSql = QStringLiteral(
       "INSERT INTO \"parties\" (\"name\", \"type\", \"code\", \"mobile\", \"address\", \"opening_debit\", "
       "\"opening_credit\", \"phone\", \"national_code\", \"note\") VALUES (?, ?, ?, ?, ?, ?, ?, NULL, NULL, NULL)");
-  auto textOrNull = [](const QString& text) { return text.isEmpty() ? data::SqlValue() : data::SqlValue(text); };
-  return importDataRows(db, rows, progress, [&](const QStringList& row) {
-    const QString name = cellAt(row, nameCol);
-    const std::optional<QString> kind = kindOf(cellAt(row, kindCol));
-    if (name.isEmpty() || !kind) return false;
-    db.execute(insertSql, {name, *kind, textOrNull(cellAt(row, codeCol)), textOrNull(cellAt(row, mobileCol)),
-                           textOrNull(cellAt(row, addressCol)), cleanCsvNumber(cellAt(row, debitCol)),
-                           cleanCsvNumber(cellAt(row, creditCol))});
-    return true;
+  const auto textOrNull = [](const QString& text) { return text.isEmpty() ? data::SqlValue() : data::SqlValue(text); };
+  int codeCol = -1, nameCol = -1, kindCol = -1, mobileCol = -1, debitCol = -1, creditCol = -1, addressCol = -1;
+  return importCsvRows(db, rows, progress, [&](const QStringList& header) -> CsvRowImport {
+    codeCol = findColumn(header, {QStringLiteral("code"), QStringLiteral("کد")});
+    nameCol = findColumn(header, {QStringLiteral("name"), QStringLiteral("نام"), QStringLiteral("نام طرف حساب"),
+                                  QStringLiteral("نام مشتری")});
+    kindCol = findColumn(header, {QStringLiteral("type"), QStringLiteral("نوع")});
+    mobileCol = findColumn(header, {QStringLiteral("mobile"), QStringLiteral("موبایل"), QStringLiteral("تلفن همراه")});
+    debitCol = findColumn(header, {QStringLiteral("openingdebit"), QStringLiteral("debit"), QStringLiteral("بدهکار"),
+                                   QStringLiteral("بدهکار اولیه"), QStringLiteral("بدهکار اول دوره")});
+    creditCol = findColumn(header, {QStringLiteral("openingcredit"), QStringLiteral("credit"),
+                                    QStringLiteral("بستانکار"), QStringLiteral("بستانکار اولیه"),
+                                    QStringLiteral("بستانکار اول دوره")});
+    addressCol = findColumn(header, {QStringLiteral("address"), QStringLiteral("آدرس"), QStringLiteral("نشانی"),
+                                     QStringLiteral("آدرس مشتری")});
+    if (nameCol < 0 || kindCol < 0) {
+      refuseOtherSeparators(header);
+      throw CsvImportError(QStringLiteral("فایل CSV باید حداقل ستون\u200cهای name/نام و type/نوع را داشته باشد."));
+    }
+    return [&](const QStringList& row) {
+      const QString name = cellAt(row, nameCol);
+      const std::optional<QString> kind = kindOf(cellAt(row, kindCol));
+      if (name.isEmpty() || !kind) return false;
+      db.execute(insertSql, {name, *kind, textOrNull(latinDigits(cellAt(row, codeCol))),
+                             textOrNull(latinDigits(cellAt(row, mobileCol))), textOrNull(cellAt(row, addressCol)),
+                             cleanCsvNumber(cellAt(row, debitCol)), cleanCsvNumber(cellAt(row, creditCol))});
+      return true;
+    };
   });
+}
+
+CsvImportResult PartyCsv::importRows(data::AppDatabase& db, const std::vector<QStringList>& rows,
+                                     const CsvProgress& progress) {
+  return importRows(db, *CsvRows::of(rows), progress);
+}
+
+CsvImportResult PartyCsv::importFile(data::AppDatabase& db, QIODevice& file, const CsvProgress& progress) {
+  return importRows(db, *CsvRows::of(file), progress);
 }
 
 QString PartyCsv::summary(const CsvImportResult& result) {

@@ -23,12 +23,16 @@ class PartyCsv {
   // The stored kind of a kind cell (labels and English words, any letter case), or nothing.
   static std::optional<QString> kindOf(const QString& cell);
 
-  // Adds every row that has a name and a known kind, in file order, with no duplicate test.
-  // One transaction, committed also when a row fails (rows before it stay; the failure is
-  // rethrown). Throws CsvImportError for fewer than two rows or a header without both a name
-  // and a kind column, and data::DataError when the database fails.
+  // Adds every row that has a name and a known kind, in file order, with no duplicate test;
+  // codes and mobiles are stored with Latin digits. One transaction (importCsvRows): a broken
+  // file adds nothing; a row that fails keeps the rows before it. Throws CsvImportError for a
+  // file without data rows or a header without both a name and a kind column, core::CsvError
+  // for a broken file and data::DataError when the database fails.
+  static CsvImportResult importRows(data::AppDatabase& db, CsvRows& rows, const CsvProgress& progress = {});
+  // The same from rows parsed before, and from a file read as it is imported.
   static CsvImportResult importRows(data::AppDatabase& db, const std::vector<QStringList>& rows,
                                     const CsvProgress& progress = {});
+  static CsvImportResult importFile(data::AppDatabase& db, QIODevice& file, const CsvProgress& progress = {});
 
   // " طرف حساب اضافه شد. " in the summary.
   static QString summary(const CsvImportResult& result);

@@ -24,46 +24,57 @@ std::vector<QStringList> ProductCsv::exportRows(const std::vector<Product>& prod
 
 QByteArray ProductCsv::exportFile(data::AppDatabase& db) { return core::writeCsv(exportRows(db.select<Product>())); }
 
-CsvImportResult ProductCsv::importRows(data::AppDatabase& db, const std::vector<QStringList>& rows,
-                                       const CsvProgress& progress) {
-  if (rows.size() < 2) throw CsvImportError(QStringLiteral("فایل CSV خالی است."));
-  const QStringList& header = rows.front();
-  const int codeCol = findColumn(header, {QStringLiteral("code"), QStringLiteral("کد")});
-  const int nameCol = findColumn(header, {QStringLiteral("name"), QStringLiteral("نام"), QStringLiteral("نام کالا")});
-  const int unitCol = findColumn(header, {QStringLiteral("unit"), QStringLiteral("واحد")});
-  const int buyCol = findColumn(
-      header, {QStringLiteral("buyprice"), QStringLiteral("قیمت خرید"), QStringLiteral("قیمت\u200cخرید")});
-  const int sellCol = findColumn(
-      header, {QStringLiteral("sellprice"), QStringLiteral("قیمت فروش"), QStringLiteral("قیمت\u200cفروش")});
-  const int stockCol =
-      findColumn(header, {QStringLiteral("stock"), QStringLiteral("stockqty"), QStringLiteral("موجودی")});
-  if (nameCol < 0) throw CsvImportError(QStringLiteral("فایل CSV باید حداقل ستون نام/نام کالا را داشته باشد."));
-
-  // The duplicate test runs against the names and codes held in memory, kept up to date with
-  // every row added, which is what a query per row would find.
-  QSet<QString> names, codes;
-  for (const data::SqlRow& row : db.rawSelect(QStringLiteral("SELECT \"name\", \"code\" FROM \"products\""))) {
-    const data::SqlValue name = row.value(QStringLiteral("name"));
-    const data::SqlValue code = row.value(QStringLiteral("code"));
-    if (const auto* n = std::get_if<QString>(&name.variant())) names.insert(*n);
-    if (const auto* c = std::get_if<QString>(&code.variant())) codes.insert(*c);
-  }
-
+CsvImportResult ProductCsv::importRows(data::AppDatabase& db, CsvRows& rows, const CsvProgress& progress) {
   static const QString insertSql = QStringLiteral(
       "INSERT INTO \"products\" (\"name\", \"code\", \"unit\", \"buy_price\", \"sell_price\", \"stock_qty\") "
       "VALUES (?, ?, ?, ?, ?, ?)");
-  return importDataRows(db, rows, progress, [&](const QStringList& row) {
-    const QString name = cellAt(row, nameCol);
-    const QString code = cellAt(row, codeCol);
-    if (name.isEmpty() || names.contains(name) || (!code.isEmpty() && codes.contains(code))) return false;
-    const QString unit = cellAt(row, unitCol);
-    db.execute(insertSql, {name, code.isEmpty() ? data::SqlValue() : data::SqlValue(code),
-                           unit.isEmpty() ? QStringLiteral("عدد") : unit, cleanCsvNumber(cellAt(row, buyCol)),
-                           cleanCsvNumber(cellAt(row, sellCol)), cleanCsvNumber(cellAt(row, stockCol))});
-    names.insert(name);
-    if (!code.isEmpty()) codes.insert(code);
-    return true;
+  // Both columns are indexed, so the duplicate test asks the table row by row and keeps nothing
+  // in memory that grows with the file.
+  static const QString existsSql = QStringLiteral(
+      "SELECT 1 FROM \"products\" WHERE \"name\" = ?1 OR (?2 <> '' AND \"code\" = ?2) LIMIT 1");
+
+  int codeCol = -1, nameCol = -1, unitCol = -1, buyCol = -1, sellCol = -1, stockCol = -1;
+  // Codes stored before with Persian digits would escape that test; they are few, so held here.
+  QSet<QString> otherDigitCodes;
+  return importCsvRows(db, rows, progress, [&](const QStringList& header) -> CsvRowImport {
+    codeCol = findColumn(header, {QStringLiteral("code"), QStringLiteral("کد")});
+    nameCol = findColumn(header, {QStringLiteral("name"), QStringLiteral("نام"), QStringLiteral("نام کالا")});
+    unitCol = findColumn(header, {QStringLiteral("unit"), QStringLiteral("واحد")});
+    buyCol = findColumn(header,
+                        {QStringLiteral("buyprice"), QStringLiteral("قیمت خرید"), QStringLiteral("قیمت\u200cخرید")});
+    sellCol = findColumn(
+        header, {QStringLiteral("sellprice"), QStringLiteral("قیمت فروش"), QStringLiteral("قیمت\u200cفروش")});
+    stockCol = findColumn(header, {QStringLiteral("stock"), QStringLiteral("stockqty"), QStringLiteral("موجودی")});
+    if (nameCol < 0) {
+      refuseOtherSeparators(header);
+      throw CsvImportError(QStringLiteral("فایل CSV باید حداقل ستون نام/نام کالا را داشته باشد."));
+    }
+    for (const data::SqlRow& row : db.rawSelect(QStringLiteral("SELECT \"code\" FROM \"products\" WHERE \"code\" <> ''"))) {
+      const QString code = row.textValue(QStringLiteral("code"));
+      const QString latin = latinDigits(code);
+      if (latin != code) otherDigitCodes.insert(latin);
+    }
+    return [&](const QStringList& row) {
+      const QString name = cellAt(row, nameCol);
+      const QString code = latinDigits(cellAt(row, codeCol));
+      if (name.isEmpty() || otherDigitCodes.contains(code)) return false;
+      if (!db.rawSelect(existsSql, {name, code}).empty()) return false;
+      const QString unit = cellAt(row, unitCol);
+      db.execute(insertSql, {name, code.isEmpty() ? data::SqlValue() : data::SqlValue(code),
+                             unit.isEmpty() ? QStringLiteral("عدد") : unit, cleanCsvNumber(cellAt(row, buyCol)),
+                             cleanCsvNumber(cellAt(row, sellCol)), cleanCsvNumber(cellAt(row, stockCol))});
+      return true;
+    };
   });
+}
+
+CsvImportResult ProductCsv::importRows(data::AppDatabase& db, const std::vector<QStringList>& rows,
+                                       const CsvProgress& progress) {
+  return importRows(db, *CsvRows::of(rows), progress);
+}
+
+CsvImportResult ProductCsv::importFile(data::AppDatabase& db, QIODevice& file, const CsvProgress& progress) {
+  return importRows(db, *CsvRows::of(file), progress);
 }
 
 QString ProductCsv::summary(const CsvImportResult& result) {

@@ -1,16 +1,35 @@
 // The CSV dialect: reading quoted cells and line ends, refusing broken files, writing what spreadsheets read back.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 #include "core/csv.h"
 
 using kalvora::core::CsvError;
 using kalvora::core::CsvReader;
+using kalvora::core::CsvStreamReader;
 using kalvora::core::readCsv;
 using kalvora::core::writeCsv;
 
 namespace {
 
 using Rows = std::vector<QStringList>;
+
+// The file read from a device in chunks of `chunk` bytes, so that every cut a chunk can make
+// (inside a character, a CR LF, a quoted cell) is met.
+Rows streamed(const QByteArray& bytes, qsizetype chunk) {
+  QBuffer device;
+  device.setData(bytes);
+  device.open(QIODevice::ReadOnly);
+  CsvStreamReader reader(device, chunk);
+  Rows rows;
+  QStringList row;
+  while (reader.next(row)) rows.push_back(row);
+  return rows;
+}
+
+// Both readers: the whole text in memory, and the stream in chunks of these sizes.
+const std::vector<qsizetype> kChunks{1, 2, 3, 7, CsvStreamReader::kChunkBytes};
 
 TEST(CsvReader, SplitsRowsAndCells) {
   struct Case {
@@ -31,11 +50,16 @@ TEST(CsvReader, SplitsRowsAndCells) {
       {"stray quote kept in unquoted cell", "ab\"c,d\n", {{"ab\"c", "d"}}},
       {"text after closing quote kept", "\"ab\"c,d\n", {{"abc", "d"}}},
       {"byte-order mark dropped", "\xEF\xBB\xBFname,code\n", {{"name", "code"}}},
+      {"only the first byte-order mark dropped", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b\n",
+       {{QStringLiteral("\uFEFFa")}, {QStringLiteral("\uFEFFb")}}},
       {"persian text", "نام کالا,کد\nپنیر,۱۲\n", {{"نام کالا", "کد"}, {"پنیر", "۱۲"}}},
       {"empty file", "", {}},
       {"only line ends", "\r\n\n", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(readCsv(c.bytes), c.rows) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(readCsv(c.bytes), c.rows) << c.name;
+    for (qsizetype chunk : kChunks) EXPECT_EQ(streamed(c.bytes, chunk), c.rows) << c.name << ", chunks of " << chunk;
+  }
 }
 
 TEST(CsvReader, RefusesBrokenFilesWithAReadableSentence) {
@@ -58,7 +82,39 @@ TEST(CsvReader, RefusesBrokenFilesWithAReadableSentence) {
     } catch (const CsvError& e) {
       EXPECT_TRUE(e.message().contains(c.mentions)) << c.name << ": " << e.what();
     }
+    for (qsizetype chunk : kChunks) {
+      try {
+        streamed(c.bytes, chunk);
+        ADD_FAILURE() << c.name << ", chunks of " << chunk << ": accepted";
+      } catch (const CsvError& e) {
+        EXPECT_TRUE(e.message().contains(c.mentions)) << c.name << ", chunks of " << chunk << ": " << e.what();
+      }
+    }
   }
+}
+
+TEST(CsvStreamReader, ReadsAChunkAtATimeAndCountsTheBytes) {
+  QByteArray file = "\xEF\xBB\xBFname,code\r\n";
+  for (int i = 0; i < 20000; ++i) file += "\"کالا " + QByteArray::number(i) + "\"," + QByteArray::number(i) + "\r\n";
+  QBuffer device(&file);
+  device.open(QIODevice::ReadOnly);
+  CsvStreamReader reader(device, 4096);
+  EXPECT_EQ(reader.totalBytes(), file.size());
+  QStringList row;
+  ASSERT_TRUE(reader.next(row));
+  EXPECT_EQ(row, (QStringList{"name", "code"}));
+  EXPECT_LE(reader.bytesRead(), 4096);  // the first row did not pull in the file
+  int rows = 0;
+  qint64 last = 0;
+  while (reader.next(row)) {
+    ASSERT_GE(reader.bytesRead(), last);
+    ASSERT_LE(reader.bytesRead() - last, 4096);
+    last = reader.bytesRead();
+    ++rows;
+  }
+  EXPECT_EQ(rows, 20000);
+  EXPECT_EQ(row.size(), 0);
+  EXPECT_EQ(reader.bytesRead(), file.size());
 }
 
 TEST(CsvReader, ReportsPositionAndLineForProgress) {

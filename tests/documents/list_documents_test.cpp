@@ -114,5 +114,37 @@ TEST(PartyListDocument, CellsAndTotals) {
   EXPECT_TRUE(print::testing::pdfTextCompact(pdf).contains("طرفحساب"));
 }
 
+// On A5 the amount columns are narrow: a 10-digit amount is set smaller, never cut with a
+// hyphen that reads as a minus; a mobile written in groups keeps them in order.
+TEST(ListDocuments, LongAmountsStayWholeAndMobilesReadLeftToRight) {
+  std::vector<Party> parties(1);
+  parties[0].name = "علی";
+  parties[0].type = "customer";
+  parties[0].code = QStringLiteral("12 34");
+  parties[0].mobile = QStringLiteral("0912 000 1111");
+  parties[0].openingDebit = 1033548000;
+  const print::Document document = PartyListDocument::build(parties, PageFormat::a5());
+  const auto& table = std::get<print::Table>(std::get<print::FlowPages>(document.pages.front()).body.front().node);
+  const auto& cells = table.rows.at(1).cells;  // laid out from the left: the last column first
+  EXPECT_EQ(std::get<print::Text>(cells[2].node).direction, print::Direction::LeftToRight);  // mobile
+  EXPECT_EQ(std::get<print::Text>(cells[5].node).direction, print::Direction::LeftToRight);  // code
+  EXPECT_EQ(std::get<print::Text>(cells[4].node).direction, std::nullopt);                    // name
+
+  const auto fonts = print::PdfFonts::load();
+  const QString partiesText = print::testing::runTool(QStringLiteral("pdftotext"), {}, print::PdfRenderer(fonts).render(document));
+  EXPECT_TRUE(partiesText.contains(QStringLiteral("۰۹۱۲ ۰۰۰ ۱۱۱۱"))) << partiesText.toStdString();
+
+  std::vector<Product> catalogue = products(2);
+  catalogue[1].buyPrice = 1033548000;
+  catalogue[1].sellPrice = 1043300000;
+  const QString text = print::testing::runTool(
+      QStringLiteral("pdftotext"), {}, print::PdfRenderer(fonts).render(ProductListDocument::build(catalogue, PageFormat::a5())));
+  for (const QString amount : {QStringLiteral("۱,۰۳۳,۵۴۸,۰۰۰"), QStringLiteral("۲,۰۸۶,۶۰۰,۰۰۰"),
+                               QStringLiteral("۱,۰۴۳,۳۰۱,۵۰۱")}) {
+    EXPECT_TRUE(print::testing::compact(text).contains(amount)) << amount.toStdString() << "\n" << text.toStdString();
+  }
+  EXPECT_FALSE(text.contains(QChar(0x2010)) || text.contains(QChar(0x00AD))) << text.toStdString();
+}
+
 }  // namespace
 }  // namespace kalvora::documents

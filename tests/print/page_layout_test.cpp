@@ -4,6 +4,7 @@
 #include "print/page_layout.h"
 
 #include <QBuffer>
+#include <QStringList>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,80 @@ TEST_F(PageLayoutTest, LongTextWrapsToItsCellAndTheRowGrows) {
   EXPECT_NEAR(wrapped.width(), 60 - 6, 0.01);  // the cell less its padding
   EXPECT_GT(wrapped.height(), 3 * single.height());
   EXPECT_GE(rectOf(page, QStringLiteral("بعدی")).top(), wrapped.bottom());
+}
+
+// The text of each line of a laid-out paragraph.
+QStringList lineTexts(const TextShape& shape) {
+  const char* utf8 = pango_layout_get_text(shape.layout.get());
+  QStringList lines;
+  for (GSList* l = pango_layout_get_lines_readonly(shape.layout.get()); l; l = l->next) {
+    const auto* line = static_cast<PangoLayoutLine*>(l->data);
+    lines << QString::fromUtf8(utf8 + line->start_index, line->length).trimmed();
+  }
+  return lines;
+}
+
+double widestLine(const TextShape& shape) {
+  int widest = 0;
+  for (GSList* l = pango_layout_get_lines_readonly(shape.layout.get()); l; l = l->next) {
+    PangoRectangle logical;
+    pango_layout_line_get_extents(static_cast<PangoLayoutLine*>(l->data), nullptr, &logical);
+    widest = std::max(widest, logical.width);
+  }
+  return double(widest) / PANGO_SCALE;
+}
+
+TEST_F(PageLayoutTest, NumbersAreNeverCutButSetSmallerToFitTheirCell) {
+  struct Case {
+    QString text;
+    QString whole;  // must stand on one line
+    bool smaller;
+  };
+  const std::vector<Case> cases{
+      {QStringLiteral("۱,۰۳۳,۵۴۸,۰۰۰ ریال"), QStringLiteral("۱,۰۳۳,۵۴۸,۰۰۰"), true},
+      {QStringLiteral("-۱۲,۳۴۵,۶۷۸,۹۰۱,۲۳۴ ریال"), QStringLiteral("-۱۲,۳۴۵,۶۷۸,۹۰۱,۲۳۴"), true},
+      {QStringLiteral("۱,۲۰۰ ریال"), QStringLiteral("۱,۲۰۰"), false},
+      // Words that fit break between them, at the size asked for.
+      {QStringLiteral("پنیر لیقوان تبریز"), QStringLiteral("لیقوان"), false},
+  };
+  constexpr double kCell = 40, kInner = kCell - 6;  // less the default padding
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    const PageLayout page =
+        single(Table{.columns = {TableColumn::fixed(kCell)}, .rows = {{{Text{c.text, {8}, HAlign::Center}}}}});
+    const TextShape* shape = shapeOf(page, c.text);
+    ASSERT_NE(shape, nullptr);
+    const QStringList lines = lineTexts(*shape);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.split(' ').contains(c.whole); }))
+        << lines.join('|').toStdString();
+    EXPECT_LE(widestLine(*shape), kInner + 0.01);
+    EXPECT_EQ(shape->size < 8, c.smaller) << shape->size;
+    EXPECT_GE(shape->size, 8 * 0.4);
+  }
+}
+
+TEST_F(PageLayoutTest, AParagraphMayReadLeftToRightInsideRightToLeftContent) {
+  const QString mobile = QStringLiteral("۰۹۱۲ ۰۰۰ ۱۱۱۱");
+  struct Case {
+    std::optional<Direction> own;
+    bool firstGroupOnTheLeft;
+  };
+  for (const Case& c : {Case{std::nullopt, false}, Case{Direction::LeftToRight, true}}) {
+    SCOPED_TRACE(c.firstGroupOnTheLeft);
+    Text cell{mobile, {8}, HAlign::Start};
+    cell.direction = c.own;
+    const PageLayout page = single(Table{.rows = {{{cell}}}, .cellPadding = {}}, 300);
+    const TextShape* shape = shapeOf(page, mobile);
+    ASSERT_NE(shape, nullptr);
+    PangoRectangle first, last;
+    pango_layout_index_to_pos(shape->layout.get(), 0, &first);  // "۰" of "۰۹۱۲"
+    pango_layout_index_to_pos(shape->layout.get(), int(mobile.toUtf8().size()) - 2, &last);  // the last "۱"
+    EXPECT_EQ(first.x < last.x, c.firstGroupOnTheLeft);
+    // Either way the cell keeps the alignment of the content around it: the right edge.
+    PangoRectangle logical;
+    pango_layout_get_extents(shape->layout.get(), nullptr, &logical);
+    EXPECT_NEAR(double(logical.x + logical.width) / PANGO_SCALE, 300, 0.5);
+  }
 }
 
 TEST_F(PageLayoutTest, ThreeThousandRowsFlowOverFullPagesWithHeaderAndFooterOnEach) {

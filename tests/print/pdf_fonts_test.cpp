@@ -1,6 +1,8 @@
 #include "print/pdf_fonts.h"
 
 #include <QFile>
+#include <QRawFont>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,61 @@ TEST(PdfFontsTest, FilesThatAreNotTheTwoFacesAreRefused) {
       EXPECT_FALSE(error.message().isEmpty());
     }
   }
+}
+
+// The PDF's deflated streams, inflated.
+QStringList inflatedStreams(const QByteArray& pdf) {
+  QStringList streams;
+  const QRegularExpression streamStart(QStringLiteral(">>\\s*stream\\r?\\n"));
+  for (qsizetype at = 0;;) {
+    const QRegularExpressionMatch m = streamStart.match(QString::fromLatin1(pdf), at);
+    if (!m.hasMatch()) break;
+    const qsizetype start = m.capturedEnd(), end = pdf.indexOf("endstream", start);
+    if (end < 0) break;
+    at = end;
+    QByteArray deflated = pdf.mid(start, end - start);
+    deflated.prepend(QByteArray(4, '\xff'));  // qUncompress wants a size first; any large one does
+    streams << QString::fromLatin1(qUncompress(deflated));
+  }
+  return streams;
+}
+
+// Every ToUnicode entry's code points ("<glyph> <code points>").
+QStringList toUnicodeTargets(const QStringList& streams) {
+  QStringList targets;
+  const QRegularExpression entry(QStringLiteral("<([0-9a-f]+)> <([0-9a-f]+)>"));
+  for (const QString& text : streams) {
+    if (!text.contains(QLatin1String("beginbfchar"))) continue;
+    for (auto it = entry.globalMatch(text); it.hasNext();) targets << it.next().captured(2);
+  }
+  return targets;
+}
+
+TEST(PdfFontsTest, TheLamAlefLigatureIsNamedByItsLettersInTheTextLayer) {
+  QFile resource(QString::fromLatin1(assets::kRegularFont));
+  ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+  const QByteArray original = resource.readAll();
+  const QRawFont before(original, 12), after(withoutLamAlefCodes(original), 12);
+  for (const char16_t c : {u'\uFEFB', u'\uFEFC', u'\uFEF5'}) {
+    EXPECT_TRUE(before.supportsCharacter(QChar(c)));
+    EXPECT_FALSE(after.supportsCharacter(QChar(c)));
+  }
+  for (const char16_t c : {u'\u0644', u'\u0627', u'\uFEFF', u'\uFEF4', u'\u06A9'}) EXPECT_TRUE(after.supportsCharacter(QChar(c)));
+  EXPECT_EQ(withoutLamAlefCodes("not a font"), "not a font");
+
+  // Cairo names each glyph by the code the map gives it and falls back to marked-content
+  // "ActualText" where that is not the text: the ligature must come out as lam and alef.
+  FixedPage page;
+  page.content = Column{.children = {Text{QStringLiteral("کالاها"), {12}}, Text{QStringLiteral("\uFEFBو"), {12}},
+                                     Text{QStringLiteral("لأ"), {12, FontWeight::Bold}}}};
+  const QByteArray pdf = PdfRenderer(PdfFonts::load()).render(Document{}.add(std::move(page)));
+  const QStringList streams = inflatedStreams(pdf);
+  ASSERT_TRUE(std::any_of(streams.begin(), streams.end(), [](const QString& s) { return s.contains(QLatin1String("Tj")) || s.contains(QLatin1String("TJ")); }));
+  const QStringList targets = toUnicodeTargets(streams);
+  EXPECT_TRUE(targets.contains(QStringLiteral("06440627"))) << targets.join(' ').toStdString();
+  EXPECT_TRUE(targets.contains(QStringLiteral("06440623"))) << targets.join(' ').toStdString();
+  for (const QString& target : targets) EXPECT_FALSE(target.startsWith(QLatin1String("fe"))) << target.toStdString();
+  for (const QString& stream : streams) EXPECT_FALSE(stream.contains(QLatin1String("ActualText")));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // PartyCsv: the exported file, kind mapping, no duplicate test, and the refusals.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 #include "core/csv.h"
 #include "state/party_csv.h"
 #include "state/party_provider.h"
@@ -13,7 +15,11 @@ using data::Party;
 
 class PartyCsvTest : public ::testing::Test {
  protected:
-  CsvImportResult import(const QByteArray& bytes) { return PartyCsv::importRows(db, core::readCsv(bytes)); }
+  CsvImportResult import(QByteArray bytes) {
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
+    return PartyCsv::importFile(db, file);
+  }
   TempDatabase temp;
   data::AppDatabase db{temp.path()};
   PartyProvider provider{db};
@@ -83,11 +89,26 @@ TEST_F(PartyCsvTest, HeaderAliasesAndIgnoredRows) {
   EXPECT_EQ(p.address, QStringLiteral("قم"));
 }
 
+TEST_F(PartyCsvTest, CodesAndMobilesAreStoredWithLatinDigitsAndAmountsKeepTheirDecimals) {
+  EXPECT_EQ(import("نام,نوع,کد,موبایل,بدهکار,بستانکار\n"
+                   "رضا,مشتری,۱۰۲,۰۹۱۲ ۰۰۰ ۱۱۱۱,\"۱۲۰٬۰۰۰٫۵\",2٫5\n"),
+            (CsvImportResult{1, 0}));
+  const Party p = db.select<Party>().front();
+  EXPECT_EQ(p.code, QStringLiteral("102"));
+  EXPECT_EQ(p.mobile, QStringLiteral("0912 000 1111"));
+  EXPECT_EQ(p.openingDebit, 120000.5);
+  EXPECT_EQ(p.openingCredit, 2.5);
+}
+
 TEST_F(PartyCsvTest, RefusedFilesAddNothing) {
   for (const auto& [bytes, message] : std::vector<std::pair<QByteArray, QString>>{
            {"name,type\n", "فایل CSV خالی است."},
            {"name,mobile\nعلی,0912\n", QStringLiteral("فایل CSV باید حداقل ستون\u200cهای name/نام و type/نوع را داشته باشد.")},
-           {"type\ncustomer\n", QStringLiteral("فایل CSV باید حداقل ستون\u200cهای name/نام و type/نوع را داشته باشد.")}}) {
+           {"type\ncustomer\n", QStringLiteral("فایل CSV باید حداقل ستون\u200cهای name/نام و type/نوع را داشته باشد.")},
+           {"نام;نوع\nعلی;مشتری\n",
+            "ستون‌های این فایل با نقطه‌ویرگول (;) جدا شده‌اند؛ ستون‌های فایل CSV باید با ویرگول (,) از هم جدا شوند."},
+           {"name\ttype\nعلی\tcustomer\n",
+            "ستون‌های این فایل با تب جدا شده‌اند؛ ستون‌های فایل CSV باید با ویرگول (,) از هم جدا شوند."}}) {
     try {
       import(bytes);
       ADD_FAILURE() << "accepted";

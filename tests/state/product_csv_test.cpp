@@ -1,6 +1,7 @@
 // ProductCsv: the exported file, and imports with their header matching, number cleaning, duplicate rules and refusals.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QTest>
 
@@ -17,7 +18,12 @@ using Rows = std::vector<QStringList>;
 
 class ProductCsvTest : public ::testing::Test {
  protected:
-  CsvImportResult import(const QByteArray& bytes) { return ProductCsv::importRows(db, core::readCsv(bytes)); }
+  // Read as the screen reads a file: streamed from the device.
+  CsvImportResult import(QByteArray bytes, const CsvProgress& progress = {}) {
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
+    return ProductCsv::importFile(db, file, progress);
+  }
   std::vector<Product> products() { return db.select<Product>(); }
   TempDatabase temp;
   data::AppDatabase db{temp.path()};
@@ -81,7 +87,10 @@ TEST_F(ProductCsvTest, NumberCellsAreCleanedOrReadAsZero) {
   };
   const std::vector<Case> cases{{"1,250,000", 1250000}, {" 12.5 ", 12.5},  {"-3", -3},      {"", 0},
                                 {"abc", 0},            {"1.2.3", 0},       {"۱۲۰۰", 1200},  {"12 ریال", 12},
-                                {"1e5", 15},           {"--1", 0},         {"-", 0},        {"١٬٢٥٠", 1250},        {QString(400, '9'), 0}};
+                                {"1e5", 15},           {"--1", 0},         {"-", 0},        {"١٬٢٥٠", 1250},        {QString(400, '9'), 0},
+                                // "٫" is the decimal point and "٬" groups thousands, as "." and "," do.
+                                {"120000٫5", 120000.5}, {"۲٫۵", 2.5}, {"2٫5", 2.5}, {"۱۲۰٬۰۰۰٫۷۵", 120000.75},
+                                {"1,250.5", 1250.5}, {"2٫5٫1", 0}};
   for (const Case& c : cases) EXPECT_EQ(cleanCsvNumber(c.cell), c.value) << c.cell.toStdString();
 }
 
@@ -103,6 +112,22 @@ TEST_F(ProductCsvTest, RepeatsWithinTheFileAndAgainstTheCatalogueAreIgnored) {
   EXPECT_EQ(ProductCsv::summary({3, 0}), QStringLiteral("وارد کردن CSV تمام شد. 3 کالا اضافه شد. "));
 }
 
+TEST_F(ProductCsvTest, CodesAreStoredAndComparedWithLatinDigits) {
+  provider.saveProduct(std::nullopt, {"old", QStringLiteral("102"), "عدد", 0, 0, 0, std::nullopt});
+  // A code stored with Persian digits before codes were written in Latin ones.
+  db.execute("INSERT INTO products (name, code, unit, buy_price, sell_price, stock_qty) VALUES ('legacy', '۱۰۳', 'عدد', 0, 0, 0)");
+  EXPECT_EQ(import("name,code,buyprice\n"
+                   "a,۱۰۲,1\n"     // the code of "old"
+                   "b,١٠٣,1\n"     // the legacy code, in Arabic-Indic digits
+                   "c,۱۰۴,2٫5\n"   // added as 104
+                   "d,104,1\n"),   // repeats the row above
+            (CsvImportResult{1, 3}));
+  const Product added = products().back();
+  EXPECT_EQ(added.name, "c");
+  EXPECT_EQ(added.code, QStringLiteral("104"));
+  EXPECT_EQ(added.buyPrice, 2.5);
+}
+
 TEST_F(ProductCsvTest, FilesRefusedAsAWholeAddNothing) {
   struct Case {
     QByteArray bytes;
@@ -112,6 +137,11 @@ TEST_F(ProductCsvTest, FilesRefusedAsAWholeAddNothing) {
       {"name,code\r\n", "فایل CSV خالی است."},
       {"", "فایل CSV خالی است."},
       {"code,unit\r\n1,kg\r\n", "فایل CSV باید حداقل ستون نام/نام کالا را داشته باشد."},
+      // Spreadsheets set to a Persian or European locale separate with ";" or tabs.
+      {"نام کالا;کد;قیمت فروش\r\nپنیر;1;\"2,5\"\r\n",
+       "ستون‌های این فایل با نقطه‌ویرگول (;) جدا شده‌اند؛ ستون‌های فایل CSV باید با ویرگول (,) از هم جدا شوند."},
+      {"name\tcode\r\nپنیر\t1\r\n",
+       "ستون‌های این فایل با تب جدا شده‌اند؛ ستون‌های فایل CSV باید با ویرگول (,) از هم جدا شوند."},
   };
   for (const Case& c : cases) {
     try {
@@ -138,11 +168,40 @@ TEST_F(ProductCsvTest, RowsBeforeADatabaseFailureStayAndLiveListsHearOnce) {
   EXPECT_EQ(deliveries, 2);
 }
 
+TEST_F(ProductCsvTest, ABrokenFileAddsNothingWhereverItBreaks) {
+  // Thousands of good rows (many chunks of the stream) before the fault.
+  QByteArray good = "name,code\r\n";
+  for (int i = 0; i < 5000; ++i) good += "کالای " + QByteArray::number(i) + "," + QByteArray::number(i) + "\r\n";
+  int deliveries = 0;
+  QObject context;
+  provider.watchAllProducts(&context, [&](const std::vector<Product>&) { ++deliveries; });
+  for (const QByteArray& tail : {QByteArray("\"open,1\r\n"), QByteArray("bad\xC3\x28,2\r\n")}) {
+    EXPECT_THROW(import(good + tail), core::CsvError);
+    EXPECT_TRUE(products().empty());
+    EXPECT_FALSE(db.inTransaction());
+  }
+  EXPECT_EQ(import(good), (CsvImportResult{5000, 0}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries > 1; }));
+  EXPECT_EQ(deliveries, 2);  // the first reading, then one for the whole import
+}
+
+TEST_F(ProductCsvTest, StreamedProgressCountsBytesFromTheFirst) {
+  QByteArray file = "name\n";
+  for (int i = 0; i < 30000; ++i) file += "p" + QByteArray::number(i) + "\n";
+  std::vector<std::pair<qint64, qint64>> calls;
+  import(file, [&](qint64 done, qint64 total) { calls.emplace_back(done, total); });
+  ASSERT_GT(calls.size(), 3u);
+  EXPECT_EQ(calls.front(), std::make_pair(qint64(0), qint64(file.size())));  // before the first row
+  EXPECT_EQ(calls.back(), std::make_pair(qint64(file.size()), qint64(file.size())));
+  EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+  EXPECT_LE(calls.size(), 1002u);  // a thousand steps at most, however long the file
+}
+
 TEST_F(ProductCsvTest, ProgressIsReportedUpToTheLastRow) {
   QByteArray file = "name\n";
   for (int i = 0; i < 1200; ++i) file += "p" + QByteArray::number(i) + "\n";
   std::vector<qsizetype> done;
-  ProductCsv::importRows(db, core::readCsv(file), [&](qsizetype d, qsizetype total) {
+  ProductCsv::importRows(db, core::readCsv(file), [&](qint64 d, qint64 total) {
     EXPECT_EQ(total, 1200);
     done.push_back(d);
   });

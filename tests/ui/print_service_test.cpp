@@ -77,6 +77,44 @@ TEST_F(PrintServiceTest, PageRangesAndSmallerPagesPrint) {
   EXPECT_GT(ink(out, 0), 0.005);
 }
 
+// A printer of 1200 dpi (Qt's high resolution) gets pages drawn at 300 dpi: a job of a few
+// megabytes instead of tens, text still sharp; progress moves strip by strip to the end.
+TEST_F(PrintServiceTest, HighResolutionPrintersGetPagesAtThreeHundredDpiWithProgress) {
+  const QByteArray pdf = sample(120, print::PageFormat::a4());
+  const int pages = print::testing::pdfPageCount(pdf);
+  const QString path = dir_.filePath(QStringLiteral("high.pdf"));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  ASSERT_EQ(printer.resolution(), 1200);
+  std::vector<std::pair<int, int>> steps;
+  PrintService::paintPages(pdf, printer, 0, 0, [&](int done, int total) { steps.emplace_back(done, total); });
+
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray out = file.readAll();
+  EXPECT_EQ(print::testing::pdfPageCount(out), pages);
+  EXPECT_LT(out.size(), 1.5 * 1024 * 1024 * pages) << out.size();
+  // pdfimages -list: "page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio".
+  const QStringList lines = print::testing::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list")}, out)
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                .mid(2);
+  ASSERT_GE(lines.size(), pages);
+  for (const QString& line : lines) {
+    const QStringList f = line.simplified().split(QLatin1Char(' '));
+    ASSERT_GE(f.size(), 14) << line.toStdString();
+    EXPECT_NEAR(f[12].toDouble(), 300, 2) << line.toStdString();
+    EXPECT_NEAR(f[13].toDouble(), 300, 2) << line.toStdString();
+  }
+  ASSERT_GT(steps.size(), size_t(pages));
+  EXPECT_EQ(steps.front().first, 0);
+  EXPECT_EQ(steps.back().first, steps.back().second);
+  for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i].first, steps[i - 1].first + 1);
+  // The same drawing as the original, seen small.
+  EXPECT_NEAR(ink(out, 0) / ink(pdf, 0), 1.0, 0.4);
+}
+
 TEST_F(PrintServiceTest, BytesThatAreNoPdfAreRefusedBeforePrinting) {
   const QString path = dir_.filePath(QStringLiteral("never.pdf"));
   for (const QByteArray& junk : {QByteArray(), QByteArray("%PDF-1.5 broken")}) {

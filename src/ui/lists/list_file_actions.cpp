@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <exception>
 
 #include "core/csv.h"
@@ -126,7 +127,8 @@ QString exportCsv(QWidget* screen, const std::function<QByteArray()>& build, con
 
 void importCsv(QWidget* screen, const QString& path, const Importer& importer,
                const std::function<QString(const state::CsvImportResult&)>& summary) {
-  constexpr qsizetype kProgressFrom = 2000;  // rows; smaller files finish before a dialog would show
+  constexpr qint64 kProgressFrom = 256 * 1024;  // bytes; smaller files finish before a dialog would show
+  constexpr int kSteps = 1000;
   try {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -135,15 +137,11 @@ void importCsv(QWidget* screen, const QString& path, const Importer& importer,
     if (file.size() > core::kMaxCsvFileBytes) {
       throw core::CsvError(QStringLiteral("فایل بزرگ‌تر از %1 مگابایت است.").arg(core::kMaxCsvFileBytes / (1024 * 1024)));
     }
-    std::vector<QStringList> rows;
-    {
-      WaitCursor wait;
-      rows = core::readCsv(file.readAll());
-    }
+    // The dialog is modal, so each step it is moved keeps the window drawn and answering.
     std::unique_ptr<QProgressDialog> progress;
-    if (qsizetype(rows.size()) > kProgressFrom) {
+    if (file.size() > kProgressFrom) {
       progress = std::make_unique<QProgressDialog>(QStringLiteral("در حال وارد کردن ردیف‌های فایل CSV…"), QString(), 0,
-                                                   int(rows.size() - 1), screen);
+                                                   kSteps, screen);
       progress->setObjectName(QStringLiteral("importProgress"));
       progress->setWindowTitle(QStringLiteral("ورود از CSV"));
       progress->setLayoutDirection(Qt::RightToLeft);
@@ -151,10 +149,15 @@ void importCsv(QWidget* screen, const QString& path, const Importer& importer,
       progress->setCancelButton(nullptr);
       progress->setMinimumDuration(0);
       progress->setValue(0);
+      progress->show();  // from the first byte, not once Qt has guessed the import is long
     }
-    const state::CsvImportResult result = importer(rows, [&](qsizetype done, qsizetype) {
-      if (progress) progress->setValue(int(done));
-    });
+    state::CsvImportResult result;
+    {
+      WaitCursor wait;
+      result = importer(file, [&](qint64 done, qint64 total) {
+        if (progress && total > 0) progress->setValue(int(std::min<qint64>(kSteps, done * kSteps / total)));
+      });
+    }
     progress.reset();
     Toast::show(screen, summary(result), Toast::kImportMs);
   } catch (...) {

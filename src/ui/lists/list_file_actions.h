@@ -11,6 +11,7 @@
 #include "state/csv_exchange.h"
 #include "ui/lists/list_preview_dialog.h"
 
+class QIODevice;
 class QWidget;
 class QTableView;
 
@@ -48,11 +49,11 @@ struct ListPrintout {
 void previewAndPrint(QWidget* screen, PrintService& printer, const ListPreviewDialog::Content& content,
                      const ListPrintout& printout);
 
-using Importer = std::function<state::CsvImportResult(const std::vector<QStringList>& rows, const state::CsvProgress&)>;
+using Importer = std::function<state::CsvImportResult(QIODevice& file, const state::CsvProgress&)>;
 
-// Reads the file at `path` (too big, invalid UTF-8 or broken quoting is refused), hands its
-// rows to `importer` with a progress dialog for long files, and shows `summary` of the result
-// for 6 s or "خطا در وارد کردن CSV: " and the error.
+// Opens the file at `path` (a file too big is refused) and hands it to `importer`, which reads
+// it as it imports, with a progress dialog by bytes read from the first byte on; shows
+// `summary` of the result for 6 s or "خطا در وارد کردن CSV: " and the error.
 void importCsv(QWidget* screen, const QString& path, const Importer& importer,
                const std::function<QString(const state::CsvImportResult&)>& summary);
 

@@ -2,12 +2,17 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "ui/lists/list_file_actions.h"
 
@@ -58,6 +63,28 @@ class PreviewModel : public QAbstractTableModel {
   ListPreviewDialog::Content _c;
 };
 
+// An amount or count as the lists write it: digits with grouping, perhaps signed, perhaps " ریال".
+bool isNumber(const QString& cell) {
+  static const QRegularExpression number(QStringLiteral("^-?[0-9۰-۹][0-9۰-۹,٬.٫]*( ریال)?$"));
+  return number.match(cell).hasMatch();
+}
+
+// The width a column needs so that none of its numbers is cut: an elided number reads as
+// another number ("…۴۳,۳۰۰,۰۰۰ ریال" for a billion).
+int numberWidth(const ListPreviewDialog::Content& content, int column, const QFont& font) {
+  QFont bold = font;
+  bold.setBold(true);
+  const QFontMetrics regular(font), strong(bold);
+  int widest = 0;
+  const auto measure = [&](const QStringList& row, bool isBold) {
+    if (column >= row.size() || !isNumber(row[column])) return;
+    widest = std::max(widest, (isBold ? strong : regular).horizontalAdvance(row[column]));
+  };
+  for (const QStringList& row : content.rows) measure(row, column == content.boldColumn);
+  measure(content.totals, true);
+  return widest;
+}
+
 }  // namespace
 
 ListPreviewDialog::ListPreviewDialog(const Content& content, QWidget* parent) : QDialog(parent) {
@@ -76,11 +103,20 @@ ListPreviewDialog::ListPreviewDialog(const Content& content, QWidget* parent) : 
   view->setObjectName(QStringLiteral("previewTable"));
   view->setModel(new PreviewModel(content, view));
   listfiles::styleListView(view);
+  // Text that must be cut keeps its beginning: the ellipsis goes at the end of the reading order.
+  view->setTextElideMode(Qt::ElideRight);
   view->verticalHeader()->setDefaultSectionSize(32);
+  // Numbers are never cut: a column holding them is at least as wide as its widest one (cell
+  // padding and focus frame added); names share what is left, and past that the table scrolls.
+  view->ensurePolished();  // the style sheet's font is the one that draws the cells
+  const int cellMargins = 12 + 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
   for (int c = 0; c < int(content.fixedWidths.size()); ++c) {
-    if (content.fixedWidths[std::size_t(c)] > 0) {
+    const int fixed = content.fixedWidths[std::size_t(c)];
+    const int numbers = numberWidth(content, c, view->font());
+    const int needed = numbers > 0 ? numbers + cellMargins : 0;
+    if (fixed > 0 || needed > 0) {
       view->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
-      view->setColumnWidth(c, content.fixedWidths[std::size_t(c)]);
+      view->setColumnWidth(c, std::max(fixed, needed));
     } else {
       view->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
     }

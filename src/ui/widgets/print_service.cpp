@@ -7,12 +7,14 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QStandardPaths>
 
 #include <poppler-qt6.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "print/pdf_files.h"
 #include "print/print_error.h"
@@ -33,45 +35,67 @@ std::unique_ptr<Poppler::Document> openPdf(const QByteArray& pdf) {
   return document;
 }
 
-// Rendered in strips so a page at a printer's 600 or 1200 dpi never needs one huge image.
-constexpr int kBandHeight = 1024;
+// Rendered in strips, so a page never needs one huge image and progress moves within a page.
+constexpr int kBandHeight = 512;
 
 }  // namespace
 
-void PrintService::paintPages(const QByteArray& pdf, QPrinter& printer, int fromPage, int toPage) {
+void PrintService::paintPages(const QByteArray& pdf, QPrinter& printer, int fromPage, int toPage,
+                              const Progress& progress) {
   const std::unique_ptr<Poppler::Document> document = openPdf(pdf);
   const int count = document->numPages();
   const int first = std::clamp(fromPage > 0 ? fromPage : 1, 1, count);
   const int last = std::clamp(toPage > 0 ? toPage : count, first, count);
 
   printer.setFullPage(true);  // the PDF pages carry their own margins
+  const double dpi = printer.resolution();
+  const double imageDpi = std::min(dpi, kMaxRenderDpi);
+  const QRectF paper = printer.pageLayout().fullRectPixels(int(dpi));
+
+  // Where each page goes: its scale to fit the paper and its size as an image.
+  struct Plan {
+    std::unique_ptr<Poppler::Page> page;
+    double scale = 1;
+    int width = 0, height = 0;
+  };
+  std::vector<Plan> plans;
+  int steps = 0;
+  for (int index = first; index <= last; ++index) {
+    Plan plan{std::unique_ptr<Poppler::Page>(document->page(index - 1))};
+    if (plan.page) {
+      const QSizeF points = plan.page->pageSizeF();
+      plan.scale = std::min({1.0, paper.width() / (points.width() * dpi / 72.0), paper.height() / (points.height() * dpi / 72.0)});
+      plan.width = int(points.width() * imageDpi * plan.scale / 72.0);
+      plan.height = int(points.height() * imageDpi * plan.scale / 72.0);
+      steps += (plan.height + kBandHeight - 1) / kBandHeight;
+    }
+    plans.push_back(std::move(plan));
+  }
+
   QPainter painter;
   if (!painter.begin(&printer)) throw PrintError(QStringLiteral("the printer cannot be started"));
-  const double dpi = printer.resolution();
-  for (int index = first; index <= last; ++index) {
-    if (index > first && !printer.newPage()) {
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const double toDevice = dpi / imageDpi;  // image pixels to printer pixels
+  int done = 0;
+  if (progress) progress(0, steps);
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    if (i > 0 && !printer.newPage()) {
       painter.end();
-      throw PrintError(QStringLiteral("the printer refused page %1").arg(index));
+      throw PrintError(QStringLiteral("the printer refused page %1").arg(first + int(i)));
     }
-    const std::unique_ptr<Poppler::Page> page(document->page(index - 1));
-    if (!page) continue;
-    const QSizeF points = page->pageSizeF();
-    const QRectF paper = printer.pageLayout().fullRectPixels(int(dpi));
-    const double natural = dpi / 72.0;
-    const double scale = std::min({1.0, paper.width() / (points.width() * natural),
-                                   paper.height() / (points.height() * natural)});
-    const double renderDpi = dpi * scale;
-    const int width = int(points.width() * renderDpi / 72.0);
-    const int height = int(points.height() * renderDpi / 72.0);
-    const int left = int((paper.width() - width) / 2 * (scale < 1.0));
-    for (int top = 0; top < height; top += kBandHeight) {
-      const QImage band =
-          page->renderToImage(renderDpi, renderDpi, 0, top, width, std::min(kBandHeight, height - top));
+    const Plan& plan = plans[i];
+    if (!plan.page) continue;
+    const double renderDpi = imageDpi * plan.scale;
+    const double left = plan.scale < 1.0 ? (paper.width() - plan.width * toDevice) / 2 : 0;
+    for (int top = 0; top < plan.height; top += kBandHeight) {
+      const int height = std::min(kBandHeight, plan.height - top);
+      const QImage band = plan.page->renderToImage(renderDpi, renderDpi, 0, top, plan.width, height);
       if (band.isNull()) {
         painter.end();
-        throw PrintError(QStringLiteral("page %1 cannot be drawn").arg(index));
+        throw PrintError(QStringLiteral("page %1 cannot be drawn").arg(first + int(i)));
       }
-      painter.drawImage(QPoint(left, top), band);
+      painter.drawImage(QRectF(left, top * toDevice, plan.width * toDevice, height * toDevice), band);
+      if (progress) progress(++done, steps);
     }
   }
   if (!painter.end()) throw PrintError(QStringLiteral("the printer failed to finish"));
@@ -91,7 +115,18 @@ bool PrintService::print(QWidget* parent, const QByteArray& pdf) {
   dialog.setMinMax(1, document->numPages());
   if (dialog.exec() != QDialog::Accepted) return false;
   const bool range = printer.printRange() == QPrinter::PageRange;
-  paintPages(pdf, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+  // A modal progress dialog: each step it is moved lets the window repaint between strips.
+  QProgressDialog progress(QStringLiteral("در حال آماده‌سازی صفحه‌ها برای چاپ…"), QString(), 0, 1, parent);
+  progress.setObjectName(QStringLiteral("printProgress"));
+  progress.setWindowTitle(QStringLiteral("چاپ"));
+  progress.setLayoutDirection(Qt::RightToLeft);
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setCancelButton(nullptr);
+  progress.setMinimumDuration(0);
+  paintPages(pdf, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0, [&](int done, int total) {
+    progress.setMaximum(std::max(1, total));
+    progress.setValue(done);
+  });
   return true;
 }
 

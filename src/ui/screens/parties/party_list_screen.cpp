@@ -178,8 +178,8 @@ void PartyListScreen::_importPartiesFromCsv() {
   if (path.isEmpty()) return;
   listfiles::importCsv(
       this, path,
-      [this](const std::vector<QStringList>& rows, const state::CsvProgress& progress) {
-        return state::PartyCsv::importRows(_parties.database(), rows, progress);
+      [this](QIODevice& file, const state::CsvProgress& progress) {
+        return state::PartyCsv::importFile(_parties.database(), file, progress);
       },
       &state::PartyCsv::summary);
 }

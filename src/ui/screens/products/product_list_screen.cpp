@@ -177,8 +177,8 @@ void ProductListScreen::_importProductsFromCsv() {
   if (path.isEmpty()) return;
   listfiles::importCsv(
       this, path,
-      [this](const std::vector<QStringList>& rows, const state::CsvProgress& progress) {
-        return state::ProductCsv::importRows(_products.database(), rows, progress);
+      [this](QIODevice& file, const state::CsvProgress& progress) {
+        return state::ProductCsv::importFile(_products.database(), file, progress);
       },
       &state::ProductCsv::summary);
 }
