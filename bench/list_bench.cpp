@@ -65,15 +65,19 @@ struct Raw {
   }
   ~Raw() { sqlite3_close(db); }
   // Prepares, binds the texts, steps every row, reading each column once.
-  void run(const char* sql, const std::vector<QByteArray>& texts = {}, std::vector<qint64> ints = {}) {
+  int run(const char* sql, const std::vector<QByteArray>& texts = {}, std::vector<qint64> ints = {}) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     int i = 1;
     for (const QByteArray& t : texts) sqlite3_bind_text(st, i++, t.constData(), int(t.size()), SQLITE_STATIC);
     for (qint64 v : ints) sqlite3_bind_int64(st, i++, v);
-    while (sqlite3_step(st) == SQLITE_ROW)
+    int rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      ++rows;
       for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+    }
     sqlite3_finalize(st);
+    return rows;
   }
 };
 
@@ -100,8 +104,8 @@ void BM_ProductListOpen_RawSql(benchmark::State& state) {
   const QByteArray page = QByteArray("SELECT ") + kProductCols +
                           " FROM \"products\" ORDER BY \"products\".\"name\" ASC, \"products\".\"id\" ASC LIMIT ? OFFSET ?";
   for (auto _ : state) {
-    raw.run("SELECT COUNT(*) FROM \"products\"");
-    raw.run(page.constData(), {}, {100, 0});
+    // What the list runs: the first page with one row more, then the count.
+    if (raw.run(page.constData(), {}, {101, 0}) > 100) raw.run("SELECT COUNT(*) FROM \"products\"");
   }
 }
 BENCHMARK(BM_ProductListOpen_RawSql)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -140,8 +144,7 @@ void BM_ProductSearchKeystroke_RawSql(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const QByteArray n = needles[i++ % 2];
-    raw.run(count.constData(), {n, n});
-    raw.run(page.constData(), {n, n}, {100, 0});
+    if (raw.run(page.constData(), {n, n}, {101, 0}) > 100) raw.run(count.constData(), {n, n});
   }
 }
 BENCHMARK(BM_ProductSearchKeystroke_RawSql)->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -236,15 +239,15 @@ void BM_InvoiceListOpenAndScrollToEnd365k_RawSql(benchmark::State& state) {
       "\"invoices\".\"is_credit\", \"invoices\".\"total_amount\", \"invoices\".\"discount_amount\", "
       "\"invoices\".\"tax_percent\", \"invoices\".\"paid_amount\", \"invoices\".\"note\", \"parties\".\"name\", "
       "\"invoices\".\"id\", \"invoices\".\"date\"";
-  const QByteArray count = QByteArray("SELECT COUNT(*)") + from;
+  const QByteArray count = QByteArray("SELECT COUNT(*) FROM \"invoices\" WHERE (\"invoices\".\"type\" = ?)");
   const QByteArray first = QByteArray(cols) + from +
                            " ORDER BY \"invoices\".\"date\" DESC, \"invoices\".\"id\" DESC LIMIT ? OFFSET ?";
   const QByteArray last = QByteArray(cols) + from +
                           " ORDER BY \"invoices\".\"date\" ASC, \"invoices\".\"id\" ASC LIMIT ? OFFSET ?";
   const QByteArray sale("sale");
   for (auto _ : state) {
+    raw.run(first.constData(), {sale}, {101, 0});
     raw.run(count.constData(), {sale});
-    raw.run(first.constData(), {sale}, {100, 0});
     raw.run(last.constData(), {sale}, {100, 0});
   }
 }

@@ -6,7 +6,13 @@
 
 namespace kalvora::data {
 
-QString foldForSearch(const QString& text) { return core::toEnglishDigits(text.toLower()); }
+QString foldForSearch(const QString& text) {
+  QString folded = core::toEnglishDigits(text.toLower());
+  // Arabic yeh and kaf, which Arabic keyboards and some imported files write, are the Persian letters.
+  folded.replace(QChar(0x064A), QChar(0x06CC));
+  folded.replace(QChar(0x0643), QChar(0x06A9));
+  return folded;
+}
 
 namespace {
 
@@ -17,14 +23,26 @@ void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
   }
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
   const int bytes = sqlite3_value_bytes(argv[0]);
-  // Pure ASCII without capitals needs no work: most codes and mobiles.
+  // Text that folds to itself needs no work: ASCII without capitals, and Arabic-script letters
+  // (and the half-space) without Persian or Arabic-Indic digits — most names, codes and mobiles.
   bool plain = true;
   for (int i = 0; i < bytes && plain; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    plain = c < 0x80 && !(c >= 'A' && c <= 'Z');
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      plain = !(c >= 'A' && c <= 'Z');
+    } else if (c >= 0xD8 && c <= 0xDB && i + 1 < bytes) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      plain = !(c == 0xDB && next >= 0xB0 && next <= 0xB9) && !(c == 0xD9 && next >= 0xA0 && next <= 0xA9) &&
+              !(c == 0xD9 && (next == 0x8A || next == 0x83));
+      ++i;
+    } else if (c == 0xE2 && i + 2 < bytes && static_cast<unsigned char>(text[i + 1]) == 0x80) {
+      i += 2;  // joiners, marks and punctuation of U+2000..U+203F
+    } else {
+      plain = false;
+    }
   }
   if (plain) {
-    sqlite3_result_text(context, text, bytes, SQLITE_TRANSIENT);
+    sqlite3_result_value(context, argv[0]);
     return;
   }
   const QByteArray folded = foldForSearch(QString::fromUtf8(text, bytes)).toUtf8();

@@ -7,8 +7,9 @@ struct sqlite3;
 
 namespace kalvora::data {
 
-// The search fold: lower case, Persian and Arabic-Indic digits made Latin. Lists compare a
-// folded needle with kalvora_fold(column) so "۱۲" finds "12" and "AB" finds "ab".
+// The search fold: lower case, Persian and Arabic-Indic digits made Latin, Arabic yeh and kaf
+// made Persian. Lists compare a folded needle with kalvora_fold(column) so "۱۲" finds "12",
+// "AB" finds "ab" and "كيك" finds "کیک".
 QString foldForSearch(const QString& text);
 
 // Registers kalvora_fold(text) on `db` (deterministic; NULL stays NULL).

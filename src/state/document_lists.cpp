@@ -7,6 +7,7 @@ namespace kalvora::state {
 std::unique_ptr<ListSource> invoiceListSource(data::AppDatabase& db, const QString& type) {
   ListSpec spec;
   spec.from = QStringLiteral("\"invoices\" LEFT OUTER JOIN \"parties\" ON \"parties\".\"id\" = \"invoices\".\"party_id\"");
+  spec.countFrom = QStringLiteral("\"invoices\"");
   spec.idColumn = QStringLiteral("\"invoices\".\"id\"");
   spec.select = recordColumns<data::Invoice>();
   spec.select << QStringLiteral("\"parties\".\"name\" AS \"party_name\"");

@@ -62,7 +62,9 @@ QString ListSource::_orderBy(bool reversed) const {
 
 int ListSource::count(const ListFilter& filter) const {
   SqlValues args;
-  const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + _spec.from + _where(filter, args);
+  // SQLite keeps a LEFT JOIN in a count even when no row can be lost by it.
+  const QString& from = (!_spec.countFrom.isEmpty() && filter.search.trimmed().isEmpty()) ? _spec.countFrom : _spec.from;
+  const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + from + _where(filter, args);
   return int(_db.rawSelect(sql, args).front().intValue(QStringLiteral("n")));
 }
 

@@ -34,6 +34,7 @@ struct ListSpec {
   QStringList totals;        // "SUM(expr) AS name" items over the filtered rows
   QStringList tables;        // tables whose writes change the list
   QString mainTable;         // rows updated in this table can be re-read one by one
+  QString countFrom;         // a cheaper FROM for counting without a search (joins only the search needs left out)
   QString fixedWhere;        // a condition every row meets (the list's document type), bound with fixedArgs
   data::SqlValues fixedArgs;
 };

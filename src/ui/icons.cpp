@@ -1,10 +1,13 @@
 #include "ui/icons.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 namespace kalvora::ui {
+
+QIcon drawIcon(IconKind kind, const QColor& color, int size);
 
 namespace {
 
@@ -246,6 +249,16 @@ void drawMore(QPainter& p, IconKind kind) {
 }  // namespace
 
 QIcon makeIcon(IconKind kind, const QColor& color, int size) {
+  // Lists ask for the same few icons for every row they paint: draw each once.
+  static QHash<quint64, QIcon> cache;
+  const quint64 key = (quint64(kind) << 48) ^ (quint64(size & 0xFFFF) << 32) ^ quint64(color.rgba());
+  if (auto it = cache.constFind(key); it != cache.cend()) return *it;
+  QIcon icon = drawIcon(kind, color, size);
+  cache.insert(key, icon);
+  return icon;
+}
+
+QIcon drawIcon(IconKind kind, const QColor& color, int size) {
   QIcon icon;
   for (int scale : {1, 2}) {
     QPixmap pm(size * scale, size * scale);

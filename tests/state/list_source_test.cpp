@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/app_database.h"
+#include "data/sql_functions.h"
 #include "state/list_source.h"
 #include "state/product_provider.h"
 #include "support/temp_database.h"
@@ -57,6 +58,25 @@ TEST_F(ListSourceTest, SearchFoldsPersianDigitsAndCountsInSql) {
   EXPECT_EQ(source->count(filter), 10);
   const auto rows = source->rowsById(filter, {1, 2, 200});
   EXPECT_EQ(rows.size(), 2u);  // the third does not pass the search
+}
+
+}  // namespace
+
+namespace {
+
+// The fold in SQL and in C++ agree, on its shortcut (text that folds to itself) and off it.
+TEST(SearchFoldTest, SqlAndCppFoldAlike) {
+  TempDatabase temp;
+  data::AppDatabase db(temp.path());
+  const QStringList samples{QStringLiteral("abc 123"), QStringLiteral("ABC"), QStringLiteral("شیر پاستوریزه"),
+                            QStringLiteral("کالا ۱۲۳"), QStringLiteral("٤٥٦"), QStringLiteral("كيك"),
+                            QStringLiteral("می‌شود"), QStringLiteral("Ünïcode ÄB"), QString()};
+  for (const QString& s : samples) {
+    SCOPED_TRACE(s.toStdString());
+    const auto rows = db.rawSelect(QStringLiteral("SELECT kalvora_fold(?) AS f"), {s});
+    EXPECT_EQ(rows.front().textValue(QStringLiteral("f")), data::foldForSearch(s));
+  }
+  EXPECT_EQ(data::foldForSearch(QStringLiteral("كيك ۱۲")), QStringLiteral("کیک 12"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <limits>
+
 #include "data/database_error.h"
 
 Q_LOGGING_CATEGORY(lcListModel, "kalvora.lists")
@@ -20,12 +22,19 @@ SqlListModel::SqlListModel(state::ListSource& source, std::vector<ListColumn> co
 }
 
 void SqlListModel::setFilter(const state::ListFilter& filter) {
-  const int count = _source.count(filter);  // throws before anything changes
+  // The first page is read with one row more than it holds: a list that ends within it is
+  // counted by that read alone, and only a longer one is counted in SQL (one scan, not two,
+  // for a search that finds a few rows among many). Both throw before anything changes.
+  std::vector<data::SqlRow> first = _source.page(filter, 0, kPageSize + 1, std::numeric_limits<int>::max());
+  const int count = int(first.size()) <= kPageSize ? int(first.size()) : _source.count(filter);
+  if (int(first.size()) > kPageSize) first.pop_back();
   beginResetModel();
   _filter = filter;
   _count = count;
   _loaded = true;
   _forgetPages();
+  for (std::size_t i = 0; i < first.size(); ++i) _rowOfId.insert(first[i].intValue(QStringLiteral("_id")), int(i));
+  if (!first.empty()) _pages.emplace(0, std::move(first));
   endResetModel();
   emit reloaded();
 }
