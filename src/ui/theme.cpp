@@ -68,7 +68,44 @@ QPushButton[variant="danger"] { background: #D32F2F; color: #FFFFFF; }
 QPushButton[variant="danger"]:hover { background: #C62828; }
 QLabel[role="dialogTitle"] { font-size: 14pt; font-weight: bold; }
 QDialog { background: #FFFFFF; }
-QLabel[role="muted"] { color: #607D8B; font-size: 12pt; }
+QLabel[role="muted"] { color: #607D8B; }
+QLabel[role="emptyText"], QLabel[role="refusal"] { color: #607D8B; font-size: 12pt; }
+QLabel[role="screenHeading"] { font-size: 18pt; font-weight: bold; }
+QLabel[role="cardTitle"] { font-size: 12pt; font-weight: bold; }
+QLabel[role="cardTitleAccent"] { font-size: 12pt; font-weight: bold; color: #1565C0; }
+QLabel[role="accentTitle"] { color: #1565C0; }
+QLabel[role="fieldLabel"] { color: #455A64; }
+QLabel[role="caption"], QLabel[role="versionLine"] { color: #757575; font-size: 9pt; }
+QLabel[role="tagline"], QLabel[role="tileTitle"] { color: #78909C; font-size: 10pt; }
+QLabel[role="tileValue"] { color: #1A1C1E; }
+QLabel[role="strong"] { font-weight: bold; }
+QLabel[role="bodyLarge"] { font-size: 11pt; }
+QLabel[role="small"], QPushButton[role="small"] { font-size: 9pt; }
+QLabel[tone="note"] { color: #757575; }
+QLabel[role="successMark"] { color: #2E7D32; font-size: 48pt; }
+QLabel[role="warningText"] { color: #8D6E00; }
+QLabel[role="decorSquare"] { background: #F1F5F9; border-radius: 10px; }
+QLabel[role="decorRound"] { background: #2196F3; border-radius: 20px; }
+QFrame[role="divider"] { background: #E3EAF2; border: none; min-height: 1px; max-height: 1px; }
+QFrame[role="panel"], QFrame[role="tile"] { background: #FFFFFF; border-radius: 14px; border: 1px solid #E3EAF2; }
+QFrame#passwordWarning { background: #FFF8E1; border: 1px solid #FFB300; border-radius: 10px; }
+QWidget#dashboardScreen, QWidget#dashboardPage { background: #F4F8FC; }
+QFrame#dashboardHeader { background: #FFFFFF; border-bottom: 1px solid #E3EAF2; }
+QLabel#storeLogoBox { border: 1px solid #BDBDBD; border-radius: 12px; background: #F5F5F5; }
+QLabel#storeLogoBox[logoState="picture"] { background: #FFFFFF; }
+QLabel#storeLogoBox[logoState="missing"] { border-color: #FFCDD2; }
+QLabel#developerLogo { border: 1px solid #BDBDBD; border-radius: 8px; background: #FFFFFF; }
+QLabel#logoPreview { background: #EEEEEE; border-radius: 12px; }
+QLabel#logoPreview[previewState="missing"] { background: #FAFAFA; }
+QLabel#logoPreview[previewState="picture"] { background: transparent; }
+QLabel#picturePanel { background: #F5F5F5; border: 1px solid #BDBDBD; border-radius: 8px; }
+QLabel#toast { background: #323232; color: #FFFFFF; border-radius: 6px; padding: 12px 18px; }
+QPlainTextEdit { background: #FFFFFF; border: 1px solid #90A4AE; border-radius: 6px; padding: 4px; }
+QPushButton[variant="dangerOutlined"] { background: transparent; color: #B71C1C; border: 1px solid #B71C1C; }
+QPushButton[variant="dangerOutlined"]:hover { background: #FFEBEE; }
+QPushButton[variant="link"] { background: transparent; color: #1565C0; text-decoration: underline; border: none;
+  padding: 2px 0; text-align: right; font-weight: normal; }
+QPushButton[variant="link"]:focus { border: 1px dotted #1565C0; }
 QLabel[role="totals"] { color: #1A1C1E; font-weight: bold; padding: 4px 8px; }
 QTableView { background: #FFFFFF; border: 1px solid #E0E6EC; border-radius: 8px; selection-background-color: #E3F2FD;
   selection-color: #1A1C1E; }

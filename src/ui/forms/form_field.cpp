@@ -14,7 +14,7 @@ FormField::FormField(const QString& label, const QString& name, bool hidden, QWi
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
   auto* title = new QLabel(label, this);
-  title->setStyleSheet(QStringLiteral("color: #455A64; border: none;"));
+  title->setProperty("role", "fieldLabel");
   layout->addWidget(title);
   _edit = new QLineEdit(this);
   _edit->setObjectName(name);

@@ -96,7 +96,7 @@ ListPreviewDialog::ListPreviewDialog(const Content& content, QWidget* parent) : 
   auto* layout = new QVBoxLayout(this);
   auto* title = new QLabel(content.title, this);
   title->setObjectName(QStringLiteral("previewTitle"));
-  title->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
+  title->setProperty("role", "dialogTitle");
   layout->addWidget(title);
 
   auto* view = new QTableView(this);

@@ -113,7 +113,7 @@ ListScreen::ListScreen(std::unique_ptr<state::ListSource> source, std::vector<Li
   _empty = new QLabel(_config.emptyText, _stack);
   _empty->setObjectName(QStringLiteral("emptyText"));
   _empty->setAlignment(Qt::AlignCenter);
-  _empty->setProperty("role", "muted");
+  _empty->setProperty("role", "emptyText");
   _stack->addWidget(_empty);
   body->addWidget(_stack, 1);
 

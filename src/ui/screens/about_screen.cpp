@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QPushButton>
@@ -35,7 +36,10 @@ QLabel* text(const QString& value, qreal points, bool bold, QWidget* parent, con
   auto* l = new QLabel(value, parent);
   if (!name.isEmpty()) l->setObjectName(name);
   l->setWordWrap(true);
-  l->setStyleSheet(QStringLiteral("font-size: %1pt; %2 border: none;").arg(points).arg(bold ? QStringLiteral("font-weight: bold;") : QString()));
+  QFont font = l->font();
+  font.setPointSizeF(points);
+  font.setBold(bold);
+  l->setFont(font);
   return l;
 }
 
@@ -49,14 +53,14 @@ QFrame* cardFrame(const QString& name, QWidget* parent) {
 QFrame* divider(QWidget* parent) {
   auto* d = new QFrame(parent);
   d->setFixedHeight(1);
-  d->setStyleSheet(QStringLiteral("background: #E3EAF2; border: none;"));
+  d->setProperty("role", "divider");
   return d;
 }
 
 QLabel* iconLabel(IconKind kind, QWidget* parent, const QColor& color = QColor(0x54, 0x6E, 0x7A)) {
   auto* l = new QLabel(parent);
   l->setPixmap(makeIcon(kind, color, 20).pixmap(20, 20));
-  l->setStyleSheet(QStringLiteral("border: none;"));
+  
   l->setAlignment(Qt::AlignTop);
   return l;
 }
@@ -170,18 +174,17 @@ QWidget* AboutScreen::_buildStoreLogo(const std::optional<data::StoreInfo>& info
     if (!picture.isNull()) {
       state = QStringLiteral("picture");
       box->setPixmap(picture);
-      box->setStyleSheet(QStringLiteral("QLabel#storeLogoBox { border: 1px solid #BDBDBD; border-radius: 12px; background: #FFFFFF; }"));
     } else {
       state = QStringLiteral("missing");
       box->setPixmap(makeIcon(IconKind::BrokenImage, QColor(0xD3, 0x2F, 0x2F), 36).pixmap(36, 36));
-      box->setStyleSheet(QStringLiteral("QLabel#storeLogoBox { border: 1px solid #FFCDD2; border-radius: 12px; background: #F5F5F5; }"));
     }
   }
   if (state == QLatin1String("none")) {
     box->setPixmap(makeIcon(IconKind::Store, QColor(0x9E, 0x9E, 0x9E), 36).pixmap(36, 36));
-    box->setStyleSheet(QStringLiteral("QLabel#storeLogoBox { border: 1px solid #BDBDBD; border-radius: 12px; background: #F5F5F5; }"));
   }
   box->setProperty("logoState", state);
+  box->style()->unpolish(box);
+  box->style()->polish(box);
   return box;
 }
 
@@ -194,10 +197,8 @@ QWidget* AboutScreen::_buildDeveloperLogo() {
   QPixmap logo(QString::fromLatin1(assets::kDevLogo));
   if (!logo.isNull()) {
     box->setPixmap(logo.scaled(QSize(kLogoBox - 4, kLogoBox - 4) * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    box->setStyleSheet(QStringLiteral("QLabel#developerLogo { border: 1px solid #BDBDBD; border-radius: 8px; background: #FFFFFF; }"));
   } else {
     box->setPixmap(makeIcon(IconKind::Person, QColor(0x9E, 0x9E, 0x9E), 36).pixmap(36, 36));
-    box->setStyleSheet(QStringLiteral("QLabel#developerLogo { border: 1px solid #BDBDBD; border-radius: 8px; background: #F5F5F5; }"));
   }
   return box;
 }
@@ -217,7 +218,7 @@ QWidget* AboutScreen::_buildDeveloperInfoCard() {
   auto* names = new QVBoxLayout();
   names->addWidget(text(maker, 16, true, card, QStringLiteral("makerNameText")));
   auto* role = text(QStringLiteral("طراح و توسعهدهنده نرمافزار"), 13, false, card);
-  role->setStyleSheet(role->styleSheet() + QStringLiteral(" color: #757575;"));
+  role->setProperty("tone", "note");
   names->addWidget(role);
   names->addStretch(1);
   row->addLayout(names, 1);
@@ -246,9 +247,7 @@ QWidget* AboutScreen::_buildDeveloperInfoCard() {
     auto* button = new QPushButton(QString::fromUtf8(item.label) + url, card);
     button->setObjectName(QString::fromLatin1(item.name));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #1565C0; text-decoration: underline; border: none;"
-                                         " padding: 2px 0; text-align: right; font-weight: normal; }"
-                                         " QPushButton:focus { border: 1px dotted #1565C0; }"));
+    button->setProperty("variant", "link");
     connect(button, &QPushButton::clicked, this, [this, url] { _launchUrl(url); });
     linkColumn->addWidget(button, 0, Qt::AlignRight);
   }
@@ -256,7 +255,7 @@ QWidget* AboutScreen::_buildDeveloperInfoCard() {
   layout->addLayout(links);
   auto* note = text(QStringLiteral("هر گونه مشکل ،خرابی،نظر یا انتقادات و پیشنهادات خود را برایمان ارسال نمائید. "), 9, false, card);
   note->setAlignment(Qt::AlignJustify);
-  note->setStyleSheet(note->styleSheet() + QStringLiteral(" color: #757575;"));
+  note->setProperty("tone", "note");
   layout->addWidget(note);
   return card;
 }

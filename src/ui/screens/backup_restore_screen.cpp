@@ -35,11 +35,10 @@ void informDialog(QWidget* parent, const QString& title, const QString& text) {
   dialog.setObjectName(QStringLiteral("infoDialog"));
   dialog.setWindowTitle(title);
   dialog.setLayoutDirection(Qt::RightToLeft);
-  dialog.setStyleSheet(QStringLiteral("QDialog { background: #FFFFFF; }"));
   auto* layout = new QVBoxLayout(&dialog);
   layout->setContentsMargins(24, 20, 24, 16);
   auto* heading = new QLabel(title, &dialog);
-  heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
+  heading->setProperty("role", "dialogTitle");
   layout->addWidget(heading);
   auto* body = new QLabel(text, &dialog);
   body->setWordWrap(true);
@@ -97,38 +96,37 @@ BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, const state::Aut
   layout->setSpacing(12);
   auto* heading = new QLabel(QStringLiteral("پشتیبانگیری و بازیابی اطلاعات برنامه"), card);
   heading->setAlignment(Qt::AlignCenter);
-  heading->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold; border: none;"));
+  heading->setProperty("role", "screenHeading");
   layout->addWidget(heading);
   auto* intro = new QLabel(QStringLiteral("در این بخش میتوانید از اطلاعات فعلی برنامه یک فایل بکاپ تهیه کنید، یا از یک فایل بکاپ قبلی، اطلاعات را بازیابی نمایید."), card);
   intro->setWordWrap(true);
-  intro->setStyleSheet(QStringLiteral("border: none;"));
+  
   layout->addWidget(intro);
   _pathTitle = new QLabel(QStringLiteral("مسیر فعلی پایگاه داده:"), card);
-  _pathTitle->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: bold; border: none;"));
+  _pathTitle->setProperty("role", "cardTitle");
   _pathText = new QLabel(card);
   _pathText->setObjectName(QStringLiteral("dbPathText"));
   _pathText->setWordWrap(true);
   _pathText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  _pathText->setStyleSheet(QStringLiteral("font-size: 11pt; border: none;"));
+  _pathText->setProperty("role", "bodyLarge");
   _pathText->setLayoutDirection(Qt::LeftToRight);
   layout->addWidget(_pathTitle);
   layout->addWidget(_pathText);
   auto* divider = new QFrame(card);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: #E3EAF2; border: none;"));
+  divider->setProperty("role", "divider");
   layout->addWidget(divider);
 
   _backupButton = new QPushButton(makeIcon(IconKind::Backup, Qt::white), QStringLiteral("گرفتن بکاپ جدید"), card);
   _backupButton->setObjectName(QStringLiteral("backupButton"));
   _backupButton->setMinimumHeight(46);
-  _backupButton->setStyleSheet(QStringLiteral("QPushButton { text-align: center; }"));
+  
   connect(_backupButton, &QPushButton::clicked, this, &BackupRestoreScreen::_createBackup);
   layout->addWidget(_backupButton);
   _restoreButton = new QPushButton(makeIcon(IconKind::Restore, QColor(0xB7, 0x1C, 0x1C)), QStringLiteral("بازیابی از فایل بکاپ"), card);
   _restoreButton->setObjectName(QStringLiteral("restoreButton"));
-  _restoreButton->setProperty("variant", "outlined");
   _restoreButton->setMinimumHeight(46);
-  _restoreButton->setStyleSheet(QStringLiteral("QPushButton { text-align: center; color: #B71C1C; border-color: #B71C1C; } QPushButton:hover { background: #FFEBEE; }"));
+  _restoreButton->setProperty("variant", "dangerOutlined");
   connect(_restoreButton, &QPushButton::clicked, this, &BackupRestoreScreen::_restoreFromBackup);
   layout->addWidget(_restoreButton);
   _busyRing = new BusyIndicator(32, QColor(0x21, 0x96, 0xF3), 3.0, card);
@@ -138,12 +136,12 @@ BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, const state::Aut
   _progress = new QLabel(card);
   _progress->setObjectName(QStringLiteral("progressText"));
   _progress->setAlignment(Qt::AlignCenter);
-  _progress->setStyleSheet(QStringLiteral("color: #607D8B; border: none;"));
+  _progress->setProperty("role", "muted");
   _progress->setVisible(false);
   layout->addWidget(_progress);
   auto* advice = new QLabel(QStringLiteral("توصیه میشود بهطور منظم (مثلاً روزانه یا هفتگی) از اطلاعات خود بکاپ بگیرید و فایلهای بکاپ را در یک درایو یا حافظه امن نگهداری کنید."), card);
   advice->setWordWrap(true);
-  advice->setStyleSheet(QStringLiteral("color: #757575; font-size: 9pt; border: none;"));
+  advice->setProperty("role", "caption");
   layout->addWidget(advice);
 
   auto* centre = new QHBoxLayout();

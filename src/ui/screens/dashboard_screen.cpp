@@ -33,8 +33,7 @@ QLabel* decorativeSquare(IconKind kind, QWidget* parent, bool round = false) {
   l->setFixedSize(40, 40);
   l->setAlignment(Qt::AlignCenter);
   l->setPixmap(makeIcon(kind, round ? QColor(Qt::white) : QColor(0x54, 0x6E, 0x7A), 22).pixmap(22, 22));
-  l->setStyleSheet(round ? QStringLiteral("background: #2196F3; border-radius: 20px;")
-                         : QStringLiteral("background: #F1F5F9; border-radius: 10px;"));
+  l->setProperty("role", round ? "decorRound" : "decorSquare");
   return l;
 }
 
@@ -42,13 +41,13 @@ QFrame* chartPanel(const QString& title, const QString& name, QWidget* parent) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(name);
   panel->setProperty("role", "panel");
-  panel->setStyleSheet(QStringLiteral("QFrame[role=\"panel\"] { background: #FFFFFF; border-radius: 14px; border: 1px solid #E3EAF2; }"));
+  
   panel->setFixedHeight(350);
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(20, 16, 20, 16);
   auto* label = new QLabel(title, panel);
   label->setObjectName(QStringLiteral("panelTitle"));
-  label->setStyleSheet(QStringLiteral("font-weight: bold; border: none;"));
+  label->setProperty("role", "strong");
   layout->addWidget(label);
   layout->addStretch(1);
   return panel;
@@ -64,7 +63,6 @@ DashboardScreen::DashboardScreen(data::AppDatabase& db, state::AuthProvider& aut
   setObjectName(QStringLiteral("dashboardScreen"));
   setLayoutDirection(Qt::RightToLeft);
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("QWidget#dashboardScreen { background: #F4F8FC; }"));
 
   const QDateTime now = options.now.isValid() ? options.now : QDateTime::currentDateTime();
   _figures = new reports::DashboardFigures(db, now, this);
@@ -114,7 +112,7 @@ QWidget* DashboardScreen::_buildHeader() {
   auto* header = new QFrame(_contentColumn);
   header->setObjectName(QStringLiteral("dashboardHeader"));
   header->setFixedHeight(70);
-  header->setStyleSheet(QStringLiteral("QFrame#dashboardHeader { background: #FFFFFF; border-bottom: 1px solid #E3EAF2; }"));
+  
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(24, 0, 24, 0);
   row->setSpacing(12);
@@ -141,7 +139,7 @@ QWidget* DashboardScreen::_buildContent() {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* page = new QWidget();
   page->setObjectName(QStringLiteral("dashboardPage"));
-  page->setStyleSheet(QStringLiteral("QWidget#dashboardPage { background: #F4F8FC; }"));
+  
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(16);
@@ -158,7 +156,7 @@ QWidget* DashboardScreen::_buildContent() {
 
   _clock = new QLabel(page);
   _clock->setObjectName(QStringLiteral("clockLine"));
-  _clock->setStyleSheet(QStringLiteral("color: #607D8B;"));
+  _clock->setProperty("role", "muted");
   layout->addWidget(_clock);
 
   auto* gridHolder = new QWidget(page);
@@ -196,15 +194,13 @@ QWidget* DashboardScreen::_buildContent() {
 QWidget* DashboardScreen::_buildPasswordWarning(QWidget* parent) {
   _passwordWarning = new QFrame(parent);
   _passwordWarning->setObjectName(QStringLiteral("passwordWarning"));
-  _passwordWarning->setStyleSheet(QStringLiteral(
-      "QFrame#passwordWarning { background: #FFF8E1; border: 1px solid #FFB300; border-radius: 10px; }"));
   auto* row = new QHBoxLayout(_passwordWarning);
   row->setContentsMargins(16, 10, 16, 10);
   auto* text = new QLabel(QStringLiteral("رمز عبور مدیر هنوز رمز اولیه نرم‌افزار است؛ برای امنیت اطلاعات آن را تغییر دهید."),
                           _passwordWarning);
   text->setObjectName(QStringLiteral("passwordWarningText"));
   text->setWordWrap(true);
-  text->setStyleSheet(QStringLiteral("color: #8D6E00; border: none;"));
+  text->setProperty("role", "warningText");
   row->addWidget(text, 1);
   auto* button = new QPushButton(QStringLiteral("حساب مدیر"), _passwordWarning);
   button->setObjectName(QStringLiteral("adminAccountButton"));

@@ -27,7 +27,7 @@ namespace {
 
 QLabel* fieldLabel(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
-  l->setStyleSheet(QStringLiteral("color: #455A64;"));
+  l->setProperty("role", "fieldLabel");
   return l;
 }
 
@@ -62,7 +62,7 @@ LoginScreen::LoginScreen(state::AuthProvider& auth, QWidget* parent) : QWidget(p
   tf.setPointSizeF(20);
   tf.setBold(true);
   title->setFont(tf);
-  title->setStyleSheet(QStringLiteral("color: #1565C0;"));
+  title->setProperty("role", "accentTitle");
   form->addWidget(title);
   form->addSpacing(8);
 
@@ -108,13 +108,13 @@ LoginScreen::LoginScreen(state::AuthProvider& auth, QWidget* parent) : QWidget(p
   _forgotButton = new QPushButton(QStringLiteral("فراموشی نام کاربری / رمز مدیر"), _card);
   _forgotButton->setObjectName(QStringLiteral("forgotPasswordButton"));
   _forgotButton->setProperty("variant", "text");
-  _forgotButton->setStyleSheet(QStringLiteral("font-size: 12px;"));
+  _forgotButton->setProperty("role", "small");
   form->addWidget(_forgotButton, 0, Qt::AlignCenter);
 
   auto* hint = new QLabel(QStringLiteral("کاربر اولیه: ") + QString::fromLatin1(state::AuthProvider::kInitialAdminName), _card);
   hint->setObjectName(QStringLiteral("initialUserHint"));
   hint->setProperty("role", "hint");
-  hint->setStyleSheet(QStringLiteral("font-size: 12px; color: #757575;"));
+  hint->setProperty("role", "caption");
   hint->setAlignment(Qt::AlignCenter);
   form->addWidget(hint);
 

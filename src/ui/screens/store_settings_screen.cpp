@@ -128,7 +128,7 @@ QWidget* StoreSettingsScreen::_buildForm() {
   _address->setAccessibleName(QStringLiteral("آدرس فروشگاه"));
   _address->setTabChangesFocus(true);
   _address->setFixedHeight(2 * _address->fontMetrics().lineSpacing() + 24);
-  _address->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #FFFFFF; border: 1px solid #90A4AE; border-radius: 6px; padding: 4px; }"));
+  
   column->addWidget(_section(QStringLiteral("اطلاعات فروشگاه"), int(IconKind::Store),
                              {storeRow, _labelled(QStringLiteral("آدرس فروشگاه"), _address, form)}, QStringLiteral("storeSection")));
 
@@ -164,7 +164,7 @@ QWidget* StoreSettingsScreen::_buildForm() {
   _saveButton = new QPushButton(makeIcon(IconKind::Save, Qt::white), QStringLiteral("ذخیره تنظیمات"), form);
   _saveButton->setObjectName(QStringLiteral("saveButton"));
   _saveButton->setFixedHeight(50);
-  _saveButton->setStyleSheet(QStringLiteral("QPushButton { text-align: center; }"));  // icon beside the text
+    // icon beside the text
   auto* saveLayout = new QHBoxLayout(_saveButton);
   saveLayout->setContentsMargins(0, 0, 0, 0);
   _saveBusy = new BusyIndicator(22, Qt::white, 2.0, _saveButton);
@@ -197,15 +197,15 @@ QWidget* StoreSettingsScreen::_section(const QString& title, int icon, const QLi
   auto* head = new QHBoxLayout();
   auto* iconLabel = new QLabel(card);
   iconLabel->setPixmap(makeIcon(IconKind(icon), QColor(0x19, 0x76, 0xD2), 22).pixmap(22, 22));
-  iconLabel->setStyleSheet(QStringLiteral("border: none;"));
+  
   head->addWidget(iconLabel);
   auto* titleLabel = new QLabel(title, card);
-  titleLabel->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 12pt; border: none;"));
+  titleLabel->setProperty("role", "cardTitle");
   head->addWidget(titleLabel, 1);
   layout->addLayout(head);
   auto* divider = new QFrame(card);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: #E3EAF2; border: none;"));
+  divider->setProperty("role", "divider");
   layout->addWidget(divider);
   for (QWidget* child : children) {
     child->setParent(card);
@@ -228,7 +228,7 @@ QWidget* StoreSettingsScreen::_labelled(const QString& label, QWidget* field, QW
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
   auto* l = new QLabel(label, box);
-  l->setStyleSheet(QStringLiteral("color: #455A64; border: none;"));
+  l->setProperty("role", "fieldLabel");
   layout->addWidget(l);
   field->setParent(box);
   layout->addWidget(field);
@@ -268,16 +268,15 @@ void StoreSettingsScreen::_buildLogoPreview() {
     state = picture.isNull() ? QStringLiteral("missing") : QStringLiteral("picture");
   }
   if (state == QLatin1String("none")) {
-    _logoPreview->setStyleSheet(QStringLiteral("QLabel#logoPreview { background: #EEEEEE; border-radius: 12px; }"));
     _logoPreview->setPixmap(makeIcon(IconKind::Store, QColor(0x9E, 0x9E, 0x9E), 40).pixmap(40, 40));
   } else if (state == QLatin1String("missing")) {
-    _logoPreview->setStyleSheet(QStringLiteral("QLabel#logoPreview { background: #FAFAFA; border-radius: 12px; }"));
     _logoPreview->setPixmap(makeIcon(IconKind::BrokenImage, QColor(0xD3, 0x2F, 0x2F), 40).pixmap(40, 40));
   } else {
-    _logoPreview->setStyleSheet(QStringLiteral("QLabel#logoPreview { background: transparent; }"));
     _logoPreview->setPixmap(picture);
   }
   _logoPreview->setProperty("previewState", state);
+  _logoPreview->style()->unpolish(_logoPreview);
+  _logoPreview->style()->polish(_logoPreview);
 }
 
 QString StoreSettingsScreen::logoPreviewState() const { return _logoPreview->property("previewState").toString(); }

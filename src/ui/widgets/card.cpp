@@ -2,6 +2,8 @@
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace kalvora::ui {
 
@@ -13,6 +15,18 @@ QFrame* makeCard(QWidget* parent) {
   shadow->setOffset(0, 4);
   shadow->setColor(QColor(0, 0, 0, 50));
   card->setGraphicsEffect(shadow);
+  return card;
+}
+
+QFrame* makeTitledCard(const QString& title, QWidget* parent, QVBoxLayout** body) {
+  QFrame* card = makeCard(parent);
+  auto* layout = new QVBoxLayout(card);
+  layout->setContentsMargins(20, 16, 20, 20);
+  layout->setSpacing(8);
+  auto* heading = new QLabel(title, card);
+  heading->setProperty("role", "cardTitle");
+  layout->addWidget(heading);
+  *body = layout;
   return card;
 }
 

@@ -14,11 +14,10 @@ bool askYesNo(QWidget* parent, const Question& question) {
   dialog.setWindowTitle(question.title);
   dialog.setLayoutDirection(Qt::RightToLeft);
   dialog.setModal(true);
-  dialog.setStyleSheet(QStringLiteral("QDialog { background: #FFFFFF; }"));
   auto* layout = new QVBoxLayout(&dialog);
   layout->setContentsMargins(24, 20, 24, 16);
   auto* title = new QLabel(question.title, &dialog);
-  title->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
+  title->setProperty("role", "dialogTitle");
   layout->addWidget(title);
   auto* text = new QLabel(question.text, &dialog);
   text->setObjectName(QStringLiteral("questionText"));
@@ -35,7 +34,7 @@ bool askYesNo(QWidget* parent, const Question& question) {
   auto* yes = new QPushButton(question.yesText, &dialog);
   yes->setObjectName(QStringLiteral("yesButton"));
   if (question.yesIsDestructive) {
-    yes->setStyleSheet(QStringLiteral("QPushButton { background: #D32F2F; color: white; } QPushButton:hover { background: #C62828; }"));
+    yes->setProperty("variant", "danger");
   }
   buttons->addWidget(no);
   buttons->addWidget(yes);

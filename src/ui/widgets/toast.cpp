@@ -11,7 +11,6 @@ Toast::Toast(QWidget* window) : QLabel(window), _timer(new QTimer(this)) {
   setWordWrap(true);
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setTextInteractionFlags(Qt::TextSelectableByMouse);
-  setStyleSheet(QStringLiteral("QLabel#toast { background: #323232; color: #FFFFFF; border-radius: 6px; padding: 12px 18px; }"));
   _timer->setSingleShot(true);
   connect(_timer, &QTimer::timeout, this, &QWidget::hide);
   window->installEventFilter(this);

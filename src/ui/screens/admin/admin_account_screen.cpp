@@ -1,3 +1,4 @@
+#include "ui/widgets/card.h"
 #include "ui/screens/admin/admin_account_screen.h"
 
 #include <QHBoxLayout>
@@ -23,19 +24,6 @@ Q_LOGGING_CATEGORY(lcAdminAccount, "kalvora.admin")
 namespace kalvora::ui {
 
 namespace {
-
-QFrame* card(const QString& title, QWidget* parent, QVBoxLayout** body) {
-  auto* frame = new QFrame(parent);
-  frame->setObjectName(QStringLiteral("card"));
-  auto* layout = new QVBoxLayout(frame);
-  layout->setContentsMargins(20, 16, 20, 20);
-  layout->setSpacing(8);
-  auto* heading = new QLabel(title, frame);
-  heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 12pt; border: none;"));
-  layout->addWidget(heading);
-  *body = layout;
-  return frame;
-}
 
 QPushButton* busyButton(const QString& text, const QString& name, QWidget* parent, BusyIndicator** busy) {
   auto* button = new QPushButton(text, parent);
@@ -64,7 +52,7 @@ AdminAccountScreen::AdminAccountScreen(state::AuthProvider& auth, QWidget* paren
   auto* refused = new QLabel(QStringLiteral("فقط مدیر سیستم به این بخش دسترسی دارد."), _pages);
   refused->setObjectName(QStringLiteral("notManagerText"));
   refused->setAlignment(Qt::AlignCenter);
-  refused->setStyleSheet(QStringLiteral("color: #546E7A; font-size: 12pt;"));
+  refused->setProperty("role", "refusal");
   _pages->addWidget(refused);
 
   auto* scroll = new QScrollArea(_pages);
@@ -94,11 +82,11 @@ AdminAccountScreen::AdminAccountScreen(state::AuthProvider& auth, QWidget* paren
 
 QWidget* AdminAccountScreen::_buildCredentialsCard(QWidget* parent) {
   QVBoxLayout* body = nullptr;
-  QFrame* frame = card(QStringLiteral("تغییر نام کاربری / رمز عبور مدیر"), parent, &body);
+  QFrame* frame = makeTitledCard(QStringLiteral("تغییر نام کاربری / رمز عبور مدیر"), parent, &body);
   frame->setProperty("section", "credentials");
   _currentName = new QLabel(frame);
   _currentName->setObjectName(QStringLiteral("currentUsername"));
-  _currentName->setStyleSheet(QStringLiteral("border: none;"));
+  
   body->addWidget(_currentName);
   _credPassword = new FormField(QStringLiteral("رمز عبور فعلی"), QStringLiteral("credCurrentPasswordField"), true, frame);
   _newUsername = new FormField(QStringLiteral("نام کاربری جدید (اختیاری)"), QStringLiteral("newUsernameField"), false, frame);
@@ -114,11 +102,11 @@ QWidget* AdminAccountScreen::_buildCredentialsCard(QWidget* parent) {
 
 QWidget* AdminAccountScreen::_buildSecurityCard(QWidget* parent) {
   QVBoxLayout* body = nullptr;
-  QFrame* frame = card(QStringLiteral("تنظیم سوال امنیتی مدیر"), parent, &body);
+  QFrame* frame = makeTitledCard(QStringLiteral("تنظیم سوال امنیتی مدیر"), parent, &body);
   frame->setProperty("section", "security");
   auto* note = new QLabel(QStringLiteral("در صورت فراموشی نام کاربری/رمز مدیر، از این سوال برای بازیابی استفاده میشود."), frame);
   note->setWordWrap(true);
-  note->setStyleSheet(QStringLiteral("color: #607D8B; border: none;"));
+  note->setProperty("role", "muted");
   body->addWidget(note);
   _secPassword = new FormField(QStringLiteral("رمز عبور فعلی"), QStringLiteral("secCurrentPasswordField"), true, frame);
   _question = new FormField(QStringLiteral("سوال امنیتی"), QStringLiteral("questionField"), false, frame);

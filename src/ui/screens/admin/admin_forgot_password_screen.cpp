@@ -33,7 +33,7 @@ QLabel* centred(const QString& text, const QString& name, QWidget* parent) {
   label->setObjectName(name);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: #546E7A; font-size: 12pt;"));
+  label->setProperty("role", "refusal");
   return label;
 }
 
@@ -80,12 +80,12 @@ QWidget* AdminForgotPasswordScreen::_buildForm(QWidget* parent) {
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(8);
   auto* title = new QLabel(QStringLiteral("پاسخ به سوال امنیتی مدیر"), card);
-  title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 13pt; border: none;"));
+  title->setProperty("role", "cardTitle");
   layout->addWidget(title);
   _question = new QLabel(card);
   _question->setObjectName(QStringLiteral("questionText"));
   _question->setWordWrap(true);
-  _question->setStyleSheet(QStringLiteral("border: none;"));
+  
   layout->addWidget(_question);
   _answer = new FormField(QStringLiteral("پاسخ امنیتی"), QStringLiteral("answerField"), true, card);
   _password = new FormField(QStringLiteral("رمز جدید"), QStringLiteral("newPasswordField"), true, card);
@@ -107,7 +107,7 @@ QWidget* AdminForgotPasswordScreen::_buildForm(QWidget* parent) {
   layout->addWidget(_confirm);
   _managerName = new QLabel(card);
   _managerName->setObjectName(QStringLiteral("managerNameText"));
-  _managerName->setStyleSheet(QStringLiteral("color: #757575; font-size: 9pt; border: none;"));
+  _managerName->setProperty("role", "caption");
   layout->addWidget(_managerName);
   connect(_confirm, &QPushButton::clicked, this, &AdminForgotPasswordScreen::_reset);
   connect(_answer->edit(), &QLineEdit::returnPressed, this, [this] { _password->edit()->setFocus(); });

@@ -31,7 +31,7 @@ QLabel* centredText(const QString& text, const QString& name, QWidget* parent) {
   label->setObjectName(name);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: #546E7A; font-size: 12pt;"));
+  label->setProperty("role", "refusal");
   return label;
 }
 
@@ -86,10 +86,10 @@ UserManagementScreen::UserManagementScreen(state::AuthProvider& auth, QWidget* p
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   _table->setSelectionMode(QAbstractItemView::NoSelection);
   _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  _table->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background: #ECEFF1; padding: 8px; border: none; font-weight: bold; }"));
+  
   _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   _table->horizontalHeader()->setMinimumSectionSize(90);
-  _table->setStyleSheet(QStringLiteral("QTableWidget { background: #FFFFFF; border: 1px solid #E3EAF2; border-radius: 8px; }"));
+  
   _table->verticalHeader()->setDefaultSectionSize(48);
   _listPages->addWidget(_table);
   layout->addWidget(_listPages, 1);

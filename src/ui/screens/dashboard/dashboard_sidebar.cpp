@@ -102,7 +102,7 @@ DashboardSidebar::DashboardSidebar(QWidget* parent) : QWidget(parent) {
   auto* tagline = new QLabel(QStringLiteral("فروش، انبار و حساب\u200cهای فروشگاه"), this);
   tagline->setObjectName(QStringLiteral("storeTagline"));
   tagline->setAlignment(Qt::AlignCenter);
-  tagline->setStyleSheet(QStringLiteral("color: #78909C; font-size: 10pt;"));
+  tagline->setProperty("role", "tagline");
   layout->addWidget(tagline);
   layout->addSpacing(8);
 
@@ -112,7 +112,7 @@ DashboardSidebar::DashboardSidebar(QWidget* parent) : QWidget(parent) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(_buildMenu());
-  scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+  
   layout->addWidget(scroll, 1);
 
   auto* logout = new QPushButton(makeIcon(IconKind::Logout, QColor(0xC6, 0x28, 0x28)), QStringLiteral("خروج از حساب"), this);
@@ -124,7 +124,7 @@ DashboardSidebar::DashboardSidebar(QWidget* parent) : QWidget(parent) {
   auto* version = new QLabel(QStringLiteral("ورژن برنامه: ") + QString::fromLatin1(core::build::kVersion), this);
   version->setObjectName(QStringLiteral("versionLine"));
   version->setAlignment(Qt::AlignCenter);
-  version->setStyleSheet(QStringLiteral("color: #90A4AE; font-size: 9pt;"));
+  version->setProperty("role", "versionLine");
   layout->addWidget(version);
 
   setStoreName(QString());

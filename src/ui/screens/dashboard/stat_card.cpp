@@ -17,7 +17,6 @@ constexpr qreal kSmallestPoints = 8.0;
 StatCard::StatCard(const QString& title, int iconKind, const QColor& accent, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("statCard"));
   setProperty("role", "tile");
-  setStyleSheet(QStringLiteral("QFrame[role=\"tile\"] { background: #FFFFFF; border-radius: 14px; border: 1px solid #E3EAF2; }"));
   setMinimumHeight(96);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 14, 16, 14);
@@ -41,10 +40,10 @@ StatCard::StatCard(const QString& title, int iconKind, const QColor& accent, QWi
   texts->setSpacing(4);
   _title = new QLabel(title, this);
   _title->setObjectName(QStringLiteral("tileTitle"));
-  _title->setStyleSheet(QStringLiteral("color: #78909C; font-size: 10pt; border: none;"));
+  _title->setProperty("role", "tileTitle");
   _value = new QLabel(this);
   _value->setObjectName(QStringLiteral("tileValue"));
-  _value->setStyleSheet(QStringLiteral("color: #1A1C1E; border: none;"));
+  _value->setProperty("role", "tileValue");
   _value->setMinimumWidth(10);
   texts->addStretch(1);
   texts->addWidget(_title);

@@ -1,3 +1,4 @@
+#include "ui/widgets/card.h"
 #include "ui/forms/amount_field.h"
 #include "ui/screens/parties/party_edit_screen.h"
 
@@ -38,15 +39,7 @@ using data::Party;
 namespace {
 
 QFrame* card(const QString& title, QWidget* parent, QVBoxLayout*& content) {
-  auto* frame = new QFrame(parent);
-  frame->setObjectName(QStringLiteral("card"));
-  content = new QVBoxLayout(frame);
-  content->setContentsMargins(16, 14, 16, 14);
-  content->setSpacing(6);
-  auto* heading = new QLabel(title, frame);
-  heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 12pt; color: #1565C0;"));
-  content->addWidget(heading);
-  return frame;
+  return makeTitledCard(title, parent, &content);
 }
 
 QWidget* labelled(const QString& label, QWidget* input, QWidget* parent) {
@@ -55,7 +48,7 @@ QWidget* labelled(const QString& label, QWidget* input, QWidget* parent) {
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(4);
   auto* text = new QLabel(label, box);
-  text->setStyleSheet(QStringLiteral("color: #455A64;"));
+  text->setProperty("role", "fieldLabel");
   l->addWidget(text);
   l->addWidget(input);
   input->setAccessibleName(label);
@@ -72,7 +65,7 @@ QPlainTextEdit* twoLines(QWidget* parent, const char* name) {
   auto* edit = named(new QPlainTextEdit(parent), name);
   edit->setTabChangesFocus(true);
   edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 2 + 22);
-  edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #FFFFFF; border: 1px solid #90A4AE; border-radius: 6px; padding: 4px; }"));
+  
   return edit;
 }
 
@@ -279,12 +272,12 @@ void PartyEditScreen::_showSavedDialog() {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setLayoutDirection(Qt::RightToLeft);
   dialog->setModal(true);
-  dialog->setStyleSheet(QStringLiteral("QDialog { background: #FFFFFF; }"));
+  
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(32, 24, 32, 16);
   auto* check = new QLabel(QStringLiteral("✔"), dialog);
   check->setAlignment(Qt::AlignCenter);
-  check->setStyleSheet(QStringLiteral("color: #2E7D32; font-size: 48pt;"));
+  check->setProperty("role", "successMark");
   layout->addWidget(check);
   auto* text = new QLabel(QStringLiteral("طرف حساب با موفقیت ثبت شد"), dialog);
   text->setObjectName(QStringLiteral("savedText"));

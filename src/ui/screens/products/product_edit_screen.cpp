@@ -39,7 +39,7 @@ namespace {
 
 QLineEdit* field(const QString& label, const char* name, QVBoxLayout* form, QWidget* parent) {
   auto* l = new QLabel(label, parent);
-  l->setStyleSheet(QStringLiteral("color: #455A64;"));
+  l->setProperty("role", "fieldLabel");
   form->addWidget(l);
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QLatin1String(name));
@@ -100,7 +100,7 @@ ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::opti
   form->setSpacing(6);
   _fileName = new QLabel(formBox);
   _fileName->setObjectName(QStringLiteral("pictureFileName"));
-  _fileName->setStyleSheet(QStringLiteral("color: #757575; font-size: 9pt;"));
+  _fileName->setProperty("role", "caption");
   form->addWidget(_fileName);
   _name = field(QStringLiteral("نام کالا *"), "nameField", form, formBox);
   _nameError = new QLabel(formBox);
@@ -127,8 +127,6 @@ ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::opti
   _picture->setObjectName(QStringLiteral("picturePanel"));
   _picture->setFixedSize(600, 600);
   _picture->setAlignment(Qt::AlignCenter);
-  _picture->setStyleSheet(
-      QStringLiteral("QLabel#picturePanel { background: #F5F5F5; border: 1px solid #BDBDBD; border-radius: 8px; }"));
   picturePanel->addWidget(_picture);
   auto* choose = new QPushButton(QStringLiteral("انتخاب تصویر کالا"), page);
   choose->setObjectName(QStringLiteral("chooseImageButton"));

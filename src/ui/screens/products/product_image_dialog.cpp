@@ -19,7 +19,7 @@ ProductImageDialog::ProductImageDialog(const data::Product& product, QWidget* pa
   layout->setContentsMargins(24, 20, 24, 16);
   auto* title = new QLabel(this);
   title->setObjectName(QStringLiteral("imageDialogTitle"));
-  title->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
+  title->setProperty("role", "dialogTitle");
   layout->addWidget(title);
 
   const QString path = product.imagePath.value_or(QString());
