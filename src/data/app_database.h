@@ -29,6 +29,13 @@ class Statement;
 namespace kalvora::data {
 
 inline constexpr int kSchemaVersion = 13;
+// How long an operation waits for another program's lock on the file before it fails.
+inline constexpr int kBusyTimeoutMs = 5000;
+
+// What AppDatabase::prepare found out about a file.
+struct PreparedFile {
+  bool readOnly = false;
+};
 
 // A left outer join of the main table with a record table: joined."id" = main.<mainColumn>.
 struct Join {
@@ -43,10 +50,20 @@ class AppDatabase : public QObject {
 
   const QString& path() const { return _path; }
 
-  // Opens the file now if it is not open yet (otherwise the first operation does).
-  // Throws DatabaseOpenError with a Persian sentence naming the path.
+  // Checks the file and brings it to the current schema on a short-lived connection of its
+  // own, so it may run on a worker thread: creates a missing file (owner-only), refuses a
+  // damaged, newer or foreign one before writing anything, upgrades, adds the read indexes
+  // (skipped on a read-only file). Throws DatabaseOpenError, whose kind tells busy from bad.
+  static PreparedFile prepare(const QString& path, int busyTimeoutMs = kBusyTimeoutMs);
+
+  // Opens the file now if it is not open yet (otherwise the first operation does), running
+  // prepare() first. Throws DatabaseOpenError with a Persian sentence naming the path.
   void open();
+  // Opens the connection on a file prepare() has just made ready, without preparing again.
+  void openPrepared(const PreparedFile& file);
   bool isOpen() const { return _db != nullptr; }
+  bool isReadOnly() const { return _readOnly; }
+  void setBusyTimeout(int msecs);
   // Closes the connection; the next operation opens the file again.
   void close();
   int schemaVersion();
@@ -92,16 +109,21 @@ class AppDatabase : public QObject {
 
   // ---- live queries ----
   // Runs `fetch` now and after every committed write to one of `tables`; owned by `context`.
+  // When the first run throws, the exception passes and no query is left behind.
   LiveQuery* watch(const QStringList& tables, std::function<void()> fetch, QObject* context);
 
  signals:
   // After every commit that wrote tables (already coalesced per event-loop turn).
   void tablesChanged(const QSet<QString>& tables);
+  // A live query could not re-read after a change; `reason` is a Persian sentence. The query
+  // keeps what it delivered last and tries again after the next change.
+  void liveReadFailed(const QString& reason);
 
  private:
   std::vector<SqlValues> queryRows(const QString& sql, const SqlValues& args);
   int executeWrite(const QString& sql, const SqlValues& args, const QString& table = {});
   SQLite::Statement& prepared(const QString& sql);
+  void exec(const std::string& sql);
   void ensureOpen();
   void afterWrite();
   void scheduleDelivery();
@@ -113,6 +135,9 @@ class AppDatabase : public QObject {
 
   QString _path;
   std::unique_ptr<SQLite::Database> _db;
+  bool _prepared = false;
+  bool _readOnly = false;
+  int _busyTimeoutMs = kBusyTimeoutMs;
   std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> _statements;
   int _transactionDepth = 0;
   int _savepointCounter = 0;

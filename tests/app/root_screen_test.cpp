@@ -36,8 +36,9 @@ class RootScreenTest : public testing::Test {
     config.adBanner = false;
     app = std::make_unique<MyApp>(settings, config);
     app->resize(1200, 800);
-    app->start();
     app->show();
+    app->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->isReady(); }, 10000));
   }
   void logIn() {
     auto* root = app->rootScreen();
