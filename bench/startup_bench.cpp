@@ -3,6 +3,7 @@
 // started the same way. Each run is a fresh process; time is wall time, and "cpu_ms" is the
 // CPU time (user and system) the started process used.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,9 @@ Run runProcess(const std::string& program, const std::string& home) {
     setenv("KALVORA_EXIT_WHEN_SHOWN", "1", 1);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    // Qt's platform notes would drown the table.
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDERR_FILENO);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLockFile>
 #include <QLoggingCategory>
 #include <QSettings>
@@ -103,10 +104,10 @@ void MyApp::_openStored(const QString& path) {
       const data::PreparedFile file = data::AppDatabase::prepare(path, timeout);
       QMetaObject::invokeMethod(this, [this, path, file] { _finishOpen(path, file); }, Qt::QueuedConnection);
     } catch (const data::DatabaseOpenError& e) {
-      QMetaObject::invokeMethod(this, [this, path, e] { _openFailed(path, e); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(this, [this, e] { _openFailed(e); }, Qt::QueuedConnection);
     } catch (const std::exception& e) {
       const data::DatabaseOpenError error(data::DatabaseOpenError::Kind::CannotOpen, QString::fromUtf8(e.what()));
-      QMetaObject::invokeMethod(this, [this, path, error] { _openFailed(path, error); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(this, [this, error] { _openFailed(error); }, Qt::QueuedConnection);
     }
   });
 }
@@ -117,14 +118,14 @@ void MyApp::_finishOpen(const QString& path, const data::PreparedFile& file) {
   try {
     db->openPrepared(file);
   } catch (const data::DatabaseOpenError& e) {
-    _openFailed(path, e);
+    _openFailed(e);
     return;
   }
   _showRoot(std::move(db));
   _setReady();
 }
 
-void MyApp::_openFailed(const QString& path, const data::DatabaseOpenError& error) {
+void MyApp::_openFailed(const data::DatabaseOpenError& error) {
   qCWarning(lcApp) << "Stored database could not be opened, kind" << int(error.kind());
   // A busy file is a good file another program is using: never offer to replace it.
   if (error.kind() == data::DatabaseOpenError::Kind::Busy) {
@@ -134,7 +135,6 @@ void MyApp::_openFailed(const QString& path, const data::DatabaseOpenError& erro
     _lock.reset();
     _showSetup(error.text());
   }
-  Q_UNUSED(path);
   _setReady();
 }
 
@@ -162,7 +162,12 @@ void MyApp::_showWaiting() {
   auto* waiting = new QWidget(this);
   waiting->setObjectName(QStringLiteral("openingScreen"));
   auto* layout = new QVBoxLayout(waiting);
+  layout->addStretch(1);
   layout->addWidget(new ui::BusyIndicator(40), 0, Qt::AlignCenter);
+  auto* note = new QLabel(QStringLiteral("در حال باز کردن پایگاه داده…"), waiting);
+  note->setAlignment(Qt::AlignCenter);
+  layout->addWidget(note);
+  layout->addStretch(1);
   setCentralWidget(waiting);
 }
 

@@ -62,7 +62,7 @@ class MyApp : public QMainWindow {
   bool _lockBook(const QString& path);
   void _openStored(const QString& path);
   void _finishOpen(const QString& path, const data::PreparedFile& file);
-  void _openFailed(const QString& path, const data::DatabaseOpenError& error);
+  void _openFailed(const data::DatabaseOpenError& error);
   void _showBlocked(const QString& message, bool retry);
   void _showWaiting();
   void _setReady();

@@ -149,16 +149,6 @@ PreparedFile AppDatabase::prepare(const QString& path, int busyTimeoutMs) {
   int version = 0;
   try {
     version = db->execAndGet("PRAGMA user_version").getInt();
-    // Nothing is written to a damaged file: an upgrade would spread the damage.
-    const std::string check = db->execAndGet("PRAGMA quick_check").getString();
-    if (check != "ok") {
-      throw DatabaseOpenError(Kind::Damaged,
-                              QStringLiteral("پایگاه داده %1 آسیب دیده است و باز نشد؛ چیزی در آن نوشته نشد (%2).")
-                                  .arg(quoted(path), ltr(QString::fromStdString(check).section(QLatin1Char('\n'), 0, 0))),
-                              SQLITE_CORRUPT);
-    }
-  } catch (const DatabaseOpenError&) {
-    throw;
   } catch (const std::exception& e) {
     throw readFailure(path, e);
   }
@@ -190,6 +180,14 @@ PreparedFile AppDatabase::prepare(const QString& path, int busyTimeoutMs) {
     return result;
   }
 
+  auto rollback = [&] {
+    if (sqlite3_get_autocommit(db->getHandle())) return;
+    try {
+      db->exec("ROLLBACK");
+    } catch (const std::exception& r) {
+      qCWarning(lcDatabase) << "rollback of the schema work failed:" << r.what();
+    }
+  };
   // IMMEDIATE: waits for another program's lock now rather than failing halfway.
   try {
     db->exec("BEGIN IMMEDIATE");
@@ -201,6 +199,15 @@ PreparedFile AppDatabase::prepare(const QString& path, int busyTimeoutMs) {
     throw readFailure(path, e);
   }
   try {
+    // Nothing is written to a damaged file: an upgrade would spread the damage. Checked only
+    // before a write, as it reads the whole file (about a second for five busy years).
+    const std::string check = db->execAndGet("PRAGMA quick_check").getString();
+    if (check != "ok") {
+      throw DatabaseOpenError(Kind::Damaged,
+                              QStringLiteral("پایگاه داده %1 آسیب دیده است و باز نشد؛ چیزی در آن نوشته نشد (%2).")
+                                  .arg(quoted(path), ltr(QString::fromStdString(check).section(QLatin1Char('\n'), 0, 0))),
+                              SQLITE_CORRUPT);
+    }
     auto exec = [&](const QString& sql) { db->exec(sql.toStdString()); };
     auto hasColumn = [&](const QString& table, const QString& column) {
       SQLite::Statement q(*db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
@@ -217,19 +224,17 @@ PreparedFile AppDatabase::prepare(const QString& path, int busyTimeoutMs) {
     if (upgrade) db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
     for (const QString& sql : indexes) exec(sql);
     db->exec("COMMIT");
+  } catch (const DatabaseOpenError&) {
+    rollback();
+    throw;
   } catch (const std::exception& e) {
-    if (!sqlite3_get_autocommit(db->getHandle())) {
-      try {
-        db->exec("ROLLBACK");
-      } catch (const std::exception& r) {
-        qCWarning(lcDatabase) << "rollback of the schema work failed:" << r.what();
-      }
-    }
+    rollback();
+    const int code = sqliteCode(e);
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) throw readFailure(path, e);
     if (!upgrade) {
       qCWarning(lcDatabase) << "read indexes not created:" << e.what();
       return result;
     }
-    const int code = sqliteCode(e);
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) throw readFailure(path, e);
     throw DatabaseOpenError(Kind::UpgradeFailed,
                             QStringLiteral("پایگاه داده %1 به نسخه‌ی جاری به‌روز نشد: %2").arg(quoted(path), because(e)),
