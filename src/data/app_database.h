@@ -52,8 +52,9 @@ class AppDatabase : public QObject {
 
   // Checks the file and brings it to the current schema on a short-lived connection of its
   // own, so it may run on a worker thread: creates a missing file (owner-only), refuses a
-  // damaged, newer or foreign one before writing anything, upgrades, adds the read indexes
-  // (skipped on a read-only file). Throws DatabaseOpenError, whose kind tells busy from bad.
+  // newer or foreign file, checks the integrity before any write and refuses a damaged one,
+  // upgrades, adds the read indexes (skipped, and logged, on a read-only file). Throws
+  // DatabaseOpenError, whose kind tells a busy file from a bad one.
   static PreparedFile prepare(const QString& path, int busyTimeoutMs = kBusyTimeoutMs);
 
   // Opens the file now if it is not open yet (otherwise the first operation does), running
