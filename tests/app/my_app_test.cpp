@@ -185,7 +185,11 @@ TEST_F(MyAppTest, BooksInUseByAnotherProgramOfferRetryAndKeepThePath) {
   auto* retry = button(app->blockedScreen(), "retryButton");
   ASSERT_TRUE(retry);
   EXPECT_EQ(retry->text(), "تلاش دوباره");
-  saveScreenshot(app.get(), "books_in_use");
+  if (!qEnvironmentVariableIsEmpty("KALVORA_SCREENSHOT_DIR")) {
+    kalvora::ui::applyTheme(*qApp);
+    QTest::qWait(30);
+    saveScreenshot(app.get(), "books_in_use");
+  }
 
   QTest::mouseClick(retry, Qt::LeftButton);  // still locked: told again
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->isReady() && app->blockedScreen(); }, 10000));
