@@ -94,7 +94,7 @@ void DbPathSetupScreen::setError(const QString& text) {
   _error->setVisible(!text.isEmpty());
 }
 
-QString DbPathSetupScreen::errorText() const { return _error->isVisible() ? _error->text() : QString(); }
+QString DbPathSetupScreen::errorText() const { return _error->isHidden() ? QString() : _error->text(); }
 
 void DbPathSetupScreen::_setBusy(bool busy) {
   _busy = busy;

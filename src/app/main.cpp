@@ -15,13 +15,20 @@ int main(int argc, char** argv) {
 
   QSettings settings;
   kalvora::app::MyApp window(settings, kalvora::app::AppConfig::fromEnvironment());
-  window.start();
+  // Used by the start-up benchmark: leave as soon as the first real screen is on show, with
+  // status 3 when it is not the login (the books did not open).
+  if (qEnvironmentVariableIsSet("KALVORA_EXIT_WHEN_SHOWN")) {
+    QObject::connect(
+        &window, &kalvora::app::MyApp::startFinished, &app,
+        [&window] { QApplication::exit(window.rootScreen() && window.rootScreen()->showsLogin() ? 0 : 3); },
+        Qt::QueuedConnection);
+  }
+  // Shown first: the database is checked and opened while the window shows its busy state.
   window.showMaximized();
+  window.start();
   QTimer::singleShot(0, &window, [&window] {
     window.raise();
     window.activateWindow();
-    // Used by the start-up benchmark: leave as soon as the first screen is on show.
-    if (qEnvironmentVariableIsSet("KALVORA_EXIT_WHEN_SHOWN")) QApplication::quit();
   });
   return app.exec();
 }

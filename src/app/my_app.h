@@ -4,10 +4,15 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <thread>
 
+#include "data/app_database.h"
+
+#include "app/db_blocked_screen.h"
 #include "app/db_path_setup_screen.h"
 #include "app/root_screen.h"
 
+class QLockFile;
 class QSettings;
 
 namespace kalvora::app {
@@ -17,6 +22,7 @@ class AppServices;
 struct AppConfig {
   QString initialAdminPassword = QStringLiteral("pevko");
   bool adBanner = true;  // the dashboard's advertisement strip
+  int busyTimeoutMs = data::kBusyTimeoutMs;  // how long opening waits for another program's lock
   // Reads the deployment settings from the environment (see README).
   static AppConfig fromEnvironment();
 };
@@ -30,22 +36,41 @@ class MyApp : public QMainWindow {
   MyApp(QSettings& settings, AppConfig config, QWidget* parent = nullptr);
   ~MyApp() override;
 
-  // Examines the stored path and shows the folder choice or the root screen.
+  // Examines the stored path and shows the folder choice or, once the file is checked and
+  // upgraded on a worker thread (the window shows its busy state meanwhile), the root
+  // screen. startFinished() tells when a screen other than the busy state is on show.
   void start();
   bool isReady() const { return _ready; }
   AppServices* services() const { return _services.get(); }
   DbPathSetupScreen* setupScreen() const { return _setup; }
   RootScreen* rootScreen() const { return _root; }
+  // Shown when the file is in use by another program or another Kalvora.
+  DbBlockedScreen* blockedScreen() const { return _blocked; }
+
+  // Where the one-Kalvora-per-file lock of `dbPath` lives.
+  static QString lockPath(const QString& dbPath) { return dbPath + QStringLiteral(".lock"); }
 
   // Called with the folder the user chose; throws with a readable text when the file there
   // cannot be opened, so the folder-choice screen can show it.
   void _onDbDirSelected(const QString& folder);
 
+ signals:
+  void startFinished();
+
  private:
+  // Takes the lock beside `path`; false when another Kalvora holds it.
+  bool _lockBook(const QString& path);
+  void _openStored(const QString& path);
+  void _finishOpen(const QString& path, const data::PreparedFile& file);
+  void _openFailed(const data::DatabaseOpenError& error);
+  void _showBlocked(const QString& message, bool retry);
+  void _showWaiting();
+  void _setReady();
   void _showSetup(const QString& error = {});
   // After a restore: the restored file is opened afresh and the login screen shown.
   void _reopenAfterRestore();
   void _openAndShowRoot(const QString& path);
+  void _showRoot(std::unique_ptr<data::AppDatabase> db);
 
   QSettings& _settings;
   AppConfig _config;
@@ -53,6 +78,9 @@ class MyApp : public QMainWindow {
   std::unique_ptr<AppServices> _services;
   QPointer<DbPathSetupScreen> _setup;
   QPointer<RootScreen> _root;
+  QPointer<DbBlockedScreen> _blocked;
+  std::unique_ptr<QLockFile> _lock;
+  std::thread _preparing;
 };
 
 }  // namespace kalvora::app

@@ -17,6 +17,7 @@
 #include "ui/screens/products/product_list_screen.h"
 #include "ui/screens/store_settings_screen.h"
 #include "ui/widgets/navigation_stack.h"
+#include "ui/widgets/toast.h"
 
 namespace kalvora::app {
 
@@ -27,6 +28,9 @@ RootScreen::RootScreen(AppServices& services, Options options, QWidget* parent)
   setObjectName(QStringLiteral("rootScreen"));
   setLayoutDirection(Qt::RightToLeft);
   connect(&_services.auth(), &state::AuthProvider::changed, this, &RootScreen::_rebuild);
+  // A list that could not re-read keeps its rows; the user is told at the bottom of the window.
+  connect(&_services.database(), &data::AppDatabase::liveReadFailed, this,
+          [this](const QString& reason) { ui::Toast::show(this, QStringLiteral("فهرست به‌روز نشد: ") + reason); });
   _rebuild();
 }
 

@@ -3,10 +3,13 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QLoggingCategory>
 #include <QMetaObject>
 
+#include "core/number_utils.h"
 #include "data/schema.h"
 #include "data/sql_functions.h"
 
@@ -17,6 +20,76 @@ namespace kalvora::data {
 namespace {
 
 QString sqliteText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+int sqliteCode(const std::exception& e) {
+  const auto* s = dynamic_cast<const SQLite::Exception*>(&e);
+  return s && s->getErrorCode() > 0 ? (s->getErrorCode() & 0xff) : SQLITE_ERROR;
+}
+
+using Kind = DatabaseOpenError::Kind;
+
+QString quoted(const QString& path) { return QStringLiteral("«") + ltr(path) + QStringLiteral("»"); }
+
+// The reason SQLite gave, Persian first, as the tail of an opening message.
+QString because(const std::exception& e) {
+  return sqliteReason(sqliteCode(e)) + QStringLiteral(" (") + ltr(sqliteText(e)) + QStringLiteral(")");
+}
+
+// A failure while reading an existing file, named by its cause.
+DatabaseOpenError readFailure(const QString& path, const std::exception& e) {
+  const int code = sqliteCode(e);
+  switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return DatabaseOpenError(Kind::Busy,
+                               QStringLiteral("پایگاه داده %1 در حال استفاده‌ی برنامه‌ی دیگری است و اکنون باز نمی‌شود. "
+                                              "آن برنامه را ببندید و دوباره تلاش کنید.")
+                                   .arg(quoted(path)),
+                               code);
+    case SQLITE_CORRUPT:
+      return DatabaseOpenError(Kind::Damaged,
+                               QStringLiteral("پایگاه داده %1 آسیب دیده است و باز نشد؛ چیزی در آن نوشته نشد (%2).")
+                                   .arg(quoted(path), ltr(sqliteText(e))),
+                               code);
+    case SQLITE_NOTADB:
+      return DatabaseOpenError(Kind::NotADatabase,
+                               QStringLiteral("فایل %1 یک پایگاه داده معتبر نیست و باز نشد (%2).")
+                                   .arg(quoted(path), ltr(sqliteText(e))),
+                               code);
+    default:
+      return DatabaseOpenError(Kind::CannotOpen,
+                               QStringLiteral("فایل پایگاه داده %1 باز نشد: %2").arg(quoted(path), because(e)), code);
+  }
+}
+
+// A new file holds password hashes: only its owner may read or write it.
+void createOwnerOnly(const QString& path) {
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return;
+  if (QFileInfo::exists(path)) return;  // made by another program a moment ago
+  throw DatabaseOpenError(Kind::CannotOpen, QStringLiteral("فایل پایگاه داده در مسیر %1 ساخته نشد (%2).")
+                                                  .arg(quoted(path), ltr(file.errorString())));
+}
+
+// A file that nobody may write is opened read-only even by a user who could write it anyway.
+bool markedReadOnly(const QString& path) {
+  // The mode bits only: WriteUser says what this user may do, which for an administrator is anything.
+  constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  return !(QFileInfo(path).permissions() & anyWrite);
+}
+
+QStringList missingReadIndexes(SQLite::Database& db) {
+  QStringList missing;
+  SQLite::Statement q(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+  static const QRegularExpression name(QStringLiteral("INDEX IF NOT EXISTS \"([^\"]+)\""));
+  for (const QString& sql : schema::readIndexStatements()) {
+    const QString index = name.match(sql).captured(1);
+    q.reset();
+    q.bind(1, index.toStdString());
+    if (!q.executeStep()) missing << sql;
+  }
+  return missing;
+}
 
 }  // namespace
 
@@ -34,6 +107,7 @@ void AppDatabase::close() {
   _statements.clear();
   if (_db) sqlite3_update_hook(_db->getHandle(), nullptr, nullptr);
   _db.reset();
+  _prepared = false;
   _transactionDepth = 0;
   _uncommitted.clear();
   _uncommittedRows.clear();
@@ -41,38 +115,101 @@ void AppDatabase::close() {
 
 void AppDatabase::open() { ensureOpen(); }
 
+void AppDatabase::openPrepared(const PreparedFile& file) {
+  if (_db) return;
+  _prepared = true;
+  _readOnly = file.readOnly;
+  ensureOpen();
+}
+
+void AppDatabase::setBusyTimeout(int msecs) {
+  _busyTimeoutMs = msecs;
+  if (_db) _db->setBusyTimeout(msecs);
+}
+
 // The user name length rule of the "users" table, checked before any SQL on insert and update.
 void AppDatabase::checkUsername(const QString& username) const {
   if (username.size() < 3 || username.size() > 32)
     throw RecordRefusedError(QStringLiteral("نام کاربری باید بین ۳ تا ۳۲ کاراکتر باشد."));
 }
 
-void AppDatabase::ensureOpen() {
-  if (_db) return;
-  std::unique_ptr<SQLite::Database> db;
+PreparedFile AppDatabase::prepare(const QString& path, int busyTimeoutMs) {
+  if (!QFileInfo::exists(path)) createOwnerOnly(path);
+  PreparedFile result;
+  result.readOnly = markedReadOnly(path);
+
+  std::optional<SQLite::Database> db;
   try {
-    db = std::make_unique<SQLite::Database>(_path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.emplace(path.toStdString(), result.readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE, busyTimeoutMs);
   } catch (const std::exception& e) {
-    throw DatabaseOpenError(QStringLiteral("فایل پایگاه داده در مسیر «%1» باز یا ساخته نشد: %2").arg(_path, sqliteText(e)));
+    throw DatabaseOpenError(Kind::CannotOpen,
+                            QStringLiteral("فایل پایگاه داده %1 باز نشد: %2").arg(quoted(path), because(e)), sqliteCode(e));
   }
+  // SQLite falls back to reading when the file cannot be opened for writing.
+  if (sqlite3_db_readonly(db->getHandle(), "main") == 1) result.readOnly = true;
 
   int version = 0;
   try {
     version = db->execAndGet("PRAGMA user_version").getInt();
   } catch (const std::exception& e) {
-    throw DatabaseOpenError(
-        QStringLiteral("فایل «%1» یک پایگاه داده معتبر نیست و باز نشد (%2).").arg(_path, sqliteText(e)));
+    throw readFailure(path, e);
   }
   // A file from a newer program would be damaged by writing our version into it.
   if (version > kSchemaVersion) {
-    throw DatabaseOpenError(QStringLiteral("پایگاه داده «%1» با نسخه جدیدتری از برنامه ساخته شده است (نسخه %2) "
+    throw DatabaseOpenError(Kind::NewerVersion,
+                            QStringLiteral("پایگاه داده %1 با نسخه‌ی جدیدتری از برنامه ساخته شده است (نسخه‌ی %2) "
                                            "و با این نسخه باز نمی‌شود.")
-                                .arg(_path)
-                                .arg(version));
+                                .arg(quoted(path), core::toPersianDigits(QString::number(version))));
   }
 
+  const bool upgrade = version != kSchemaVersion;
+  if (upgrade && result.readOnly) {
+    throw DatabaseOpenError(Kind::ReadOnly,
+                            QStringLiteral("فایل پایگاه داده %1 فقط‌خواندنی است و باید برای به‌روزرسانی به نسخه‌ی جاری "
+                                           "نوشتنی باشد.")
+                                .arg(quoted(path)),
+                            SQLITE_READONLY);
+  }
+  QStringList indexes;
   try {
-    SQLite::Transaction tx(*db);
+    indexes = missingReadIndexes(*db);
+  } catch (const std::exception& e) {
+    throw readFailure(path, e);
+  }
+  if (!upgrade && indexes.isEmpty()) return result;
+  if (result.readOnly) {
+    qCInfo(lcDatabase) << "read-only file: the read indexes are not created" << indexes.size() << "missing";
+    return result;
+  }
+
+  auto rollback = [&] {
+    if (sqlite3_get_autocommit(db->getHandle())) return;
+    try {
+      db->exec("ROLLBACK");
+    } catch (const std::exception& r) {
+      qCWarning(lcDatabase) << "rollback of the schema work failed:" << r.what();
+    }
+  };
+  // IMMEDIATE: waits for another program's lock now rather than failing halfway.
+  try {
+    db->exec("BEGIN IMMEDIATE");
+  } catch (const std::exception& e) {
+    if (!upgrade) {
+      qCWarning(lcDatabase) << "read indexes not created:" << e.what();
+      return result;
+    }
+    throw readFailure(path, e);
+  }
+  try {
+    // Nothing is written to a damaged file: an upgrade would spread the damage. Checked only
+    // before a write, as it reads the whole file (about a second for five busy years).
+    const std::string check = db->execAndGet("PRAGMA quick_check").getString();
+    if (check != "ok") {
+      throw DatabaseOpenError(Kind::Damaged,
+                              QStringLiteral("پایگاه داده %1 آسیب دیده است و باز نشد؛ چیزی در آن نوشته نشد (%2).")
+                                  .arg(quoted(path), ltr(QString::fromStdString(check).section(QLatin1Char('\n'), 0, 0))),
+                              SQLITE_CORRUPT);
+    }
     auto exec = [&](const QString& sql) { db->exec(sql.toStdString()); };
     auto hasColumn = [&](const QString& table, const QString& column) {
       SQLite::Statement q(*db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
@@ -86,22 +223,57 @@ void AppDatabase::ensureOpen() {
       qCInfo(lcDatabase) << "upgrading schema from version" << version;
       schema::upgrade(version, exec, hasColumn);
     }
-    if (version != kSchemaVersion) db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
-    for (const QString& sql : schema::readIndexStatements()) exec(sql);
-    tx.commit();
+    if (upgrade) db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    for (const QString& sql : indexes) exec(sql);
+    db->exec("COMMIT");
+  } catch (const DatabaseOpenError&) {
+    rollback();
+    throw;
   } catch (const std::exception& e) {
-    throw DatabaseOpenError(
-        QStringLiteral("پایگاه داده «%1» به نسخه جاری به‌روز نشد: %2").arg(_path, sqliteText(e)));
+    rollback();
+    const int code = sqliteCode(e);
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) throw readFailure(path, e);
+    if (!upgrade) {
+      qCWarning(lcDatabase) << "read indexes not created:" << e.what();
+      return result;
+    }
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) throw readFailure(path, e);
+    throw DatabaseOpenError(Kind::UpgradeFailed,
+                            QStringLiteral("پایگاه داده %1 به نسخه‌ی جاری به‌روز نشد: %2").arg(quoted(path), because(e)),
+                            code);
   }
+  return result;
+}
 
-  _db = std::move(db);
+void AppDatabase::ensureOpen() {
+  if (_db) return;
+  if (!_prepared) _readOnly = prepare(_path, _busyTimeoutMs).readOnly;
+  try {
+    _db = std::make_unique<SQLite::Database>(_path.toStdString(),
+                                             _readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE, _busyTimeoutMs);
+  } catch (const std::exception& e) {
+    throw readFailure(_path, e);
+  }
+  _prepared = true;
   registerSqlFunctions(_db->getHandle());
   sqlite3_update_hook(_db->getHandle(), &AppDatabase::updateHook, this);
 }
 
 int AppDatabase::schemaVersion() {
   ensureOpen();
-  return _db->execAndGet("PRAGMA user_version").getInt();
+  try {
+    return _db->execAndGet("PRAGMA user_version").getInt();
+  } catch (const std::exception& e) {
+    throw sqliteError(e);
+  }
+}
+
+void AppDatabase::exec(const std::string& sql) {
+  try {
+    _db->exec(sql);
+  } catch (const std::exception& e) {
+    throw sqliteError(e);
+  }
 }
 
 SQLite::Statement& AppDatabase::prepared(const QString& sql) {
@@ -110,7 +282,7 @@ SQLite::Statement& AppDatabase::prepared(const QString& sql) {
     try {
       it = _statements.emplace(sql, std::make_unique<SQLite::Statement>(*_db, sql.toStdString())).first;
     } catch (const std::exception& e) {
-      throw DataError(sqliteText(e));
+      throw sqliteError(e);
     }
   }
   SQLite::Statement& st = *it->second;
@@ -135,7 +307,7 @@ std::vector<SqlValues> AppDatabase::queryRows(const QString& sql, const SqlValue
     st.reset();
   } catch (const std::exception& e) {
     st.tryReset();
-    throw DataError(sqliteText(e));
+    throw sqliteError(e);
   }
   return rows;
 }
@@ -162,7 +334,7 @@ int AppDatabase::executeWrite(const QString& sql, const SqlValues& args, const Q
     st.reset();
   } catch (const std::exception& e) {
     st.tryReset();
-    throw DataError(sqliteText(e));
+    throw sqliteError(e);
   }
   if (!table.isEmpty() && changed > 0) {
     _uncommitted.insert(table);
@@ -228,11 +400,9 @@ void AppDatabase::transaction(const std::function<void()>& block) {
     block();  // joins the outer transaction
     return;
   }
-  try {
-    _db->exec("BEGIN");
-  } catch (const std::exception& e) {
-    throw DataError(sqliteText(e));
-  }
+  // IMMEDIATE takes the write lock now, waiting for another program's: a deferred BEGIN that
+  // reads first could meet a second writer halfway and fail without waiting.
+  exec(_readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
   _transactionDepth = 1;
   try {
     block();
@@ -259,7 +429,7 @@ void AppDatabase::transaction(const std::function<void()>& block) {
     _transactionDepth = 0;
     _uncommitted.clear();
     _uncommittedRows.clear();
-    throw DataError(sqliteText(e));
+    throw sqliteError(e);
   }
   _transactionDepth = 0;
   afterWrite();
@@ -269,15 +439,15 @@ void AppDatabase::savepoint(const std::function<void()>& block) {
   ensureOpen();
   const std::string name = "kalvora_sp_" + std::to_string(++_savepointCounter);
   auto body = [&] {
-    _db->exec("SAVEPOINT " + name);
+    exec("SAVEPOINT " + name);
     try {
       block();
     } catch (...) {
-      _db->exec("ROLLBACK TO " + name);
-      _db->exec("RELEASE " + name);
+      exec("ROLLBACK TO " + name);
+      exec("RELEASE " + name);
       throw;
     }
-    _db->exec("RELEASE " + name);
+    exec("RELEASE " + name);
   };
   if (_transactionDepth > 0) {
     body();
@@ -287,10 +457,11 @@ void AppDatabase::savepoint(const std::function<void()>& block) {
 }
 
 LiveQuery* AppDatabase::watch(const QStringList& tables, std::function<void()> fetch, QObject* context) {
-  auto* query = new LiveQuery(QSet<QString>(tables.begin(), tables.end()), std::move(fetch), context);
-  _liveQueries.emplace_back(query);
-  query->refresh();
-  return query;
+  auto query = std::make_unique<LiveQuery>(QSet<QString>(tables.begin(), tables.end()), std::move(fetch));
+  query->refresh();  // a first read that fails leaves nothing registered
+  query->setParent(context);
+  _liveQueries.emplace_back(query.get());
+  return query.release();
 }
 
 void AppDatabase::scheduleDelivery() {
@@ -307,7 +478,21 @@ void AppDatabase::deliver() {
   std::erase_if(_liveQueries, [](const QPointer<LiveQuery>& q) { return q.isNull(); });
   const std::vector<QPointer<LiveQuery>> queries = _liveQueries;
   for (const QPointer<LiveQuery>& q : queries) {
-    if (q && q->tables().intersects(written)) q->refresh();
+    if (!q || !q->tables().intersects(written)) continue;
+    // A failed re-read leaves the screen its last rows; it must not leave the event loop.
+    try {
+      q->refresh();
+    } catch (const std::exception& e) {
+      const DataError error = sqliteError(e);
+      qCWarning(lcDatabase) << "live query not refreshed:" << e.what();
+      emit liveReadFailed(error.text());
+      if (error.isBusy()) {
+        // The others would wait out the same lock one by one: they run again, with this
+        // query, after the next committed change.
+        _dirty.unite(written);
+        break;
+      }
+    }
   }
   emit tablesChanged(written);
   emit rowsChanged(rows);

@@ -30,6 +30,13 @@ class Statement;
 namespace kalvora::data {
 
 inline constexpr int kSchemaVersion = 13;
+// How long an operation waits for another program's lock on the file before it fails.
+inline constexpr int kBusyTimeoutMs = 5000;
+
+// What AppDatabase::prepare found out about a file.
+struct PreparedFile {
+  bool readOnly = false;
+};
 
 // What one committed write did to a table: the ids of rows updated in place, and whether rows
 // were added or removed (or the table changed in a way the row hook cannot tell).
@@ -52,10 +59,21 @@ class AppDatabase : public QObject {
 
   const QString& path() const { return _path; }
 
-  // Opens the file now if it is not open yet (otherwise the first operation does).
-  // Throws DatabaseOpenError with a Persian sentence naming the path.
+  // Checks the file and brings it to the current schema on a short-lived connection of its
+  // own, so it may run on a worker thread: creates a missing file (owner-only), refuses a
+  // newer or foreign file, checks the integrity before any write and refuses a damaged one,
+  // upgrades, adds the read indexes (skipped, and logged, on a read-only file). Throws
+  // DatabaseOpenError, whose kind tells a busy file from a bad one.
+  static PreparedFile prepare(const QString& path, int busyTimeoutMs = kBusyTimeoutMs);
+
+  // Opens the file now if it is not open yet (otherwise the first operation does), running
+  // prepare() first. Throws DatabaseOpenError with a Persian sentence naming the path.
   void open();
+  // Opens the connection on a file prepare() has just made ready, without preparing again.
+  void openPrepared(const PreparedFile& file);
   bool isOpen() const { return _db != nullptr; }
+  bool isReadOnly() const { return _readOnly; }
+  void setBusyTimeout(int msecs);
   // Closes the connection; the next operation opens the file again.
   void close();
   int schemaVersion();
@@ -101,6 +119,7 @@ class AppDatabase : public QObject {
 
   // ---- live queries ----
   // Runs `fetch` now and after every committed write to one of `tables`; owned by `context`.
+  // When the first run throws, the exception passes and no query is left behind.
   LiveQuery* watch(const QStringList& tables, std::function<void()> fetch, QObject* context);
 
  signals:
@@ -109,11 +128,15 @@ class AppDatabase : public QObject {
   // The same moment, row by row where the writes say which rows they touched; a list uses it
   // to re-read only the rows that changed.
   void rowsChanged(const kalvora::data::TableChanges& changes);
+  // A live query could not re-read after a change; `reason` is a Persian sentence. The query
+  // keeps what it delivered last and tries again after the next change.
+  void liveReadFailed(const QString& reason);
 
  private:
   std::vector<SqlValues> queryRows(const QString& sql, const SqlValues& args);
   int executeWrite(const QString& sql, const SqlValues& args, const QString& table = {});
   SQLite::Statement& prepared(const QString& sql);
+  void exec(const std::string& sql);
   void ensureOpen();
   void afterWrite();
   void scheduleDelivery();
@@ -125,6 +148,9 @@ class AppDatabase : public QObject {
 
   QString _path;
   std::unique_ptr<SQLite::Database> _db;
+  bool _prepared = false;
+  bool _readOnly = false;
+  int _busyTimeoutMs = kBusyTimeoutMs;
   std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> _statements;
   int _transactionDepth = 0;
   int _savepointCounter = 0;

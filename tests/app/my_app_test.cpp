@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QFile>
 #include <QLabel>
+#include <QLockFile>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -26,13 +30,15 @@ class MyAppTest : public testing::Test {
   TempDatabase tmp;
   QSettings settings{tmp.dir() + "/settings.ini", QSettings::IniFormat};
 
-  std::unique_ptr<MyApp> startApp() {
+  std::unique_ptr<MyApp> startApp(bool wait = true) {
     AppConfig config;
     config.adBanner = false;  // no network in tests
+    config.busyTimeoutMs = 50;
     auto app = std::make_unique<MyApp>(settings, config);
     app->resize(1400, 900);
-    app->start();
     app->show();
+    app->start();
+    if (wait) EXPECT_TRUE(QTest::qWaitFor([&] { return app->isReady(); }, 10000));
     return app;
   }
   QString storedPath() { return settings.value("db_path").toString(); }
@@ -151,4 +157,101 @@ TEST_F(MyAppTest, UnusableFilesAreReportedWithTheirPathAndNeverTouched) {
   QTest::mouseClick(button(setup, "defaultFolderButton"), Qt::LeftButton);
   ASSERT_TRUE(app->rootScreen());
   EXPECT_EQ(storedPath(), QDir::toNativeSeparators(tmp.dir() + "/kalvora.sqlite"));
+}
+
+TEST_F(MyAppTest, WindowShowsItsBusyStateWhileTheBooksAreOpened) {
+  settings.setValue("db_path", tmp.path());
+  { kalvora::data::AppDatabase(tmp.path()).open(); }
+  auto app = startApp(false);
+  EXPECT_FALSE(app->isReady());  // the file is checked off the window's thread
+  EXPECT_EQ(app->centralWidget()->objectName(), "openingScreen");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->isReady(); }, 10000));
+  ASSERT_TRUE(app->rootScreen());
+  EXPECT_TRUE(app->rootScreen()->showsLogin());
+}
+
+TEST_F(MyAppTest, BooksInUseByAnotherProgramOfferRetryAndKeepThePath) {
+  settings.setValue("db_path", tmp.path());
+  { kalvora::data::AppDatabase(tmp.path()).open(); }
+  SQLite::Database other(tmp.path().toStdString(), SQLite::OPEN_READWRITE);
+  other.exec("BEGIN EXCLUSIVE");
+
+  auto app = startApp();
+  EXPECT_FALSE(app->setupScreen());  // never an offer to put the books elsewhere
+  EXPECT_FALSE(app->rootScreen());
+  ASSERT_TRUE(app->blockedScreen());
+  EXPECT_TRUE(app->blockedScreen()->message().contains("در حال استفاده‌ی برنامه‌ی دیگری است"))
+      << app->blockedScreen()->message().toStdString();
+  auto* retry = button(app->blockedScreen(), "retryButton");
+  ASSERT_TRUE(retry);
+  EXPECT_EQ(retry->text(), "تلاش دوباره");
+  if (!qEnvironmentVariableIsEmpty("KALVORA_SCREENSHOT_DIR")) {
+    kalvora::ui::applyTheme(*qApp);
+    QTest::qWait(30);
+    saveScreenshot(app.get(), "books_in_use");
+  }
+
+  QTest::mouseClick(retry, Qt::LeftButton);  // still locked: told again
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->isReady() && app->blockedScreen(); }, 10000));
+  EXPECT_FALSE(app->rootScreen());
+
+  other.exec("ROLLBACK");
+  QTest::mouseClick(button(app->blockedScreen(), "retryButton"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->isReady() && app->rootScreen(); }, 10000));
+  EXPECT_TRUE(app->rootScreen()->showsLogin());
+  EXPECT_EQ(storedPath(), tmp.path());
+}
+
+namespace {
+
+constexpr const char* kLockHolderEnv = "KALVORA_TEST_LOCK_AND_DIE";
+
+}  // namespace
+
+// Run by the test below in another process: takes the lock and dies without releasing it.
+TEST(MyAppHelper, TakesTheBooksLockAndDies) {
+  const QString lockFile = qEnvironmentVariable(kLockHolderEnv);
+  if (lockFile.isEmpty()) GTEST_SKIP() << "run by SecondKalvoraOnTheSameBooksIsRefused";
+  QLockFile lock(lockFile);
+  ASSERT_TRUE(lock.tryLock(0));
+  std::_Exit(0);
+}
+
+TEST_F(MyAppTest, SecondKalvoraOnTheSameBooksIsRefused) {
+  settings.setValue("db_path", tmp.path());
+  { kalvora::data::AppDatabase(tmp.path()).open(); }
+  {
+    auto first = startApp();
+    ASSERT_TRUE(first->rootScreen());
+    auto second = startApp();
+    EXPECT_FALSE(second->rootScreen());
+    EXPECT_FALSE(second->services());
+    ASSERT_TRUE(second->blockedScreen());
+    EXPECT_TRUE(second->blockedScreen()->message().contains("در برنامه‌ی Kalvora دیگری باز است"));
+    EXPECT_FALSE(button(second->blockedScreen(), "retryButton"));
+    EXPECT_TRUE(button(second->blockedScreen(), "closeButton"));
+
+    // Choosing that folder from another start is refused the same way.
+    settings.remove("db_path");
+    auto third = startApp();
+    ASSERT_TRUE(third->setupScreen());
+    third->setupScreen()->setFolderPicker([&](QWidget*) { return tmp.dir(); });
+    QTest::mouseClick(button(third->setupScreen(), "chooseFolderButton"), Qt::LeftButton);
+    EXPECT_TRUE(third->setupScreen()->errorText().contains("در برنامه‌ی Kalvora دیگری باز است"));
+    EXPECT_FALSE(settings.contains("db_path"));
+    settings.setValue("db_path", tmp.path());
+  }
+
+  // A Kalvora that crashed leaves its lock file behind; it does not keep the books shut.
+  QProcess crashed;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kLockHolderEnv, MyApp::lockPath(tmp.path()));
+  crashed.setProcessEnvironment(env);
+  crashed.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=MyAppHelper.TakesTheBooksLockAndDies"});
+  ASSERT_TRUE(crashed.waitForFinished(60000));
+  ASSERT_EQ(crashed.exitCode(), 0);
+  ASSERT_TRUE(QFile::exists(MyApp::lockPath(tmp.path())));
+  auto after = startApp();
+  ASSERT_TRUE(after->rootScreen());
+  EXPECT_TRUE(after->rootScreen()->showsLogin());
 }

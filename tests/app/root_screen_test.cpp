@@ -1,6 +1,8 @@
 // RootScreen: sidebar screens open and come back, recovery returns to login, a restore reopens.
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -17,6 +19,7 @@
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/store_settings_screen.h"
+#include "ui/widgets/toast.h"
 
 using namespace kalvora;
 using app::MyApp;
@@ -36,8 +39,9 @@ class RootScreenTest : public testing::Test {
     config.adBanner = false;
     app = std::make_unique<MyApp>(settings, config);
     app->resize(1200, 800);
-    app->start();
     app->show();
+    app->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->isReady(); }, 10000));
   }
   void logIn() {
     auto* root = app->rootScreen();
@@ -123,4 +127,33 @@ TEST_F(RootScreenTest, RestoreReopensTheRestoredBooksAtTheLogin) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->services() != oldServices && app->rootScreen()->showsLogin(); }, 2000));
   EXPECT_TRUE(app->services()->database().select<data::Product>().empty());
   EXPECT_EQ(settings.value("db_path").toString(), tmp.path());
+}
+
+TEST_F(RootScreenTest, ListThatCannotReReadKeepsItsRowsAndSaysSoAtTheBottom) {
+  logIn();
+  data::AppDatabase& db = app->services()->database();
+  db.setBusyTimeout(50);
+  ui::NavigationStack* nav = app->rootScreen()->navigation();
+  QTest::mouseClick(entry("productList"), Qt::LeftButton);
+  auto* table = nav->top()->findChild<QTableView*>("productTable");
+  ASSERT_TRUE(table);
+  auto addProduct = [&](const QString& name) {
+    data::ProductsCompanion p;
+    p.name = name;
+    db.insert(p);
+  };
+  addProduct("شیر");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 1; }, 1000));
+
+  addProduct("نان");  // committed; the list re-reads on the next turn of the event loop
+  SQLite::Database other(tmp.path().toStdString(), SQLite::OPEN_READWRITE);
+  other.exec("BEGIN EXCLUSIVE");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui::Toast::current(app.get()) != nullptr; }, 2000));
+  const QString text = ui::Toast::current(app.get())->text();
+  EXPECT_TRUE(text.startsWith("فهرست به‌روز نشد: پایگاه داده مشغول است")) << text.toStdString();
+  EXPECT_EQ(table->model()->rowCount(), 1);
+
+  other.exec("ROLLBACK");
+  addProduct("پنیر");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 3; }, 1000));
 }

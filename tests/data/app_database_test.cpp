@@ -1,8 +1,13 @@
 // Records, companions, selects, writes, transactions and live queries of AppDatabase.
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
 
 #include "data/app_database.h"
 #include "support/temp_database.h"
@@ -256,4 +261,141 @@ TEST_F(AppDatabaseTest, LiveQueryEndsWithItsContext) {
   addParty("الف");
   processEvents();
   EXPECT_EQ(runs, 1);
+}
+
+namespace {
+
+// One posting as the ledger makes it: read the balance, write a document, write the balance.
+void postOnce(AppDatabase& db) {
+  db.transaction([&] {
+    const Party party = db.selectSingle<Party>(eq("id", 1));
+    InvoicesCompanion inv;
+    inv.partyId = party.id;
+    db.insert(inv);
+    PartiesCompanion balance;
+    balance.openingDebit = party.openingDebit + 1;
+    db.update(eq("id", party.id), balance);
+  });
+}
+
+constexpr int kPostsPerProgram = 60;
+constexpr const char* kPosterEnv = "KALVORA_TEST_POSTER_DB";
+
+}  // namespace
+
+// Run by the test below in other processes: posts into the file it is given.
+TEST(AppDatabaseHelper, PostsIntoTheGivenFile) {
+  const QString path = qEnvironmentVariable(kPosterEnv);
+  if (path.isEmpty()) GTEST_SKIP() << "run by TwoProgramsPostIntoOneFile";
+  AppDatabase db(path);
+  for (int i = 0; i < kPostsPerProgram; ++i) ASSERT_NO_THROW(postOnce(db)) << "posting " << i;
+}
+
+TEST_F(AppDatabaseTest, TwoProgramsPostIntoOneFileAndEveryPostingSucceeds) {
+  addParty("مشتری");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kPosterEnv, tmp.path());
+  std::vector<std::unique_ptr<QProcess>> others;
+  for (int i = 0; i < 3; ++i) {
+    auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=AppDatabaseHelper.PostsIntoTheGivenFile"});
+    ASSERT_TRUE(p->waitForStarted());
+    others.push_back(std::move(p));
+  }
+  for (int i = 0; i < kPostsPerProgram; ++i) ASSERT_NO_THROW(postOnce(db)) << "posting " << i;
+  for (auto& p : others) {
+    ASSERT_TRUE(p->waitForFinished(120000));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+  }
+  const int total = 4 * kPostsPerProgram;
+  EXPECT_EQ(db.select<Invoice>().size(), std::size_t(total));
+  EXPECT_EQ(db.selectSingle<Party>(eq("id", 1)).openingDebit, double(total));  // no update lost
+}
+
+TEST_F(AppDatabaseTest, LiveReadUnderAnotherProgramsLockKeepsItsRowsAndRecovers) {
+  db.setBusyTimeout(50);
+  QObject context;
+  std::vector<Party> rows;
+  db.watch({"parties"}, [&] { rows = db.select<Party>(); }, &context);
+  QSignalSpy failed(&db, &AppDatabase::liveReadFailed);
+  addParty("الف");
+  processEvents();
+  ASSERT_EQ(rows.size(), 1u);
+
+  addParty("ب");  // committed; the re-read waits for the event loop
+  SQLite::Database other(tmp.path().toStdString(), SQLite::OPEN_READWRITE);
+  other.exec("BEGIN EXCLUSIVE");
+  processEvents();
+  EXPECT_EQ(rows.size(), 1u);  // the last rows delivered stay
+  ASSERT_EQ(failed.count(), 1);
+  const QString reason = failed.front().front().toString();
+  EXPECT_TRUE(reason.startsWith("پایگاه داده مشغول است")) << reason.toStdString();
+
+  other.exec("ROLLBACK");
+  addParty("پ");
+  processEvents();
+  EXPECT_EQ(rows.size(), 3u);
+  EXPECT_EQ(failed.count(), 1);
+}
+
+TEST_F(AppDatabaseTest, FailedFirstReadLeavesNoLiveQuery) {
+  db.open();
+  db.setBusyTimeout(50);
+  SQLite::Database other(tmp.path().toStdString(), SQLite::OPEN_READWRITE);
+  other.exec("BEGIN EXCLUSIVE");
+  QObject context;
+  int runs = 0;
+  EXPECT_THROW(db.watch({"parties"}, [&] {
+    ++runs;
+    db.select<Party>();
+  }, &context),
+               DataError);
+  EXPECT_TRUE(context.findChildren<LiveQuery*>().isEmpty());
+  other.exec("ROLLBACK");
+  addParty("الف");
+  processEvents();
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(AppDatabaseTest, SqliteFailuresSpeakPersianFirst) {
+  UsersCompanion u;
+  u.username = QString("sara");
+  u.passwordHash = QString("h");
+  u.role = QString("user");
+  db.insert(u);
+  try {
+    db.insert(u);
+    ADD_FAILURE() << "a second user of the same name was stored";
+  } catch (const DataError& e) {
+    EXPECT_TRUE(e.text().startsWith("این اطلاعات با داده‌های موجود سازگار نیست")) << e.what();
+    EXPECT_TRUE(e.text().contains("UNIQUE constraint failed: users.username")) << e.what();
+  }
+
+  db.setBusyTimeout(50);
+  SQLite::Database other(tmp.path().toStdString(), SQLite::OPEN_READWRITE);
+  other.exec("BEGIN EXCLUSIVE");
+  try {
+    addParty("الف");
+    ADD_FAILURE() << "wrote under another program's lock";
+  } catch (const DataError& e) {
+    EXPECT_TRUE(e.isBusy());
+    EXPECT_TRUE(e.text().startsWith("پایگاه داده مشغول است")) << e.what();
+  }
+  other.exec("ROLLBACK");
+
+  struct Case {
+    int code;
+    QString persian;
+  };
+  const std::vector<Case> cases = {{SQLITE_FULL, "فضای دیسک پر است"},
+                                   {SQLITE_CORRUPT, "پایگاه داده آسیب دیده است"},
+                                   {SQLITE_READONLY, "فایل پایگاه داده فقط‌خواندنی است"},
+                                   {SQLITE_IOERR_WRITE, "خواندن یا نوشتن فایل پایگاه داده ممکن نشد"}};
+  for (const Case& c : cases) {
+    const DataError e = sqliteError(SQLite::Exception("technical text", c.code));
+    EXPECT_TRUE(e.text().startsWith(c.persian)) << e.what();
+    EXPECT_TRUE(e.text().contains("technical text")) << e.what();
+  }
 }

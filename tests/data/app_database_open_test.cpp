@@ -1,0 +1,184 @@
+// Opening a file: what is refused and why (in Persian, naming the path), and that a refused
+// file is left exactly as it was.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+
+#include "data/app_database.h"
+#include "support/temp_database.h"
+
+using namespace kalvora::data;
+using Kind = DatabaseOpenError::Kind;
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+// A current file with one user, as the program leaves it.
+void makeCurrentFile(const QString& path) {
+  AppDatabase db(path);
+  UsersCompanion u;
+  u.username = QString("owner");
+  u.passwordHash = QString("h");
+  u.role = QString("manager");
+  db.insert(u);
+}
+
+// A current file turned back into one at version 12: it needs an upgrade to open.
+void makeVersion12File(const QString& path) {
+  makeCurrentFile(path);
+  SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE);
+  raw.exec("DROP TABLE incomes");
+  raw.exec("DROP TABLE expenses");
+  raw.exec("PRAGMA user_version = 12");
+}
+
+int indexCount(const QString& path) {
+  SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
+  return raw.execAndGet("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'").getInt();
+}
+
+DatabaseOpenError openError(const QString& path, int busyTimeoutMs = 50) {
+  try {
+    AppDatabase::prepare(path, busyTimeoutMs);
+  } catch (const DatabaseOpenError& e) {
+    return e;
+  }
+  ADD_FAILURE() << path.toStdString() << " was opened";
+  return DatabaseOpenError(Kind::CannotOpen, {});
+}
+
+const QChar kLri(0x2066), kPdi(0x2069);
+
+}  // namespace
+
+TEST(AppDatabaseOpen, NewFileIsForItsOwnerOnly) {
+  TempDatabase tmp;
+  AppDatabase(tmp.path()).open();
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+  EXPECT_EQ(QFileInfo(tmp.path()).permissions() & others, QFileDevice::Permissions());
+  EXPECT_TRUE(QFileInfo(tmp.path()).permissions() & QFileDevice::WriteOwner);
+}
+
+TEST(AppDatabaseOpen, RefusalsNameTheirCauseAndThePathAndTouchNothing) {
+  TempDatabase tmp;
+  struct Case {
+    const char* what;
+    std::function<void(const QString&)> make;
+    Kind kind;
+    QString says;
+  };
+  const std::vector<Case> cases = {
+      {"damaged",
+       [](const QString& p) {
+         makeVersion12File(p);  // an upgrade would write to it
+         int root = 0, pageSize = 0;
+         {
+           SQLite::Database raw(p.toStdString(), SQLite::OPEN_READONLY);
+           root = raw.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'products'").getInt();
+           pageSize = raw.execAndGet("PRAGMA page_size").getInt();
+         }
+         QFile f(p);
+         f.open(QIODevice::ReadWrite);
+         f.seek(qint64(root - 1) * pageSize);
+         f.write("\xff", 1);  // no valid b-tree page type
+       },
+       Kind::Damaged, "آسیب دیده است"},
+      {"not a database",
+       [](const QString& p) {
+         QFile f(p);
+         f.open(QIODevice::WriteOnly);
+         f.write(QByteArray("این یک فایل متنی است و پایگاه داده نیست.\n").repeated(200));
+       },
+       Kind::NotADatabase, "پایگاه داده معتبر نیست"},
+      {"newer (version 14)",
+       [](const QString& p) {
+         SQLite::Database db(p.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+         db.exec("CREATE TABLE future (x)");
+         db.exec("PRAGMA user_version = 14");
+       },
+       Kind::NewerVersion, "نسخه‌ی ۱۴"},
+      {"read-only and older",
+       [](const QString& p) {
+         makeVersion12File(p);
+         QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+       },
+       Kind::ReadOnly, "فقط‌خواندنی است"},
+  };
+  for (const Case& c : cases) {
+    const QString path = tmp.dir() + "/" + c.what + ".sqlite";
+    c.make(path);
+    const QByteArray before = fileBytes(path);
+    const DatabaseOpenError e = openError(path);
+    EXPECT_EQ(e.kind(), c.kind) << c.what;
+    EXPECT_TRUE(e.text().contains(c.says)) << c.what << ": " << e.what();
+    EXPECT_TRUE(e.text().contains(kLri + path + kPdi)) << c.what;  // the path keeps its order
+    EXPECT_FALSE(e.text().contains("به‌روز نشد")) << c.what;  // only for a failed upgrade
+    AppDatabase db(path);
+    EXPECT_THROW(db.select<User>(), DatabaseOpenError) << c.what;
+    EXPECT_EQ(fileBytes(path), before) << c.what;
+  }
+
+  const DatabaseOpenError nowhere = openError(tmp.dir() + "/missing/folder/kalvora.sqlite");
+  EXPECT_EQ(nowhere.kind(), Kind::CannotOpen);
+  EXPECT_TRUE(nowhere.text().contains("ساخته نشد"));
+}
+
+TEST(AppDatabaseOpen, ReadOnlyCurrentFileOpensWithoutItsReadIndexes) {
+  TempDatabase tmp;
+  makeCurrentFile(tmp.path());
+  {
+    SQLite::Database raw(tmp.path().toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Statement q(raw, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'");
+    std::vector<std::string> names;
+    while (q.executeStep()) names.push_back(q.getColumn(0).getString());
+    ASSERT_FALSE(names.empty());
+    for (const std::string& n : names) raw.exec("DROP INDEX \"" + n + "\"");
+  }
+  QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+  const QByteArray before = fileBytes(tmp.path());
+
+  AppDatabase db(tmp.path());
+  ASSERT_NO_THROW(db.open());
+  EXPECT_TRUE(db.isReadOnly());
+  EXPECT_EQ(db.selectSingle<User>(eq("id", 1)).username, "owner");
+  EXPECT_EQ(indexCount(tmp.path()), 0);
+  db.close();
+  EXPECT_EQ(fileBytes(tmp.path()), before);
+}
+
+TEST(AppDatabaseOpen, FileLockedByAnotherProgramIsBusyNotBad) {
+  TempDatabase tmp;
+  struct Case {
+    const char* what;
+    std::function<void(const QString&)> make;
+    const char* lock;
+  };
+  const std::vector<Case> cases = {
+      {"current file, another program writing its pages", makeCurrentFile, "BEGIN EXCLUSIVE"},
+      {"older file, another program in a write transaction", makeVersion12File, "BEGIN IMMEDIATE"},
+  };
+  for (const Case& c : cases) {
+    const QString path = tmp.dir() + "/" + c.what + ".sqlite";
+    c.make(path);
+    const QByteArray before = fileBytes(path);
+    SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec(c.lock);
+    const DatabaseOpenError e = openError(path);
+    EXPECT_EQ(e.kind(), Kind::Busy) << c.what;
+    EXPECT_TRUE(e.isBusy()) << c.what;
+    EXPECT_TRUE(e.text().contains("در حال استفاده‌ی برنامه‌ی دیگری است")) << c.what << ": " << e.what();
+    other.exec("ROLLBACK");
+    EXPECT_EQ(fileBytes(path), before) << c.what;
+    EXPECT_NO_THROW(AppDatabase::prepare(path, 50)) << c.what;  // free again: it opens
+  }
+}
