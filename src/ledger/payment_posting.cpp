@@ -1,5 +1,7 @@
 #include "ledger/payment_posting.h"
 
+#include <algorithm>
+
 #include "ledger/posting_support.h"
 
 namespace kalvora::ledger {
@@ -71,6 +73,42 @@ void deleteDependents(data::AppDatabase& db, qint64 paymentId) {
   db.remove<data::Cheque>(eq("payment_id", paymentId));
 }
 
+// The cashbox a document's movement goes into, and its signed amount there (none for a cheque
+// or without a cashbox).
+std::optional<std::pair<qint64, double>> cashboxMove(const PaymentDraft& draft) {
+  if (draft.method == PaymentMethod::Cheque || !draft.cashboxId) return std::nullopt;
+  return std::make_pair(*draft.cashboxId, draft.type == PaymentType::Receive ? draft.amount : -draft.amount);
+}
+
+// Every cashbox the stored movements of a document sit in.
+std::vector<qint64> cashboxesOf(data::AppDatabase& db, qint64 paymentId) {
+  std::vector<qint64> boxes;
+  for (const data::CashboxTransaction& tx :
+       db.select<data::CashboxTransaction>(eq("source_type", "payment") && eq("source_id", paymentId)))
+    if (std::find(boxes.begin(), boxes.end(), tx.cashboxId) == boxes.end()) boxes.push_back(tx.cashboxId);
+  return boxes;
+}
+
+// The party balances and cashbox balances replacing a stored document by a draft (or by
+// nothing, for a deletion) would leave, refused past the 15-digit limit before any write.
+void checkReplacementFits(data::AppDatabase& db, const std::optional<data::Payment>& stored,
+                          const PaymentDraft* draft) {
+  std::vector<std::pair<qint64, double>> partyChanges;
+  if (stored) partyChanges.push_back({stored->partyId, -paymentBalanceChange(paymentTypeOf(stored->type), stored->amount)});
+  if (draft) {
+    const double change = paymentBalanceChange(draft->type, draft->amount);
+    if (!partyChanges.empty() && partyChanges.front().first == *draft->partyId) partyChanges.front().second += change;
+    else partyChanges.push_back({*draft->partyId, change});
+  }
+  for (const auto& [partyId, change] : partyChanges) checkBalanceAfter(db, partyId, change);
+
+  const std::optional<std::pair<qint64, double>> move = draft ? cashboxMove(*draft) : std::nullopt;
+  std::vector<qint64> boxes = stored ? cashboxesOf(db, stored->id) : std::vector<qint64>{};
+  if (move && std::find(boxes.begin(), boxes.end(), move->first) == boxes.end()) boxes.push_back(move->first);
+  const std::vector<qint64> replaced = stored ? std::vector<qint64>{stored->id} : std::vector<qint64>{};
+  for (qint64 box : boxes) checkCashboxAfter(db, box, move && move->first == box ? move->second : 0.0, replaced);
+}
+
 data::Payment requirePayment(data::AppDatabase& db, qint64 paymentId) {
   std::optional<data::Payment> p = db.selectSingleOrNull<data::Payment>(eq("id", paymentId));
   if (!p) throw PostingError(QStringLiteral("سند یافت نشد."), PostingError::Kind::Failed);
@@ -81,6 +119,7 @@ data::Payment requirePayment(data::AppDatabase& db, qint64 paymentId) {
 
 qint64 PaymentPosting::save(const PaymentDraft& draft) {
   checkDraft(draft);
+  checkReplacementFits(_db, std::nullopt, &draft);
   qint64 id = 0;
   _db.transaction([&] {
     data::PaymentsCompanion p;
@@ -101,6 +140,8 @@ void PaymentPosting::edit(qint64 paymentId, const PaymentDraft& draft) {
   for (const data::Cheque& c : _db.select<data::Cheque>(eq("payment_id", paymentId)))
     if (c.status != QLatin1String("pending"))
       throw PostingError(QStringLiteral("این سند دارای چک وصولشده/برگشتی است و قابل ویرایش نیست."));
+  if (std::optional<data::Payment> stored = _db.selectSingleOrNull<data::Payment>(eq("id", paymentId)))
+    checkReplacementFits(_db, stored, &draft);
 
   _db.transaction([&] {
     const data::Payment stored = requirePayment(_db, paymentId);
@@ -119,6 +160,8 @@ void PaymentPosting::edit(qint64 paymentId, const PaymentDraft& draft) {
 }
 
 void PaymentPosting::remove(qint64 paymentId) {
+  if (std::optional<data::Payment> stored = _db.selectSingleOrNull<data::Payment>(eq("id", paymentId)))
+    checkReplacementFits(_db, stored, nullptr);
   _db.transaction([&] {
     const data::Payment stored = requirePayment(_db, paymentId);
     moveBalance(_db, stored.partyId, -paymentBalanceChange(paymentTypeOf(stored.type), stored.amount));

@@ -23,7 +23,49 @@ void checkInvoiceNumbers(const InvoiceDraft& draft) {
   checkDraftNumber(draft.discount);
   checkDraftNumber(draft.taxPercent);
   checkDraftNumber(draft.paid);
+  checkInvoiceTotals(draft);
   checkDate(draft.date);
+}
+
+bool fitsLimit(double amount) { return std::isfinite(amount) && std::fabs(amount) <= kMaxDraftNumber; }
+
+void checkInvoiceTotals(const InvoiceDraft& draft) {
+  bool fits = true;
+  for (const InvoiceLine& line : draft.lines) fits = fits && fitsLimit(lineTotal(line.qty, line.unitPrice));
+  const InvoiceTotals t = invoiceTotals(draft);
+  fits = fits && fitsLimit(t.gross) && fitsLimit(t.tax) && fitsLimit(t.base + t.tax) && fitsLimit(t.net);
+  if (!fits)
+    throw PostingError(QStringLiteral("جمع یک سطر یا مبلغ فاکتور بیش از ۱۵ رقم می‌شود و پذیرفته نمی‌شود."));
+}
+
+void checkBalanceAfter(data::AppDatabase& db, qint64 partyId, double change) {
+  std::optional<data::Party> p = db.selectSingleOrNull<data::Party>(eq("id", partyId));
+  if (p && !fitsLimit(partyBalance(*p) + change))
+    throw PostingError(QStringLiteral("مانده حساب «%1» با این سند بیش از ۱۵ رقم می‌شود و پذیرفته نمی‌شود.").arg(p->name));
+}
+
+namespace {
+
+const QString kCashboxSum = QStringLiteral(
+    "SELECT COALESCE(SUM(CASE type WHEN 'deposit' THEN amount WHEN 'withdraw' THEN -amount ELSE 0 END), 0) AS balance "
+    "FROM cashbox_transactions WHERE cashbox_id = ?");
+
+}  // namespace
+
+double cashboxBalanceOf(data::AppDatabase& db, qint64 cashboxId) {
+  return db.rawSelect(kCashboxSum, {cashboxId}).front().doubleValue("balance");
+}
+
+void checkCashboxAfter(data::AppDatabase& db, qint64 cashboxId, double change, const std::vector<qint64>& replaced,
+                       const QString& sourceType) {
+  double after = cashboxBalanceOf(db, cashboxId) + change;
+  for (qint64 sourceId : replaced)
+    after -= db.rawSelect(kCashboxSum + QStringLiteral(" AND source_type = ? AND source_id = ?"),
+                          {cashboxId, sourceType, sourceId})
+                 .front()
+                 .doubleValue("balance");
+  if (!fitsLimit(after))
+    throw PostingError(QStringLiteral("موجودی صندوق با این سند بیش از ۱۵ رقم می‌شود و پذیرفته نمی‌شود."));
 }
 
 void checkDate(const QDateTime& date) {
