@@ -83,22 +83,25 @@ TEST_F(PartyScreensTest, ChipsFilterByStoredKindAndPrintoutIgnoresTheSearch) {
   screen.resize(1200, 700);
   window.show();
   screen.show();
-  QTRY_VERIFY(screen.model()->loaded());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model()->loaded(); }));
   EXPECT_EQ(shownNames(&screen).size(), 4u);
   saveScreenshot(&window, "party_list");
 
   QTest::mouseClick(screen.findChild<QPushButton*>("chip_customer"), Qt::LeftButton);
-  QTRY_COMPARE(shownNames(&screen), (std::vector<QString>{"علی"}));  // "both" is not a customer here
+  // "both" is not a customer here.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownNames(&screen) == std::vector<QString>{"علی"}; }));
+  EXPECT_EQ(shownNames(&screen), (std::vector<QString>{"علی"}));
 
   QTest::mouseClick(screen.findChild<QPushButton*>("chip_both"), Qt::LeftButton);
-  QTRY_COMPARE(shownNames(&screen).size(), 2u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownNames(&screen).size() == 2u; }));
+  EXPECT_EQ(shownNames(&screen).size(), 2u);
   typeText(screen.findChild<QLineEdit*>("searchField"), "۰۹۳۵");
   EXPECT_EQ(shownNames(&screen), (std::vector<QString>{"رضا"}));
 
   // The printout takes every party of the chip's kind, whatever the search text.
   QString lastRow;
   QTimer::singleShot(0, [&] {
-    QTRY_VERIFY(QApplication::activeModalWidget());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() != nullptr; }));
     auto* view = QApplication::activeModalWidget()->findChild<QTableView*>("previewTable");
     lastRow = view->model()->index(view->model()->rowCount() - 2, 2).data().toString();
     EXPECT_EQ(view->model()->rowCount(), 3);  // two parties and the totals
@@ -116,7 +119,7 @@ TEST_F(PartyScreensTest, ExportedFileImportsBackAsASecondCopy) {
   PartyListScreen screen(provider, printer, &window);
   screen.setReportsFolder(reports.path());
   window.show();
-  QTRY_VERIFY(screen.model()->loaded());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model()->loaded(); }));
   QTest::mouseClick(screen.findChild<QPushButton*>("exportCsvButton"), Qt::LeftButton);
   const QStringList files = QDir(reports.path()).entryList({"parties_*.csv"});
   ASSERT_EQ(files.size(), 1);
@@ -124,7 +127,8 @@ TEST_F(PartyScreensTest, ExportedFileImportsBackAsASecondCopy) {
   screen.setImportFilePicker([&](QWidget*) { return QDir(reports.path()).filePath(files[0]); });
   QTest::mouseClick(screen.findChild<QPushButton*>("importCsvButton"), Qt::LeftButton);
   EXPECT_EQ(toastText(), "وارد کردن CSV تمام شد. 2 طرف حساب اضافه شد. ");
-  QTRY_COMPARE(screen.model()->rowCount(), 4);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model()->rowCount() == 4; }));
+  EXPECT_EQ(screen.model()->rowCount(), 4);
 }
 
 TEST_F(PartyScreensTest, NewPartyGetsTheNextCodeAndStoresLatinDigits) {
@@ -156,8 +160,8 @@ TEST_F(PartyScreensTest, NewPartyGetsTheNextCodeAndStoresLatinDigits) {
   // the same row instead of adding another party.
   QTimer::singleShot(50, [] { QApplication::activeModalWidget()->close(); });
   QTest::keyClick(name, Qt::Key_F2);
-  QTRY_VERIFY(!editor.isBusy() && editor.partyId());
-  QTRY_VERIFY(!QApplication::activeModalWidget());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.isBusy() && editor.partyId(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }));
   EXPECT_EQ(closed, 0);
   QTimer::singleShot(50, [] {
     auto* dialog = QApplication::activeModalWidget();
@@ -166,7 +170,8 @@ TEST_F(PartyScreensTest, NewPartyGetsTheNextCodeAndStoresLatinDigits) {
     QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
   });
   QTest::mouseClick(editor.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
-  QTRY_COMPARE(closed, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; }));
+  EXPECT_EQ(closed, 1);
 
   const std::vector<Party> all = provider.parties();
   ASSERT_EQ(all.size(), 2u);

@@ -53,7 +53,7 @@ void typeText(QWidget* widget, const QString& text) {
 // Clicks the named button of the next modal dialog once it is up.
 void answerNextDialog(const QString& button) {
   QTimer::singleShot(0, [button] {
-    QTRY_VERIFY(QApplication::activeModalWidget());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() != nullptr; }));
     auto* b = QApplication::activeModalWidget()->findChild<QPushButton*>(button);
     ASSERT_TRUE(b) << button.toStdString();
     QTest::mouseClick(b, Qt::LeftButton);
@@ -105,7 +105,8 @@ TEST_F(ProductScreensTest, ListIsLiveSearchFoldsDigitsAndEmptyShowsTheMessage) {
   saveScreenshot(&window, "product_list");
 
   add("ماست");  // written elsewhere: the open list follows
-  QTRY_COMPARE(view->model()->rowCount(), 3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount() == 3; }));
+  EXPECT_EQ(view->model()->rowCount(), 3);
 
   auto* search = screen->findChild<QLineEdit*>("searchField");
   typeText(search, "۲۳");
@@ -131,14 +132,15 @@ TEST_F(ProductScreensTest, DeleteAsksFirstAndOnlyYesDeletes) {
 
   QString question;
   QTimer::singleShot(0, [&] {
-    QTRY_VERIFY(QApplication::activeModalWidget());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() != nullptr; }));
     question = QApplication::activeModalWidget()->findChild<QLabel*>("questionText")->text();
     QTest::mouseClick(QApplication::activeModalWidget()->findChild<QPushButton*>("yesButton"), Qt::LeftButton);
   });
   clickCell(screen->view(), 0, ProductTableModel::Delete);
   EXPECT_EQ(question, "کالای \"پنیر\" حذف شود؟");
   EXPECT_TRUE(provider.allProducts().empty());
-  QTRY_COMPARE(screen->view()->model()->rowCount(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->view()->model()->rowCount() == 0; }));
+  EXPECT_EQ(screen->view()->model()->rowCount(), 0);
 }
 
 TEST_F(ProductScreensTest, RowOpensTheEditorAndThePictureColumnExplainsAMissingFile) {
@@ -154,7 +156,7 @@ TEST_F(ProductScreensTest, RowOpensTheEditorAndThePictureColumnExplainsAMissingF
 
   QString message;
   QTimer::singleShot(0, [&] {
-    QTRY_VERIFY(QApplication::activeModalWidget());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() != nullptr; }));
     message = QApplication::activeModalWidget()->findChild<QLabel*>("imageDialogMessage")->text();
     QTest::mouseClick(QApplication::activeModalWidget()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
   });
@@ -236,7 +238,8 @@ TEST_F(ProductScreensTest, EditorFormatsPricesRefusesDuplicatesAndStoresLatinCod
   QTest::mouseClick(save, Qt::LeftButton);
   EXPECT_TRUE(editor.isBusy());
   QTest::mouseClick(save, Qt::LeftButton);  // ignored while saving
-  QTRY_COMPARE(closed, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; }));
+  EXPECT_EQ(closed, 1);
   const std::vector<Product> all = provider.allProducts();
   ASSERT_EQ(all.size(), 2u);
   const Product& milk = all[0];  // "ش" sorts before "پ" in binary order
@@ -260,7 +263,8 @@ TEST_F(ProductScreensTest, EditingShowsWholeNumbersAndSavesItselfUnchanged) {
   int closed = 0;
   QObject::connect(&editor, &ProductEditScreen::backRequested, [&] { ++closed; });
   QTest::keyClick(editor.findChild<QLineEdit*>("nameField"), Qt::Key_F2);
-  QTRY_COMPARE(closed, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; }));
+  EXPECT_EQ(closed, 1);
   const Product saved = db.selectSingle<Product>(data::eq("id", id));
   EXPECT_EQ(saved.buyPrice, 1999);
   EXPECT_EQ(saved.stockQty, 3);
@@ -276,7 +280,7 @@ TEST_F(ProductScreensTest, AFailedSaveKeepsTheFormAndTellsWhy) {
   QObject::connect(&editor, &ProductEditScreen::backRequested, [&] { ++closed; });
   typeText(editor.findChild<QLineEdit*>("nameField"), "نان");
   QTest::mouseClick(editor.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
-  QTRY_VERIFY(!editor.isBusy());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.isBusy(); }));
   EXPECT_EQ(closed, 0);
   EXPECT_EQ(editor.findChild<QLineEdit*>("nameField")->text(), "نان");
   EXPECT_TRUE(toastText().startsWith("ذخیره کالا انجام نشد: ")) << toastText().toStdString();
