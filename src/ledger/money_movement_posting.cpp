@@ -30,7 +30,6 @@ qint64 MoneyMovementPosting::add(const MoneyMovementDraft& draft) {
                               : QStringLiteral("مبلغ هزینه باید بیشتر از صفر باشد."));
   checkDraftNumber(draft.amount);
   checkDate(draft.date);
-  checkCashboxAfter(_db, draft.cashboxId, income ? draft.amount : -draft.amount);
 
   qint64 id = 0;
   _db.transaction([&] {
@@ -51,10 +50,6 @@ qint64 MoneyMovementPosting::add(const MoneyMovementDraft& draft) {
 
 void MoneyMovementPosting::remove(qint64 id) {
   const bool income = _side == Side::Income;
-  const QString source = income ? QStringLiteral("income") : QStringLiteral("expense");
-  for (const data::CashboxTransaction& tx :
-       _db.select<data::CashboxTransaction>(eq("source_type", source) && eq("source_id", id)))
-    checkCashboxAfter(_db, tx.cashboxId, 0.0, {id}, source);
   _db.transaction([&] {
     _db.remove<data::CashboxTransaction>(eq("source_type", income ? "income" : "expense") && eq("source_id", id));
     if (income) _db.remove<data::Income>(eq("id", id));

@@ -16,11 +16,9 @@ class MoneyMovementPosting {
   // Refuses an amount not above 0 ("مبلغ باید بیشتر از صفر باشد." for an income, "مبلغ هزینه
   // باید بیشتر از صفر باشد." for an expense) and one beyond 15 digits. One transaction inserts
   // the row and its cashbox transaction (an income deposits, an expense withdraws; note
-  // "درآمد: " or "هزینه: " + title). The cashbox must exist, and its balance stay within 15
-  // digits. Returns the new id.
+  // "درآمد: " or "هزینه: " + title). The cashbox must exist. Returns the new id.
   qint64 add(const MoneyMovementDraft& draft);
-  // Deletes the row's cashbox transactions, then the row; refused when a cashbox's balance
-  // would pass 15 digits.
+  // Deletes the row's cashbox transactions, then the row.
   void remove(qint64 id);
 
  private:

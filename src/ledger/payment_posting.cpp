@@ -1,7 +1,5 @@
 #include "ledger/payment_posting.h"
 
-#include <algorithm>
-
 #include "ledger/posting_support.h"
 
 namespace kalvora::ledger {
@@ -73,40 +71,18 @@ void deleteDependents(data::AppDatabase& db, qint64 paymentId) {
   db.remove<data::Cheque>(eq("payment_id", paymentId));
 }
 
-// The cashbox a document's movement goes into, and its signed amount there (none for a cheque
-// or without a cashbox).
-std::optional<std::pair<qint64, double>> cashboxMove(const PaymentDraft& draft) {
-  if (draft.method == PaymentMethod::Cheque || !draft.cashboxId) return std::nullopt;
-  return std::make_pair(*draft.cashboxId, draft.type == PaymentType::Receive ? draft.amount : -draft.amount);
-}
-
-// Every cashbox the stored movements of a document sit in.
-std::vector<qint64> cashboxesOf(data::AppDatabase& db, qint64 paymentId) {
-  std::vector<qint64> boxes;
-  for (const data::CashboxTransaction& tx :
-       db.select<data::CashboxTransaction>(eq("source_type", "payment") && eq("source_id", paymentId)))
-    if (std::find(boxes.begin(), boxes.end(), tx.cashboxId) == boxes.end()) boxes.push_back(tx.cashboxId);
-  return boxes;
-}
-
-// The party balances and cashbox balances replacing a stored document by a draft (or by
-// nothing, for a deletion) would leave, refused past the 15-digit limit before any write.
+// The party balances replacing a stored document by a draft (or by nothing, for a deletion)
+// would leave, refused past the 15-digit limit before any write.
 void checkReplacementFits(data::AppDatabase& db, const std::optional<data::Payment>& stored,
                           const PaymentDraft* draft) {
-  std::vector<std::pair<qint64, double>> partyChanges;
-  if (stored) partyChanges.push_back({stored->partyId, -paymentBalanceChange(paymentTypeOf(stored->type), stored->amount)});
+  std::vector<std::pair<qint64, double>> changes;
+  if (stored) changes.push_back({stored->partyId, -paymentBalanceChange(paymentTypeOf(stored->type), stored->amount)});
   if (draft) {
     const double change = paymentBalanceChange(draft->type, draft->amount);
-    if (!partyChanges.empty() && partyChanges.front().first == *draft->partyId) partyChanges.front().second += change;
-    else partyChanges.push_back({*draft->partyId, change});
+    if (!changes.empty() && changes.front().first == *draft->partyId) changes.front().second += change;
+    else changes.push_back({*draft->partyId, change});
   }
-  for (const auto& [partyId, change] : partyChanges) checkBalanceAfter(db, partyId, change);
-
-  const std::optional<std::pair<qint64, double>> move = draft ? cashboxMove(*draft) : std::nullopt;
-  std::vector<qint64> boxes = stored ? cashboxesOf(db, stored->id) : std::vector<qint64>{};
-  if (move && std::find(boxes.begin(), boxes.end(), move->first) == boxes.end()) boxes.push_back(move->first);
-  const std::vector<qint64> replaced = stored ? std::vector<qint64>{stored->id} : std::vector<qint64>{};
-  for (qint64 box : boxes) checkCashboxAfter(db, box, move && move->first == box ? move->second : 0.0, replaced);
+  for (const auto& [partyId, change] : changes) checkBalanceAfter(db, partyId, change);
 }
 
 data::Payment requirePayment(data::AppDatabase& db, qint64 paymentId) {

@@ -44,30 +44,6 @@ void checkBalanceAfter(data::AppDatabase& db, qint64 partyId, double change) {
     throw PostingError(QStringLiteral("مانده حساب «%1» با این سند بیش از ۱۵ رقم می‌شود و پذیرفته نمی‌شود.").arg(p->name));
 }
 
-namespace {
-
-const QString kCashboxSum = QStringLiteral(
-    "SELECT COALESCE(SUM(CASE type WHEN 'deposit' THEN amount WHEN 'withdraw' THEN -amount ELSE 0 END), 0) AS balance "
-    "FROM cashbox_transactions WHERE cashbox_id = ?");
-
-}  // namespace
-
-double cashboxBalanceOf(data::AppDatabase& db, qint64 cashboxId) {
-  return db.rawSelect(kCashboxSum, {cashboxId}).front().doubleValue("balance");
-}
-
-void checkCashboxAfter(data::AppDatabase& db, qint64 cashboxId, double change, const std::vector<qint64>& replaced,
-                       const QString& sourceType) {
-  double after = cashboxBalanceOf(db, cashboxId) + change;
-  for (qint64 sourceId : replaced)
-    after -= db.rawSelect(kCashboxSum + QStringLiteral(" AND source_type = ? AND source_id = ?"),
-                          {cashboxId, sourceType, sourceId})
-                 .front()
-                 .doubleValue("balance");
-  if (!fitsLimit(after))
-    throw PostingError(QStringLiteral("موجودی صندوق با این سند بیش از ۱۵ رقم می‌شود و پذیرفته نمی‌شود."));
-}
-
 void checkDate(const QDateTime& date) {
   if (!date.isValid()) throw PostingError(QStringLiteral("تاریخ سند معتبر نیست."));
 }

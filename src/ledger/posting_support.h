@@ -3,7 +3,6 @@
 
 #include <QString>
 #include <optional>
-#include <vector>
 
 #include "data/app_database.h"
 #include "ledger/drafts.h"
@@ -27,13 +26,6 @@ void checkInvoiceTotals(const InvoiceDraft& draft);
 // Refuses a change that would take an existing party's balance past the limit (a missing
 // party is left to the posting's own check).
 void checkBalanceAfter(data::AppDatabase& db, qint64 partyId, double change);
-// Refuses a change that would take a cashbox's balance past the limit; the movements whose
-// source is one of `replaced` (rows of `sourceType`) are counted as already gone (an edit or a
-// deletion takes them out).
-void checkCashboxAfter(data::AppDatabase& db, qint64 cashboxId, double change, const std::vector<qint64>& replaced = {},
-                       const QString& sourceType = QStringLiteral("payment"));
-// A cashbox's deposits minus its withdrawals.
-double cashboxBalanceOf(data::AppDatabase& db, qint64 cashboxId);
 // Refuses a date-time that is not valid (it could not be stored).
 void checkDate(const QDateTime& date);
 

@@ -1,7 +1,5 @@
 #include "ledger/sale_posting.h"
 
-#include <algorithm>
-
 #include "ledger/invoice_book.h"
 #include "ledger/invoice_math.h"
 #include "ledger/posting_support.h"
@@ -38,16 +36,13 @@ void writeReceipt(data::AppDatabase& db, qint64 partyId, const QDateTime& date, 
   db.insert(tx);
 }
 
-// The receipts earlier postings of this sale wrote.
-std::vector<data::Payment> settlementReceipts(data::AppDatabase& db, qint64 invoiceId, qint64 partyId) {
-  return db.select<data::Payment>(eq("party_id", partyId) && eq("type", "receive") &&
-                                  data::isIn("note", {saleSettlementNote(invoiceId), saleSettlementEditNote(invoiceId)}));
-}
-
-// Removes those receipts with what hangs on them. They never moved the customer's balance, so
-// their removal does not either.
+// The receipts earlier postings of this sale wrote, with what hangs on them. They never moved
+// the customer's balance, so their removal does not either.
 void removeSettlementReceipts(data::AppDatabase& db, qint64 invoiceId, qint64 partyId) {
-  for (const data::Payment& r : settlementReceipts(db, invoiceId, partyId)) {
+  const std::vector<data::Payment> receipts = db.select<data::Payment>(
+      eq("party_id", partyId) && eq("type", "receive") &&
+      data::isIn("note", {saleSettlementNote(invoiceId), saleSettlementEditNote(invoiceId)}));
+  for (const data::Payment& r : receipts) {
     db.remove<data::CashboxTransaction>(eq("source_type", "payment") && eq("source_id", r.id));
     db.remove<data::Cheque>(eq("payment_id", r.id));
     db.remove<data::Payment>(eq("id", r.id));
@@ -56,21 +51,6 @@ void removeSettlementReceipts(data::AppDatabase& db, qint64 invoiceId, qint64 pa
 
 void checkCustomer(const InvoiceDraft& draft) {
   if (!draft.partyId) throw PostingError(QStringLiteral("لطفاً مشتری را انتخاب کنید."));
-}
-
-// The cashboxes an edit with a cashbox touches (the chosen one gets the new receipt, every
-// box of an earlier receipt loses its deposit) must stay within the 15-digit limit.
-void checkEditedReceipts(data::AppDatabase& db, qint64 invoiceId, qint64 partyId, const InvoiceDraft& draft) {
-  std::vector<qint64> replaced;
-  std::vector<qint64> boxes{*draft.cashboxId};
-  for (const data::Payment& r : settlementReceipts(db, invoiceId, partyId)) {
-    replaced.push_back(r.id);
-    for (const data::CashboxTransaction& tx :
-         db.select<data::CashboxTransaction>(eq("source_type", "payment") && eq("source_id", r.id)))
-      if (std::find(boxes.begin(), boxes.end(), tx.cashboxId) == boxes.end()) boxes.push_back(tx.cashboxId);
-  }
-  for (qint64 box : boxes)
-    checkCashboxAfter(db, box, box == *draft.cashboxId && draft.paid > 0 ? draft.paid : 0.0, replaced);
 }
 
 }  // namespace
@@ -143,7 +123,6 @@ qint64 SalePosting::save(const InvoiceDraft& draft) {
     throw PostingError(QStringLiteral("این فاکتور قبلاً ثبت و ذخیره شده است و نیازی به ذخیره مجدد نیست."),
                        PostingError::Kind::Duplicate);
   checkNewBalance(_db, saleKind(), draft);
-  if (draft.paid > 0 && draft.cashboxId) checkCashboxAfter(_db, *draft.cashboxId, draft.paid);
 
   qint64 id = 0;
   _db.transaction([&] {
@@ -160,10 +139,9 @@ void SalePosting::edit(qint64 invoiceId, const InvoiceDraft& draft) {
   if (!stored || !_db.selectSingleOrNull<data::Party>(eq("id", stored->partyId)))
     throw PostingError(QStringLiteral("فاکتور یا مشتری یافت نشد."));
   checkHasValidLine(draft);
-  const qint64 partyId = stored->partyId;
   checkEditedBalance(_db, saleKind(), invoiceId, draft);
-  if (draft.cashboxId) checkEditedReceipts(_db, invoiceId, partyId, draft);
 
+  const qint64 partyId = stored->partyId;
   _db.transaction([&] {
     postEdit(_db, saleKind(), invoiceId, draft);
     if (draft.cashboxId) {

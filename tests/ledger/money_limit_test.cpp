@@ -1,9 +1,8 @@
-// The 15-digit limit on computed money: line totals, invoice totals, party and cashbox balances.
+// The 15-digit limit on computed money: line totals, invoice totals and party balances.
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "ledger/money_movement_posting.h"
 #include "ledger/payment_posting.h"
 #include "ledger/purchase_posting.h"
 #include "ledger/return_posting.h"
@@ -17,33 +16,27 @@ constexpr double kMax = 999'999'999'999'999.0;  // the largest 15-digit amount
 constexpr double kNear = 900'000'000'000'000.0;  // where the seeded balances stand
 
 const QString kTotalsText = QStringLiteral("جمع یک سطر یا مبلغ فاکتور بیش از ۱۵ رقم می‌شود و پذیرفته نمی‌شود.");
-const QString kCashboxText = QStringLiteral("موجودی صندوق با این سند بیش از ۱۵ رقم می‌شود و پذیرفته نمی‌شود.");
 QString balanceText(const QString& name) {
   return QStringLiteral("مانده حساب «%1» با این سند بیش از ۱۵ رقم می‌شود و پذیرفته نمی‌شود.").arg(name);
 }
 
-// Books near the limit: a customer owing kNear, a supplier owed kNear, a party at zero, a
-// cashbox holding kNear and an empty one.
+// Books near the limit: a customer owing kNear, a supplier owed kNear, a party at zero.
 struct Books {
   Books() {
     customer = addParty(db, "مشتری", kNear, 0);
     supplier = addParty(db, "فروشنده", 0, kNear);
     plain = addParty(db, "عادی");
     item = addProduct(db, "کالا", 2'000'000, 100, 200);
-    fullBox = addCashbox(db, "صندوق پر");
-    emptyBox = addCashbox(db, "صندوق خالی");
-    income.add({"سرمایه", kNear, at(0), fullBox, std::nullopt, std::nullopt});
   }
   InvoiceDraft one(qint64 partyId, double amount, double paid = 0) {
     return invoice(partyId, {{item, 1, amount}}, 0, 0, paid);
   }
-  PaymentDraft payment(PaymentType type, qint64 partyId, double amount, std::optional<qint64> box = {}) {
+  PaymentDraft payment(PaymentType type, qint64 partyId, double amount) {
     PaymentDraft d;
     d.type = type;
     d.partyId = partyId;
     d.date = at(1);
     d.amount = amount;
-    d.cashboxId = box;
     return d;
   }
 
@@ -54,9 +47,7 @@ struct Books {
   PurchasePosting purchases{db};
   PurchaseReturnPosting purchaseReturns{db};
   PaymentPosting payments{db};
-  MoneyMovementPosting income{db, MoneyMovementPosting::Side::Income};
-  MoneyMovementPosting expense{db, MoneyMovementPosting::Side::Expense};
-  qint64 customer = 0, supplier = 0, plain = 0, item = 0, fullBox = 0, emptyBox = 0;
+  qint64 customer = 0, supplier = 0, plain = 0, item = 0;
   qint64 stored = 0;  // the document a case's setup posted
 };
 
@@ -126,41 +117,6 @@ TEST(MoneyLimitTest, PostingsPastFifteenDigitsAreRefusedBeforeAnyWrite) {
          b.sales.save(b.one(b.customer, 5e14));
        },
        [](Books& b) { b.payments.remove(b.stored); }, balanceText(customer)},
-      // Cashbox balances.
-      {"sale paid into a full cashbox", none,
-       [](Books& b) {
-         InvoiceDraft d = b.one(b.plain, 2e14, 2e14);
-         d.cashboxId = b.fullBox;
-         b.sales.save(d);
-       },
-       kCashboxText},
-      {"sale edit paying more into a full cashbox",
-       [](Books& b) {
-         InvoiceDraft d = b.one(b.plain, 2e14, 100);
-         d.cashboxId = b.fullBox;
-         b.stored = b.sales.save(d);
-       },
-       [](Books& b) {
-         InvoiceDraft d = b.one(b.plain, 2e14, 1e14 + 100);
-         d.cashboxId = b.fullBox;
-         b.sales.edit(b.stored, d);
-       },
-       kCashboxText},
-      {"receipt into a full cashbox", none,
-       [](Books& b) { b.payments.save(b.payment(PaymentType::Receive, b.plain, 1e14, b.fullBox)); }, kCashboxText},
-      {"payment out of a cashbox already owing 15 digits",
-       [](Books& b) { b.expense.add({"اجاره", kMax, at(0), b.emptyBox, std::nullopt, std::nullopt}); },
-       [](Books& b) { b.payments.save(b.payment(PaymentType::Pay, b.plain, 1, b.emptyBox)); }, kCashboxText},
-      {"income into a full cashbox", none,
-       [](Books& b) { b.income.add({"فروش ضایعات", 1e14, at(0), b.fullBox, std::nullopt, std::nullopt}); },
-       kCashboxText},
-      {"deleting an income that held a cashbox up",
-       [](Books& b) {
-         b.stored = b.income.add({"وام", kNear, at(0), b.emptyBox, std::nullopt, std::nullopt});
-         b.expense.add({"خرید", kNear, at(0), b.emptyBox, std::nullopt, std::nullopt});
-         b.expense.add({"خرید", kNear, at(0), b.emptyBox, std::nullopt, std::nullopt});
-       },
-       [](Books& b) { b.income.remove(b.stored); }, kCashboxText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -178,24 +134,19 @@ TEST(MoneyLimitTest, PostingsPastFifteenDigitsAreRefusedBeforeAnyWrite) {
   }
 }
 
-// Up to the last Rial the limit allows, every posting goes through, and an edit or a deletion
-// is measured against the books without the document it replaces.
+// Up to the last Rial the limit allows every posting goes through, and an edit is measured
+// against the books without the document it replaces.
 TEST(MoneyLimitTest, AmountsAtTheLimitArePosted) {
   Books b;
   const qint64 sale = b.sales.save(b.one(b.customer, kMax - kNear));
-  EXPECT_DOUBLE_EQ(balanceOf(b.db, b.customer), kMax);
-  EXPECT_NO_THROW(b.sales.edit(sale, b.one(b.customer, kMax - kNear)));
   EXPECT_EQ(party(b.db, b.customer).openingDebit, kMax);
+  EXPECT_NO_THROW(b.sales.edit(sale, b.one(b.customer, kMax - kNear)));
 
-  const qint64 pay = b.payments.save(b.payment(PaymentType::Receive, b.supplier, kMax - kNear, b.emptyBox));
-  EXPECT_EQ(balanceOf(b.db, b.supplier), -kMax);
-  EXPECT_NO_THROW(b.payments.edit(pay, b.payment(PaymentType::Receive, b.supplier, kMax - kNear, b.emptyBox)));
+  const qint64 receipt = b.payments.save(b.payment(PaymentType::Receive, b.supplier, kMax - kNear));
+  EXPECT_EQ(party(b.db, b.supplier).openingCredit, kMax);
+  EXPECT_NO_THROW(b.payments.edit(receipt, b.payment(PaymentType::Receive, b.supplier, kMax - kNear)));
 
-  InvoiceDraft paid = b.one(b.plain, kMax - kNear, kMax - kNear);
-  paid.cashboxId = b.fullBox;
-  const qint64 cashSale = b.sales.save(paid);
-  EXPECT_NO_THROW(b.sales.edit(cashSale, paid));  // its earlier receipt leaves the box first
-  EXPECT_NO_THROW(b.sales.save(invoice(b.plain, {{b.item, 1'000'000, 999'999'999}}, 0, 0, 0)));
+  EXPECT_NO_THROW(b.sales.save(invoice(b.plain, {{b.item, 1'000'000, 999'999'999}})));
 }
 
 }  // namespace
