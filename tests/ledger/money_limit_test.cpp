@@ -28,9 +28,7 @@ struct Books {
     plain = addParty(db, "عادی");
     item = addProduct(db, "کالا", 2'000'000, 100, 200);
   }
-  InvoiceDraft one(qint64 partyId, double amount, double paid = 0) {
-    return invoice(partyId, {{item, 1, amount}}, 0, 0, paid);
-  }
+  InvoiceDraft one(qint64 partyId, double amount) { return invoice(partyId, {{item, 1, amount}}); }
   PaymentDraft payment(PaymentType type, qint64 partyId, double amount) {
     PaymentDraft d;
     d.type = type;
