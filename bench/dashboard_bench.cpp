@@ -1,13 +1,18 @@
 // Dashboard figures at five-year size (365,000 invoices, 1.5 million lines, 10,000 products,
-// 5,000 parties): the refresh after one posting, next to the same four aggregates in raw SQLite.
+// 5,000 parties): the refresh after one posted sale to a customer, next to the same sale
+// written with raw SQLite and the same four aggregates read back.
+// "Time" is wall-clock time, "CPU" the CPU time of the whole process, both per iteration.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "data/app_database.h"
+#include "ledger/sale_posting.h"
 #include "reports/dashboard_figures.h"
 
 using namespace kalvora;
@@ -18,7 +23,7 @@ constexpr int kInvoices = 365000;
 constexpr int kLines = 1500000;
 constexpr int kProducts = 10000;
 constexpr int kParties = 5000;
-const QString kSeedPath = QStringLiteral("/tmp/kalvora_dashboard_bench_5y.sqlite");
+constexpr qint64 kCustomer = 3;  // an active customer
 
 void exec(sqlite3* db, const char* sql) {
   char* error = nullptr;
@@ -29,12 +34,18 @@ void exec(sqlite3* db, const char* sql) {
   }
 }
 
-// Five busy years ending today, seeded once with raw SQL in one transaction and kept in /tmp.
-void ensureSeeded() {
-  if (QFile::exists(kSeedPath)) return;
-  { data::AppDatabase(kSeedPath).open(); }  // the program's own schema and indexes
+// Five busy years ending today, seeded with raw SQL in one transaction. The seed is kept in
+// /tmp for the day it was made (the figures count from today), written under a name of this
+// process and renamed into place, so runs at the same time never share a half-written file.
+QString seedBooks() {
+  const QString seed = QStringLiteral("%1/kalvora_dashboard_bench_5y_%2.sqlite")
+                           .arg(QDir::tempPath(), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+  if (QFile::exists(seed)) return seed;
+  const QString building = seed + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+  QFile::remove(building);
+  { data::AppDatabase(building).open(); }  // the program's own schema and indexes
   sqlite3* db = nullptr;
-  sqlite3_open(kSeedPath.toUtf8().constData(), &db);
+  sqlite3_open(building.toUtf8().constData(), &db);
   exec(db, "BEGIN");
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   const std::string n = std::to_string(now);
@@ -55,48 +66,68 @@ void ensureSeeded() {
                .c_str());
   exec(db, "COMMIT");
   sqlite3_close(db);
+  if (!QFile::rename(building, seed)) QFile::remove(building);  // another run got there first
+  return seed;
 }
 
-// One sale: the invoice, a line and the stock it moves, in one transaction.
-void postSale(data::AppDatabase& db, int i) {
-  db.transaction([&] {
-    data::InvoicesCompanion inv;
-    inv.partyId = qint64(3);
-    inv.type = QStringLiteral("sale");
-    inv.date = QDateTime::currentDateTime();
-    inv.totalAmount = 120000.0 + i;
-    const qint64 id = db.insert(inv);
-    data::InvoiceItemsCompanion line;
-    line.invoiceId = id;
-    line.productId = qint64(1 + i % kProducts);
-    line.qty = 1.0;
-    line.unitPrice = 120000.0;
-    line.lineTotal = 120000.0;
-    db.insert(line);
-    db.execute(QStringLiteral("UPDATE products SET stock_qty = stock_qty - 1 WHERE id = ?"), {data::SqlValue(qint64(1 + i % kProducts))});
-  });
-}
+// A private copy of the seeded books in a folder of this run.
+struct WorkingBooks {
+  WorkingBooks() {
+    if (!dir.isValid() || !QFile::copy(seedBooks(), path)) std::abort();
+  }
+  QTemporaryDir dir;
+  QString path = dir.filePath(QStringLiteral("books.sqlite"));
+};
 
-void BM_DashboardRefreshAfterPosting(benchmark::State& state) {
-  ensureSeeded();
-  data::AppDatabase db(kSeedPath);
+// Sale i: one line of a product with stock left, to the same customer, dated now.
+qint64 productOf(int i) {
+  const qint64 p = 1 + i % kProducts;
+  return p % 50 == 0 ? p + 1 : p;  // the seed leaves every 50th product with a quarter unit
+}
+double priceOf(int i) { return 120000.0 + i; }
+
+// The program: a real sale through the ledger (invoice, line, stock, customer balance),
+// untimed; then the timed turn of the event loop in which the watched figures read again.
+void BM_DashboardRefreshAfterSale(benchmark::State& state) {
+  WorkingBooks books;
+  data::AppDatabase db(books.path);
   reports::DashboardFigures figures(db, QDateTime::currentDateTime());
+  QCoreApplication::processEvents();
+  ledger::SalePosting sales(db);
+  int reads = 0;
+  QObject::connect(&figures, &reports::DashboardFigures::changed, [&] { ++reads; });
   int i = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    postSale(db, i++);
+    ledger::InvoiceDraft d;
+    d.partyId = kCustomer;
+    d.date = QDateTime::currentDateTime();
+    d.lines.push_back({productOf(i), 1.0, priceOf(i)});
+    sales.save(d);
+    ++i;
+    reads = 0;
     state.ResumeTiming();
-    QCoreApplication::processEvents();  // the watched queries run: all four figures
+    QCoreApplication::processEvents();  // the watched queries run
+    state.PauseTiming();
+    if (reads != 3) std::abort();  // invoices, parties and products each read once
+    state.ResumeTiming();
   }
   benchmark::DoNotOptimize(figures.todaySales());
 }
-BENCHMARK(BM_DashboardRefreshAfterPosting)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DashboardRefreshAfterSale)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(50)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
-// The floor: the same four aggregates prepared once on a plain connection.
-void BM_RawSqliteFourAggregates(benchmark::State& state) {
-  ensureSeeded();
+// The floor: the same sale written with prepared statements in one transaction (untimed),
+// then the four aggregates, prepared once on a plain connection.
+void BM_RawSaleThenFourAggregates(benchmark::State& state) {
+  WorkingBooks books;
   sqlite3* db = nullptr;
-  sqlite3_open(kSeedPath.toUtf8().constData(), &db);
+  sqlite3_open(books.path.toUtf8().constData(), &db);
   const qint64 today = QDate::currentDate().startOfDay().toSecsSinceEpoch();
   const QDate d = QDate::currentDate();
   const qint64 month = QDate(d.year(), d.month(), 1).startOfDay().toSecsSinceEpoch();
@@ -106,7 +137,39 @@ void BM_RawSqliteFourAggregates(benchmark::State& state) {
                        "SELECT TOTAL(stock_qty) FROM products"};
   sqlite3_stmt* st[4];
   for (int k = 0; k < 4; ++k) sqlite3_prepare_v2(db, sql[k], -1, &st[k], nullptr);
+  const char* post[] = {
+      "INSERT INTO invoices (type, party_id, date, is_credit, total_amount, discount_amount, tax_percent, paid_amount) "
+      "VALUES ('sale', ?1, ?2, 1, ?3, 0, 0, 0)",
+      "INSERT INTO invoice_items (invoice_id, product_id, qty, unit_price, line_total) VALUES (?1, ?2, 1, ?3, ?3)",
+      "UPDATE products SET stock_qty = stock_qty - 1 WHERE id = ?1",
+      "UPDATE parties SET opening_debit = MAX(opening_debit - opening_credit + ?2, 0), "
+      "opening_credit = MAX(opening_credit - opening_debit - ?2, 0) WHERE id = ?1"};
+  sqlite3_stmt* ps[4];
+  for (int k = 0; k < 4; ++k) sqlite3_prepare_v2(db, post[k], -1, &ps[k], nullptr);
+  auto step = [&](sqlite3_stmt* s) {
+    if (sqlite3_step(s) != SQLITE_DONE) std::abort();
+    sqlite3_reset(s);
+  };
+  int i = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    exec(db, "BEGIN");
+    sqlite3_bind_int64(ps[0], 1, kCustomer);
+    sqlite3_bind_int64(ps[0], 2, QDateTime::currentSecsSinceEpoch());
+    sqlite3_bind_double(ps[0], 3, priceOf(i));
+    step(ps[0]);
+    sqlite3_bind_int64(ps[1], 1, sqlite3_last_insert_rowid(db));
+    sqlite3_bind_int64(ps[1], 2, productOf(i));
+    sqlite3_bind_double(ps[1], 3, priceOf(i));
+    step(ps[1]);
+    sqlite3_bind_int64(ps[2], 1, productOf(i));
+    step(ps[2]);
+    sqlite3_bind_int64(ps[3], 1, kCustomer);
+    sqlite3_bind_double(ps[3], 2, priceOf(i));
+    step(ps[3]);
+    exec(db, "COMMIT");
+    ++i;
+    state.ResumeTiming();
     for (int k = 0; k < 4; ++k) {
       sqlite3_reset(st[k]);
       if (k < 2) sqlite3_bind_int64(st[k], 1, k == 0 ? today : month);
@@ -115,14 +178,22 @@ void BM_RawSqliteFourAggregates(benchmark::State& state) {
     }
   }
   for (auto* s : st) sqlite3_finalize(s);
+  for (auto* s : ps) sqlite3_finalize(s);
   sqlite3_close(db);
 }
-BENCHMARK(BM_RawSqliteFourAggregates)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawSaleThenFourAggregates)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(50)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  std::printf("Time = wall-clock time per iteration; CPU = CPU time of the whole process per iteration.\n");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,5 +1,6 @@
 // The data layer against the SQLite C API doing the same statements: 10,000 inserts in one
 // transaction, and 1,000 live-query refreshes (a committed write, then the watched select).
+// "Time" is wall-clock time, "CPU" the CPU time of the whole process, both per iteration.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -34,7 +35,7 @@ void BM_AppDatabaseInserts(benchmark::State& state) {
     });
   }
 }
-BENCHMARK(BM_AppDatabaseInserts)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AppDatabaseInserts)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(5);
 
 sqlite3* openRaw(const QString& path) {
   {
@@ -71,7 +72,7 @@ void BM_RawSqliteInserts(benchmark::State& state) {
     sqlite3_close(db);
   }
 }
-BENCHMARK(BM_RawSqliteInserts)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RawSqliteInserts)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(5);
 
 // Each refresh: one committed update of a watched table, then the watched select of 50 rows.
 void BM_AppDatabaseLiveRefreshes(benchmark::State& state) {
@@ -96,7 +97,7 @@ void BM_AppDatabaseLiveRefreshes(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(rows);
 }
-BENCHMARK(BM_AppDatabaseLiveRefreshes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AppDatabaseLiveRefreshes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(5);
 
 void BM_RawSqliteRefreshes(benchmark::State& state) {
   QTemporaryDir dir;
@@ -132,12 +133,13 @@ void BM_RawSqliteRefreshes(benchmark::State& state) {
   sqlite3_finalize(sel);
   sqlite3_close(db);
 }
-BENCHMARK(BM_RawSqliteRefreshes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RawSqliteRefreshes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  std::printf("Time = wall-clock time per iteration; CPU = CPU time of the whole process per iteration.\n");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,8 +1,10 @@
 // Ledger postings over seeded books of three sizes, each beside its raw-SQLite floor (the same statements, prepared, one transaction).
+// "Time" is wall-clock time, "CPU" the CPU time of the whole process, both per iteration.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <map>
 #include <memory>
 #include <vector>
@@ -18,6 +20,7 @@ using namespace kalvora;
 namespace {
 
 struct Books {
+  QTemporaryDir dir;  // this run's own copy of the books
   QString path;
   std::unique_ptr<data::AppDatabase> db;
   sqlite3* raw = nullptr;
@@ -45,13 +48,14 @@ Books& books(int size) {
   if (!b) {
     b = std::make_unique<Books>();
     const bench::BookSize& s = bench::kSizes[size];
-    b->path = bench::workingBooks(s);
+    b->path = bench::workingBooks(s, b->dir.path());
     b->db = std::make_unique<data::AppDatabase>(b->path);
     b->db->open();
     b->products = s.products;
     b->parties = s.parties;
     bench::check(sqlite3_open(b->path.toUtf8().constData(), &b->raw), b->raw);
-    for (const auto& r : b->db->rawSelect("SELECT id FROM invoices WHERE type = 'sale' ORDER BY random() LIMIT 500"))
+    for (const auto& r :
+         b->db->rawSelect("SELECT id FROM invoices WHERE type = 'sale' ORDER BY (id * 2654435761) % 1000003 LIMIT 500"))
       b->sales.push_back(r.intValue("id"));
   }
   return *b;
@@ -321,7 +325,15 @@ void BM_Floor_LoadInvoice(benchmark::State& state) {
 }
 
 #define KALVORA_LEDGER_BENCH(fn) \
-  BENCHMARK(fn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
+  BENCHMARK(fn)                      \
+      ->Arg(0)                         \
+      ->Arg(1)                         \
+      ->Arg(2)                         \
+      ->Unit(benchmark::kMicrosecond)  \
+      ->MeasureProcessCPUTime()        \
+      ->UseRealTime()                  \
+      ->Repetitions(5)                 \
+      ->ReportAggregatesOnly(true)
 
 KALVORA_LEDGER_BENCH(BM_PostSale10);
 KALVORA_LEDGER_BENCH(BM_Floor_PostSale10);
@@ -340,6 +352,7 @@ KALVORA_LEDGER_BENCH(BM_Floor_LoadInvoice);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // the database posts its change notices to the event loop
+  std::printf("Time = wall-clock time per iteration; CPU = CPU time of the whole process per iteration.\n");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,8 +1,10 @@
-// Seeded books for the ledger benchmarks: a new shop, one busy year, five busy years; cached under /tmp.
+// Seeded books for the ledger benchmarks: a new shop, one busy year, five busy years; seeded once into the temporary folder, copied per run.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <random>
@@ -126,20 +128,20 @@ inline void seedRaw(const QString& path, const BookSize& size) {
   sqlite3_close(db);
 }
 
-// A working copy of the seeded books of `size`, seeding the cache first when it is missing.
-inline QString workingBooks(const BookSize& size) {
-  const QString cached = QStringLiteral("/tmp/kalvora_ledger_bench_%1_v1.sqlite").arg(size.name);
+// A working copy of the seeded books of `size` in `folder` (a folder of this run), seeding the
+// shared, never written seed first when it is missing. The seed is built under a name of this
+// process and renamed into place, so runs at the same time never read a half-written one.
+inline QString workingBooks(const BookSize& size, const QString& folder) {
+  const QString cached = QStringLiteral("%1/kalvora_ledger_bench_%2_v1.sqlite").arg(QDir::tempPath(), size.name);
   if (!QFile::exists(cached)) {
-    const QString building = cached + QStringLiteral(".building");
+    const QString building = cached + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
     QFile::remove(building);
     { data::AppDatabase(building).open(); }  // the program's own schema and read indexes
     seedRaw(building, size);
-    QFile::rename(building, cached);
+    if (!QFile::rename(building, cached)) QFile::remove(building);  // another run got there first
   }
-  const QString work = QStringLiteral("/tmp/kalvora_ledger_bench_%1_work.sqlite").arg(size.name);
-  QFile::remove(work);
-  QFile::remove(work + QStringLiteral("-journal"));
-  QFile::copy(cached, work);
+  const QString work = QDir(folder).filePath(QStringLiteral("%1.sqlite").arg(size.name));
+  if (!QFile::copy(cached, work)) throw std::runtime_error("cannot copy the seeded books");
   return work;
 }
 

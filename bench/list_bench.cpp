@@ -187,7 +187,8 @@ BENCHMARK(BM_ProductSavedRowRedrawn_RawSql)->Unit(benchmark::kMillisecond)->Iter
 
 // ---- five years of invoices ----
 struct Books {
-  QString path = bench::workingBooks(bench::kSizes[2]);
+  QTemporaryDir dir;  // this run's own working copy
+  QString path = bench::workingBooks(bench::kSizes[2], dir.path());
   data::AppDatabase db{path};
   Books() { db.open(); }
 };

@@ -1,10 +1,12 @@
 // The 3000-row, nine-column Persian table to PDF bytes, next to its floor: the same cells drawn
 // straight onto a Cairo PDF surface with Pango, with no document model, layout tree or paging.
+// "Time" is wall-clock time, "CPU" the CPU time of the whole process, both per iteration.
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
 #include <QApplication>
 #include <QByteArray>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -85,14 +87,18 @@ void BM_DirectCairoPangoFloor(benchmark::State& state) {
   g_object_unref(context);
 }
 
-BENCHMARK(BM_DocumentToPdf)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DirectCairoPangoFloor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DocumentToPdf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DirectCairoPangoFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The fonts are copied out of the resources into the cache folder: one of this run's own.
+  QTemporaryDir cache;
+  qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
   QApplication app(argc, argv);  // the fonts are Qt resources
+  std::printf("Time = wall-clock time per iteration; CPU = CPU time of the whole process per iteration.\n");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -121,6 +121,20 @@ void postDelete(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId
   db.remove<data::Invoice>(eq("id", invoiceId));
 }
 
+void checkNewBalance(data::AppDatabase& db, const InvoiceKind& kind, const InvoiceDraft& draft) {
+  if (draft.partyId) checkBalanceAfter(db, *draft.partyId, kind.balanceDirection * invoiceTotals(draft).net);
+}
+
+void checkEditedBalance(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId, const InvoiceDraft& draft) {
+  if (std::optional<data::Invoice> stored = findInvoice(db, invoiceId, kind.type))
+    checkBalanceAfter(db, stored->partyId, kind.balanceDirection * (invoiceTotals(draft).net - stored->totalAmount));
+}
+
+void checkDeletedBalance(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId) {
+  if (std::optional<data::Invoice> stored = findInvoice(db, invoiceId, kind.type))
+    checkBalanceAfter(db, stored->partyId, -kind.balanceDirection * stored->totalAmount);
+}
+
 void checkHasValidLine(const InvoiceDraft& draft) {
   if (std::none_of(draft.lines.begin(), draft.lines.end(), [](const InvoiceLine& l) { return l.isValid(); }))
     throw PostingError(QStringLiteral("حداقل یک سطر معتبر (کالا + تعداد + قیمت) لازم است."));

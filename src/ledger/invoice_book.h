@@ -47,6 +47,12 @@ void postEdit(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId, 
 // restored, then the lines and the head are deleted.
 void postDelete(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId);
 
+// The party balance a new posting, an edit or a deletion would leave, refused past the
+// 15-digit limit before anything is written.
+void checkNewBalance(data::AppDatabase& db, const InvoiceKind& kind, const InvoiceDraft& draft);
+void checkEditedBalance(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId, const InvoiceDraft& draft);
+void checkDeletedBalance(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId);
+
 // The valid-line and gross checks shared by every invoice form, with their messages.
 void checkHasValidLine(const InvoiceDraft& draft);
 void checkGrossAboveZero(const InvoiceDraft& draft);

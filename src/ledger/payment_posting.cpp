@@ -71,6 +71,20 @@ void deleteDependents(data::AppDatabase& db, qint64 paymentId) {
   db.remove<data::Cheque>(eq("payment_id", paymentId));
 }
 
+// The party balances replacing a stored document by a draft (or by nothing, for a deletion)
+// would leave, refused past the 15-digit limit before any write.
+void checkReplacementFits(data::AppDatabase& db, const std::optional<data::Payment>& stored,
+                          const PaymentDraft* draft) {
+  std::vector<std::pair<qint64, double>> changes;
+  if (stored) changes.push_back({stored->partyId, -paymentBalanceChange(paymentTypeOf(stored->type), stored->amount)});
+  if (draft) {
+    const double change = paymentBalanceChange(draft->type, draft->amount);
+    if (!changes.empty() && changes.front().first == *draft->partyId) changes.front().second += change;
+    else changes.push_back({*draft->partyId, change});
+  }
+  for (const auto& [partyId, change] : changes) checkBalanceAfter(db, partyId, change);
+}
+
 data::Payment requirePayment(data::AppDatabase& db, qint64 paymentId) {
   std::optional<data::Payment> p = db.selectSingleOrNull<data::Payment>(eq("id", paymentId));
   if (!p) throw PostingError(QStringLiteral("سند یافت نشد."), PostingError::Kind::Failed);
@@ -81,6 +95,7 @@ data::Payment requirePayment(data::AppDatabase& db, qint64 paymentId) {
 
 qint64 PaymentPosting::save(const PaymentDraft& draft) {
   checkDraft(draft);
+  checkReplacementFits(_db, std::nullopt, &draft);
   qint64 id = 0;
   _db.transaction([&] {
     data::PaymentsCompanion p;
@@ -101,6 +116,8 @@ void PaymentPosting::edit(qint64 paymentId, const PaymentDraft& draft) {
   for (const data::Cheque& c : _db.select<data::Cheque>(eq("payment_id", paymentId)))
     if (c.status != QLatin1String("pending"))
       throw PostingError(QStringLiteral("این سند دارای چک وصولشده/برگشتی است و قابل ویرایش نیست."));
+  if (std::optional<data::Payment> stored = _db.selectSingleOrNull<data::Payment>(eq("id", paymentId)))
+    checkReplacementFits(_db, stored, &draft);
 
   _db.transaction([&] {
     const data::Payment stored = requirePayment(_db, paymentId);
@@ -119,6 +136,8 @@ void PaymentPosting::edit(qint64 paymentId, const PaymentDraft& draft) {
 }
 
 void PaymentPosting::remove(qint64 paymentId) {
+  if (std::optional<data::Payment> stored = _db.selectSingleOrNull<data::Payment>(eq("id", paymentId)))
+    checkReplacementFits(_db, stored, nullptr);
   _db.transaction([&] {
     const data::Payment stored = requirePayment(_db, paymentId);
     moveBalance(_db, stored.partyId, -paymentBalanceChange(paymentTypeOf(stored.type), stored.amount));

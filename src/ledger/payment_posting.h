@@ -12,7 +12,8 @@ class PaymentPosting {
   explicit PaymentPosting(data::AppDatabase& db) : _db(db) {}
 
   // Checks: the 15-digit limit, a party, an amount above 0, a cheque due date not before the
-  // document date. One transaction writes the payment, moves the party's balance (a receipt
+  // document date, the party's balance staying within 15 digits (also checked by edits and
+  // deletions). One transaction writes the payment, moves the party's balance (a receipt
   // lowers it, a payment raises it) and writes either the cashbox movement (a cashbox chosen,
   // method not cheque) or a pending cheque (method cheque). Returns the new id.
   qint64 save(const PaymentDraft& draft);

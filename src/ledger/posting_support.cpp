@@ -23,7 +23,25 @@ void checkInvoiceNumbers(const InvoiceDraft& draft) {
   checkDraftNumber(draft.discount);
   checkDraftNumber(draft.taxPercent);
   checkDraftNumber(draft.paid);
+  checkInvoiceTotals(draft);
   checkDate(draft.date);
+}
+
+bool fitsLimit(double amount) { return std::isfinite(amount) && std::fabs(amount) <= kMaxDraftNumber; }
+
+void checkInvoiceTotals(const InvoiceDraft& draft) {
+  bool fits = true;
+  for (const InvoiceLine& line : draft.lines) fits = fits && fitsLimit(lineTotal(line.qty, line.unitPrice));
+  const InvoiceTotals t = invoiceTotals(draft);
+  fits = fits && fitsLimit(t.gross) && fitsLimit(t.tax) && fitsLimit(t.base + t.tax) && fitsLimit(t.net);
+  if (!fits)
+    throw PostingError(QStringLiteral("جمع یک سطر یا مبلغ فاکتور بیش از ۱۵ رقم می‌شود و پذیرفته نمی‌شود."));
+}
+
+void checkBalanceAfter(data::AppDatabase& db, qint64 partyId, double change) {
+  std::optional<data::Party> p = db.selectSingleOrNull<data::Party>(eq("id", partyId));
+  if (p && !fitsLimit(partyBalance(*p) + change))
+    throw PostingError(QStringLiteral("مانده حساب «%1» با این سند بیش از ۱۵ رقم می‌شود و پذیرفته نمی‌شود.").arg(p->name));
 }
 
 void checkDate(const QDateTime& date) {

@@ -15,7 +15,17 @@ inline constexpr double kMaxDraftNumber = 999'999'999'999'999.0;
 
 // Refuses a draft number that is not finite, is negative or has more than 15 digits.
 void checkDraftNumber(double value);
+// The draft numbers, then the totals computed from them (checkInvoiceTotals), then the date.
 void checkInvoiceNumbers(const InvoiceDraft& draft);
+
+// Computed amounts keep the same 15-digit limit as typed ones: past it a double no longer
+// holds every whole Rial, and a stored total or balance would silently drift.
+bool fitsLimit(double amount);
+// Refuses a draft whose line totals, gross, tax, total or net amount exceed the limit.
+void checkInvoiceTotals(const InvoiceDraft& draft);
+// Refuses a change that would take an existing party's balance past the limit (a missing
+// party is left to the posting's own check).
+void checkBalanceAfter(data::AppDatabase& db, qint64 partyId, double change);
 // Refuses a date-time that is not valid (it could not be stored).
 void checkDate(const QDateTime& date);
 

@@ -13,6 +13,7 @@ qint64 PurchasePosting::save(const InvoiceDraft& draft) {
   if (!draft.partyId) throw PostingError(QStringLiteral("لطفاً فروشنده/طرف حساب را انتخاب کنید."));
   checkHasValidLine(draft);
   checkGrossAboveZero(draft);
+  checkNewBalance(_db, purchaseKind(), draft);
   qint64 id = 0;
   _db.transaction([&] { id = postNew(_db, purchaseKind(), draft, true); });
   return id;
@@ -25,10 +26,12 @@ void PurchasePosting::edit(qint64 invoiceId, const InvoiceDraft& draft) {
     throw PostingError(QStringLiteral("فاکتور یا طرف حساب یافت نشد."));
   checkHasValidLine(draft);
   checkGrossAboveZero(draft);
+  checkEditedBalance(_db, purchaseKind(), invoiceId, draft);
   _db.transaction([&] { postEdit(_db, purchaseKind(), invoiceId, draft); });
 }
 
 void PurchasePosting::remove(qint64 invoiceId) {
+  checkDeletedBalance(_db, purchaseKind(), invoiceId);
   _db.transaction([&] { postDelete(_db, purchaseKind(), invoiceId); });
 }
 

@@ -11,7 +11,8 @@ class PurchasePosting {
  public:
   explicit PurchasePosting(data::AppDatabase& db) : _db(db) {}
 
-  // Checks: the 15-digit limit, a party, a valid line, a gross above 0. Then one transaction:
+  // Checks: the 15-digit limit, a party, a valid line, a gross above 0, the resulting balance
+  // within 15 digits (also checked by edits and deletions). Then one transaction:
   // the invoice and its lines, stock in, each product's purchase price moved to the weighted
   // average, the party's balance lowered by the net amount. Returns the new id.
   qint64 save(const InvoiceDraft& draft);

@@ -10,11 +10,12 @@ using namespace detail;
 
 namespace {
 
-void checkNew(const InvoiceDraft& draft, const QString& noPartyText) {
+void checkNew(data::AppDatabase& db, const InvoiceKind& kind, const InvoiceDraft& draft, const QString& noPartyText) {
   checkInvoiceNumbers(draft);
   if (!draft.partyId) throw PostingError(noPartyText);
   checkHasValidLine(draft);
   checkGrossAboveZero(draft);
+  checkNewBalance(db, kind, draft);
 }
 
 void checkEdit(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId, const InvoiceDraft& draft,
@@ -24,12 +25,13 @@ void checkEdit(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId,
   if (!stored || !db.selectSingleOrNull<data::Party>(eq("id", stored->partyId))) throw PostingError(missingText);
   checkHasValidLine(draft);
   checkGrossAboveZero(draft);
+  checkEditedBalance(db, kind, invoiceId, draft);
 }
 
 }  // namespace
 
 qint64 SaleReturnPosting::save(const InvoiceDraft& draft) {
-  checkNew(draft, QStringLiteral("لطفاً مشتری را انتخاب کنید."));
+  checkNew(_db, saleReturnKind(), draft, QStringLiteral("لطفاً مشتری را انتخاب کنید."));
   qint64 id = 0;
   _db.transaction([&] { id = postNew(_db, saleReturnKind(), draft, false); });
   return id;
@@ -41,11 +43,12 @@ void SaleReturnPosting::edit(qint64 invoiceId, const InvoiceDraft& draft) {
 }
 
 void SaleReturnPosting::remove(qint64 invoiceId) {
+  checkDeletedBalance(_db, saleReturnKind(), invoiceId);
   _db.transaction([&] { postDelete(_db, saleReturnKind(), invoiceId); });
 }
 
 qint64 PurchaseReturnPosting::save(const InvoiceDraft& draft) {
-  checkNew(draft, QStringLiteral("لطفاً فروشنده/طرف حساب را انتخاب کنید."));
+  checkNew(_db, purchaseReturnKind(), draft, QStringLiteral("لطفاً فروشنده/طرف حساب را انتخاب کنید."));
   qint64 id = 0;
   _db.transaction([&] { id = postNew(_db, purchaseReturnKind(), draft, false); });
   return id;
@@ -57,6 +60,7 @@ void PurchaseReturnPosting::edit(qint64 invoiceId, const InvoiceDraft& draft) {
 }
 
 void PurchaseReturnPosting::remove(qint64 invoiceId) {
+  checkDeletedBalance(_db, purchaseReturnKind(), invoiceId);
   _db.transaction([&] { postDelete(_db, purchaseReturnKind(), invoiceId); });
 }
 

@@ -13,7 +13,8 @@ class SaleReturnPosting {
  public:
   explicit SaleReturnPosting(data::AppDatabase& db) : _db(db) {}
 
-  // Checks: the 15-digit limit, a customer, a valid line, a gross above 0.
+  // Checks: the 15-digit limit, a customer, a valid line, a gross above 0, the resulting
+  // balance within 15 digits (also checked by edits and deletions).
   qint64 save(const InvoiceDraft& draft);
   // An edit in the return direction: the stored return is undone (stock out by its
   // quantities, balance up by its stored total) and the draft applied (stock in, balance down
@@ -33,7 +34,8 @@ class PurchaseReturnPosting {
  public:
   explicit PurchaseReturnPosting(data::AppDatabase& db) : _db(db) {}
 
-  // Checks: the 15-digit limit, a party, a valid line, a gross above 0.
+  // Checks: the 15-digit limit, a party, a valid line, a gross above 0, the resulting balance
+  // within 15 digits (also checked by edits and deletions).
   qint64 save(const InvoiceDraft& draft);
   // The mirror of the sale-return edit: undo (stock in, balance down by the stored total),
   // then apply (stock out, balance up by the new net amount). The draft's party is ignored.

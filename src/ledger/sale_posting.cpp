@@ -122,6 +122,7 @@ qint64 SalePosting::save(const InvoiceDraft& draft) {
   if (isDuplicate(draft))
     throw PostingError(QStringLiteral("این فاکتور قبلاً ثبت و ذخیره شده است و نیازی به ذخیره مجدد نیست."),
                        PostingError::Kind::Duplicate);
+  checkNewBalance(_db, saleKind(), draft);
 
   qint64 id = 0;
   _db.transaction([&] {
@@ -138,6 +139,7 @@ void SalePosting::edit(qint64 invoiceId, const InvoiceDraft& draft) {
   if (!stored || !_db.selectSingleOrNull<data::Party>(eq("id", stored->partyId)))
     throw PostingError(QStringLiteral("فاکتور یا مشتری یافت نشد."));
   checkHasValidLine(draft);
+  checkEditedBalance(_db, saleKind(), invoiceId, draft);
 
   const qint64 partyId = stored->partyId;
   _db.transaction([&] {
@@ -151,6 +153,7 @@ void SalePosting::edit(qint64 invoiceId, const InvoiceDraft& draft) {
 }
 
 void SalePosting::remove(qint64 invoiceId) {
+  checkDeletedBalance(_db, saleKind(), invoiceId);
   _db.transaction([&] { postDelete(_db, saleKind(), invoiceId); });
 }
 

@@ -14,9 +14,10 @@ class SalePosting {
  public:
   explicit SalePosting(data::AppDatabase& db) : _db(db) {}
 
-  // Checks in this order: the 15-digit limit, a customer, a chosen product out of stock
-  // (Kind::OutOfStock), a valid line, a gross above 0, the same sale already stored
-  // (Kind::Duplicate); then one transaction writes the invoice, its lines, the stock, the
+  // Checks in this order: the 15-digit limit (typed numbers, then line totals, gross, tax and
+  // net), a customer, a chosen product out of stock (Kind::OutOfStock), a valid line, a gross
+  // above 0, the same sale already stored (Kind::Duplicate), the customer's balance staying
+  // within 15 digits; then one transaction writes the invoice, its lines, the stock, the
   // customer's balance and, when money was paid into a cashbox, the receipt and its deposit.
   // Returns the new invoice id. Throws PostingError; nothing is written then.
   qint64 save(const InvoiceDraft& draft);
@@ -24,11 +25,11 @@ class SalePosting {
   // Edits a stored sale on the same id: undoes its stock and stored total, applies the draft.
   // With a cashbox chosen, the receipts earlier postings of this invoice wrote are removed
   // first, and a new one is written for an amount paid above 0. The draft's party is ignored:
-  // a sale keeps its customer.
+  // a sale keeps its customer. Refused when the customer's balance would pass 15 digits.
   void edit(qint64 invoiceId, const InvoiceDraft& draft);
 
   // Deletes a stored sale: stock of existing products comes back, an existing customer's
-  // balance drops by the stored total; its receipts stay.
+  // balance drops by the stored total (refused when that passes 15 digits); its receipts stay.
   void remove(qint64 invoiceId);
 
   // The duplicate test: a stored sale of the same customer, date, amounts and lines.

@@ -49,10 +49,17 @@ void LedgerDriver::seedBooks() {
 }
 
 std::optional<qint64> LedgerDriver::anyId(const QString& table, const QString& where) {
-  const auto rows = _db.rawSelect(QStringLiteral("SELECT id FROM \"%1\" %2 ORDER BY random() LIMIT 1")
+  // Chosen by the seeded generator from the ids in order, so a seed replays the same run.
+  const auto rows = _db.rawSelect(QStringLiteral("SELECT id FROM \"%1\" %2 ORDER BY id")
                                       .arg(table, where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where));
   if (rows.empty()) return std::nullopt;
-  return rows.front().intValue("id");
+  return rows[size_t(pick(int(rows.size())))].intValue("id");
+}
+
+unsigned LedgerDriver::seedFromEnvironment(unsigned fallback) {
+  bool ok = false;
+  const unsigned seed = qEnvironmentVariable("KALVORA_LEDGER_SEED").toUInt(&ok);
+  return ok ? seed : fallback;
 }
 
 InvoiceDraft LedgerDriver::randomInvoice(bool forSale) {

@@ -17,7 +17,12 @@ class LedgerDriver {
   // balance moves this leaves behind are kept in `openings().residue`. With it on, it never
   // does, so the invariants follow from the rows and the openings alone (the crash test).
   // With `checkDumps`, every refused step is checked to leave every table byte-identical.
+  // One seed gives one run exactly: every choice, rows included, comes from its generator.
   LedgerDriver(data::AppDatabase& db, unsigned seed, bool explainable, bool checkDumps);
+
+  // KALVORA_LEDGER_SEED when it is set to a number, else `fallback`: a failing run is replayed
+  // by setting the seed it printed.
+  static unsigned seedFromEnvironment(unsigned fallback);
 
   // Seeds parties, products and cashboxes into empty books and records the openings.
   void seedBooks();

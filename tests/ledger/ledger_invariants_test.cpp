@@ -14,7 +14,9 @@ TEST_P(LedgerInvariantsTest, InvariantsHoldAfterEveryStep) {
   const bool explainable = GetParam();
   // Durability is the crash test's subject; here the sequence should run quickly.
   db.execute("PRAGMA synchronous = OFF");
-  LedgerDriver driver(db, explainable ? 20240301u : 13u, explainable, true);
+  const unsigned seed = LedgerDriver::seedFromEnvironment(explainable ? 20240301u : 13u);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with KALVORA_LEDGER_SEED=" + std::to_string(seed) + ")");
+  LedgerDriver driver(db, seed, explainable, true);
   driver.seedBooks();
 
   std::map<std::string, std::pair<int, int>> seen;  // operation -> (done, refused)
@@ -44,6 +46,23 @@ TEST_P(LedgerInvariantsTest, InvariantsHoldAfterEveryStep) {
 
 INSTANTIATE_TEST_SUITE_P(Ledger, LedgerInvariantsTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "RowsExplainEveryBalance" : "WithSettlementResidue"; });
+
+// The books after a run of one seed.
+QString booksAfter(unsigned seed, int steps) {
+  TempDatabase temp;
+  data::AppDatabase db(temp.path());
+  db.execute("PRAGMA synchronous = OFF");
+  LedgerDriver driver(db, seed, false, false);
+  driver.seedBooks();
+  for (int i = 0; i < steps; ++i) driver.step();
+  return dumpAll(db);
+}
+
+TEST(LedgerDriverTest, OneSeedReplaysTheSameRun) {
+  const QString first = booksAfter(7, 400);
+  EXPECT_EQ(booksAfter(7, 400), first);
+  EXPECT_NE(booksAfter(8, 400), first);  // and the seed is what decides it
+}
 
 }  // namespace
 }  // namespace kalvora::ledger::testing

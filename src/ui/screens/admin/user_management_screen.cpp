@@ -156,9 +156,6 @@ void UserManagementScreen::_showUsers() {
 void UserManagementScreen::_showDialog(QWidget* dialog) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   _dialog = dialog;
-  connect(dialog, &QObject::destroyed, this, [this, dialog] {
-    if (_dialog == dialog) _dialog = nullptr;
-  });
   static_cast<QDialog*>(dialog)->open();
 }
 

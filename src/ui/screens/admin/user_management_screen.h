@@ -1,6 +1,7 @@
 // UserManagementScreen: the manager's list of user accounts with add, edit and password dialogs.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <vector>
 
@@ -45,7 +46,8 @@ class UserManagementScreen : public QWidget {
   QWidget* _managerPage;
   QStackedWidget* _listPages;
   QTableWidget* _table;
-  QWidget* _dialog = nullptr;
+  // Cleared by Qt when the dialog goes, also while this screen itself is being destroyed.
+  QPointer<QWidget> _dialog;
 };
 
 }  // namespace kalvora::ui
