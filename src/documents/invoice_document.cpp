@@ -94,7 +94,9 @@ Widget partyBox(const InvoicePrintout& invoice, const Variant& variant) {
                                     {9, FontWeight::Bold}});
 
   Row inside{.crossAlignment = CrossAlign::Stretch};
-  inside.children.emplace_back(Container{.width = 25,
+  // The turned word needs its length in height: padded, so it never touches the border.
+  inside.children.emplace_back(Container{.padding = EdgeInsets::symmetric(0, 8),
+                                         .width = 25,
                                          .alignment = HAlign::Center,
                                          .verticalAlignment = VAlign::Middle,
                                          .child = RotatedText{variant.partyLabel, {9, FontWeight::Bold}, -90}});
