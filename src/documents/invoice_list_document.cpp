@@ -69,9 +69,9 @@ Document InvoiceListDocument::build(const QString& type, const std::vector<Invoi
                                     const QString& storeName, PageFormat format) {
   const QStringList head = headers(type);
   const int count = int(head.size());
-  const std::vector<TableColumn> widths{TableColumn::flex(0.6), TableColumn::flex(0.9), TableColumn::flex(1.2),
-                                        TableColumn::flex(2),   TableColumn::flex(1.7), TableColumn::flex(1.5),
-                                        TableColumn::flex(1.5), TableColumn::flex(1.7), TableColumn::flex(1.7)};
+  const std::vector<TableColumn> widths{TableColumn::flex(0.5), TableColumn::flex(0.8), TableColumn::flex(1.1),
+                                        TableColumn::flex(1.6), TableColumn::flex(1.7), TableColumn::flex(1.7),
+                                        TableColumn::flex(1.7), TableColumn::flex(1.7), TableColumn::flex(1.7)};
   // Tables run from the left: each row is given in reverse reading order.
   TextTableOptions options;
   for (int c = count - 1; c >= 0; --c) {
@@ -82,8 +82,11 @@ Document InvoiceListDocument::build(const QString& type, const std::vector<Invoi
   options.headerStyle = {9, FontWeight::Bold};
   options.cellStyle = {9};
   options.headerBackground = Color::grey(0.9);
+  // An amount and its " ریال" stay one word: a narrow cell sets it smaller rather than breaking
+  // the row into two lines.
   const auto reversed = [](QStringList cells) {
     std::reverse(cells.begin(), cells.end());
+    for (QString& cell : cells) cell.replace(QStringLiteral(" ریال"), QStringLiteral("\u00A0ریال"));
     return cells;
   };
   for (std::size_t i = 0; i < rows.size(); ++i) options.rows.push_back(reversed(rowCells(rows[i], int(i) + 1)));
