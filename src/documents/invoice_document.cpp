@@ -57,9 +57,10 @@ Widget labelled(const QString& label, const QString& value, TextStyle style) {
 
 Widget header(const InvoicePrintout& invoice, const std::optional<data::StoreInfo>& store, const QByteArray& logo) {
   // Three equal thirds keep the title in the middle of the page with or without a logo.
-  Widget logoBox = logo.isEmpty() ? Widget(space(0))
-                                  : Widget(Container{.width = 80, .height = 80, .alignment = HAlign::Start,
-                                                     .child = Picture{logo, 80.0, 80.0}});
+  Widget logoBox = logo.isEmpty()
+                       ? Widget(space(0))
+                       : Widget(Container{.alignment = HAlign::Start,
+                                          .child = Container{.width = 80, .height = 80, .child = Picture{logo, 80.0, 80.0}}});
   Column middle{.crossAlignment = CrossAlign::Center};
   middle.children.emplace_back(Text{invoice.title, {9, FontWeight::Bold}, HAlign::Center});
   const QString storeName = store ? store->storeName.trimmed() : QString();

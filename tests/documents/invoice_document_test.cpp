@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include "documents/invoice_document.h"
 #include "print/pdf_fonts.h"
@@ -213,6 +215,32 @@ TEST(InvoiceDocument, PdfTextLayerOnA4AndA5) {
     EXPECT_TRUE(raw.contains(QStringLiteral("۰۹۱۲ ۳۴۵ ۶۷۸۹"))) << raw.toStdString();
     EXPECT_TRUE(raw.contains(QStringLiteral("۰۹۳۵ ۱۱۱ ۲۲۲۲"))) << raw.toStdString();
   }
+}
+
+// The logo prints only when its file can be read; a missing file prints the header without it.
+TEST(InvoiceDocument, LogoOnlyFromAReadableFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("logo.png");
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(Qt::blue);
+  ASSERT_TRUE(logo.save(path));
+  data::StoreInfo s = store();
+  s.logoPath = path;
+  const QByteArray bytes = InvoiceDocument::readLogo(s);
+  EXPECT_FALSE(bytes.isEmpty());
+  const print::Document withLogo = InvoiceDocument::build(sample("sale"), s, bytes, PageFormat::a5());
+  EXPECT_TRUE(texts(withLogo).contains("<picture>"));
+  if (qEnvironmentVariableIsSet("KALVORA_KEEP_PDF")) {
+    QFile f(qEnvironmentVariable("KALVORA_KEEP_PDF") + QStringLiteral("/invoice-logo.pdf"));
+    if (f.open(QIODevice::WriteOnly)) f.write(print::PdfRenderer(print::PdfFonts::load()).render(withLogo));
+  }
+  s.logoPath = dir.filePath("gone.png");
+  EXPECT_TRUE(InvoiceDocument::readLogo(s).isEmpty());
+  s.logoPath = std::nullopt;
+  EXPECT_TRUE(InvoiceDocument::readLogo(s).isEmpty());
+  const QByteArray pdf =
+      print::PdfRenderer(print::PdfFonts::load()).render(InvoiceDocument::build(sample("sale"), s, {}, PageFormat::a4()));
+  EXPECT_EQ(print::testing::pdfPageCount(pdf), 1);
 }
 
 TEST(InvoiceDocument, FileNames) {
