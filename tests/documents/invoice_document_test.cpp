@@ -217,6 +217,26 @@ TEST(InvoiceDocument, PdfTextLayerOnA4AndA5) {
   }
 }
 
+// The form's draft: a line without a product counts in the gross but is not printed.
+TEST(InvoiceDocument, FromTheFormsDraft) {
+  ledger::InvoiceDraft draft;
+  draft.date = QDateTime(QDate(2024, 3, 20), QTime(9, 0));
+  draft.lines = {{7, 2, 1000}, {std::nullopt, 3, 500}, {8, 0, 900}};
+  draft.discount = 100;
+  draft.note = QStringLiteral("یادداشت");
+  data::Product tea;
+  tea.name = QStringLiteral("چای");
+  tea.unit = QStringLiteral("بسته");
+  const InvoicePrintout out = InvoicePrintout::fromDraft("sale", draft, {{7, tea}}, customer(), "فاکتور فروش", "۵");
+  ASSERT_EQ(out.lines.size(), 1u);
+  EXPECT_EQ(out.lines[0].name, "چای");
+  EXPECT_EQ(out.lines[0].unit, "بسته");
+  EXPECT_DOUBLE_EQ(out.gross, 3500);
+  EXPECT_DOUBLE_EQ(out.previousBalance, 1000000);
+  EXPECT_EQ(out.note, "یادداشت");
+  EXPECT_DOUBLE_EQ(InvoicePrintout::fromDraft("sale", draft, {}, std::nullopt, "", "").previousBalance, 0);
+}
+
 // The logo prints only when its file can be read; a missing file prints the header without it.
 TEST(InvoiceDocument, LogoOnlyFromAReadableFile) {
   QTemporaryDir dir;

@@ -50,7 +50,7 @@ QString errorText() {
   }
 }
 
-bool isPurchaseKind(const QString& type) { return type.startsWith(QLatin1String("purchase")); }
+bool isPurchase(const QString& type) { return type == QLatin1String("purchase"); }
 
 }  // namespace
 
@@ -59,7 +59,7 @@ InvoicePreviewDialog::InvoicePreviewDialog(data::AppDatabase& db, PrintService& 
     : QDialog(parent), _db(db), _printer(printer), _invoice(std::move(invoice)) {
   setObjectName(QStringLiteral("invoicePreviewDialog"));
   setLayoutDirection(Qt::RightToLeft);
-  setWindowTitle(_invoice.type == QLatin1String("purchase") ? QStringLiteral("پیش\u200cنمایش فاکتور خرید")
+  setWindowTitle(isPurchase(_invoice.type) ? QStringLiteral("پیش\u200cنمایش فاکتور خرید")
                                                             : QStringLiteral("پیش\u200cنمایش فاکتور"));
   resize(kPreviewWidth, 760);
   auto* outer = new QVBoxLayout(this);
@@ -156,7 +156,7 @@ void InvoicePreviewDialog::printInvoice(bool a5) {
 
 void InvoicePreviewDialog::savePdf(bool a5) {
   const QString format = a5 ? QStringLiteral("A5") : QStringLiteral("A4");
-  const bool purchase = isPurchaseKind(_invoice.type);
+  const bool purchase = isPurchase(_invoice.type);
   QPointer<InvoicePreviewDialog> guard(this);
   QByteArray pdf;
   try {
