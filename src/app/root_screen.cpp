@@ -10,6 +10,7 @@
 #include "ui/screens/backup_restore_screen.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard_screen.h"
+#include "ui/screens/invoices/invoice_list_screen.h"
 #include "ui/screens/login_screen.h"
 #include "ui/screens/parties/party_edit_screen.h"
 #include "ui/screens/parties/party_list_screen.h"
@@ -112,6 +113,14 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
     return list;
   });
   dashboard.setScreenFactory(kPartyNew, [&s] { return new ui::PartyEditScreen(s.parties(), std::nullopt); });
+  // The lists' "ویرایش فاکتور" (editRequested) waits for the invoice editor.
+  for (const auto& [entryId, type] : {std::pair{kSaleInvoiceList, "sale"}, std::pair{kSaleReturnList, "sale_return"},
+                                      std::pair{kPurchaseInvoiceList, "purchase"},
+                                      std::pair{kPurchaseReturnList, "purchase_return"}}) {
+    dashboard.setScreenFactory(entryId, [&s, type] {
+      return new ui::InvoiceListScreen(s.database(), s.printService(), QLatin1String(type));
+    });
+  }
   dashboard.setScreenFactory(kStoreSettings, [&s] { return new ui::StoreSettingsScreen(s.storeInfo()); });
   dashboard.setScreenFactory(kAdminAccount, [&s] { return new ui::AdminAccountScreen(s.auth()); });
   dashboard.setScreenFactory(kUserManagement, [&s] { return new ui::UserManagementScreen(s.auth()); });

@@ -14,8 +14,16 @@ std::unique_ptr<ListSource> invoiceListSource(data::AppDatabase& db, const QStri
   spec.searchColumns = {QStringLiteral("CAST(\"invoices\".\"id\" AS TEXT)"), QStringLiteral("\"parties\".\"name\"")};
   spec.dateColumn = QStringLiteral("\"invoices\".\"date\"");
   spec.order = {{QStringLiteral("\"invoices\".\"date\""), true}};
+  // The invoice amount is what was owed before payment (the stored total is what it left owed);
+  // the tax is the share of that amount the rate stands for, as ledger::taxContained has it.
+  const QString amount = QStringLiteral("(\"invoices\".\"total_amount\" + \"invoices\".\"paid_amount\")");
+  const QString rate = QStringLiteral("\"invoices\".\"tax_percent\"");
   spec.totals = {QStringLiteral("TOTAL(\"invoices\".\"total_amount\") AS \"sum_total\""),
-                 QStringLiteral("TOTAL(\"invoices\".\"paid_amount\") AS \"sum_paid\"")};
+                 QStringLiteral("TOTAL(\"invoices\".\"paid_amount\") AS \"sum_paid\""),
+                 QStringLiteral("TOTAL(%1) AS \"sum_amount\"").arg(amount),
+                 QStringLiteral("TOTAL(\"invoices\".\"discount_amount\") AS \"sum_discount\""),
+                 QStringLiteral("TOTAL(CASE WHEN %2 > 0 AND %1 > 0 THEN %1 * %2 / (%2 + 100) ELSE 0 END) AS \"sum_tax\"")
+                     .arg(amount, rate)};
   spec.tables = {QStringLiteral("invoices"), QStringLiteral("parties")};
   spec.mainTable = QStringLiteral("invoices");
   spec.fixedWhere = QStringLiteral("\"invoices\".\"type\" = ?");

@@ -13,8 +13,9 @@ class AppDatabase;
 namespace kalvora::state {
 
 // Each row starts with the invoice's columns (recordOfListRow<data::Invoice>), then
-// "party_name" (NULL when the party is gone) and "number" (the id as text, for the search).
-// Totals: "sum_total" and "sum_paid".
+// "party_name" (NULL when the party is gone). Totals: "sum_total" (left owed), "sum_paid",
+// "sum_amount" (total + paid, the invoice amount), "sum_discount" and "sum_tax" (the tax the
+// invoice amounts contain).
 std::unique_ptr<ListSource> invoiceListSource(data::AppDatabase& db, const QString& type);
 
 }  // namespace kalvora::state

@@ -18,6 +18,7 @@
 #include "ui/screens/backup_restore_screen.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard_screen.h"
+#include "ui/screens/invoices/invoice_list_screen.h"
 #include "ui/screens/store_settings_screen.h"
 #include "ui/widgets/toast.h"
 
@@ -62,6 +63,18 @@ TEST_F(RootScreenTest, SidebarScreensAreEnabledOpenAndComeBack) {
   for (const char* id : {"productList", "productNew", "partyList", "partyNew"})
     EXPECT_TRUE(entry(id)->isEnabled()) << id;
   EXPECT_FALSE(entry("saleInvoice")->isEnabled());  // its screen comes later
+  ui::NavigationStack* lists = app->rootScreen()->navigation();
+  for (const auto& [id, type] : {std::pair{"saleInvoiceList", "sale"}, std::pair{"saleReturnList", "sale_return"},
+                                 std::pair{"purchaseInvoiceList", "purchase"},
+                                 std::pair{"purchaseReturnList", "purchase_return"}}) {
+    QTest::mouseClick(entry(id), Qt::LeftButton);
+    ASSERT_EQ(lists->depth(), 2) << id;
+    auto* list = qobject_cast<ui::InvoiceListScreen*>(lists->top());
+    ASSERT_TRUE(list) << id;
+    EXPECT_EQ(list->type(), QLatin1String(type));
+    QTest::mouseClick(list->findChild<QPushButton*>("backButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lists->depth() == 1; }, 1000));
+  }
   ui::NavigationStack* nav = app->rootScreen()->navigation();
   QTest::mouseClick(entry("storeSettings"), Qt::LeftButton);
   ASSERT_EQ(nav->depth(), 2);

@@ -1,0 +1,214 @@
+#include "ui/screens/invoices/invoice_list_screen.h"
+
+#include "core/date_utils.h"
+#include "core/number_utils.h"
+#include "data/app_database.h"
+#include "data/database_error.h"
+#include "ledger/invoice_math.h"
+#include "ledger/purchase_posting.h"
+#include "ledger/return_posting.h"
+#include "ledger/sale_posting.h"
+#include "print/pdf_fonts.h"
+#include "print/pdf_renderer.h"
+#include "state/csv_exchange.h"
+#include "state/document_lists.h"
+#include "state/store_info_provider.h"
+#include "ui/lists/list_file_actions.h"
+#include "ui/widgets/toast.h"
+
+namespace kalvora::ui {
+
+using documents::InvoiceListDocument;
+using documents::InvoiceListRow;
+
+namespace {
+
+// The texts and offers that differ between the four lists.
+struct Kind {
+  QString type;
+  QString search;
+  QString empty;
+  QString edit;  // empty: the kind has no editor here
+  bool printable;
+  QString deleteTitle;
+  QString questionHead;
+  QString stockLine;
+  QString partyLine;
+  QString deleted;
+  QString deleteError;
+  QString nothingToPrint;
+  QString shareName;
+};
+
+const Kind& kindOf(const QString& type) {
+  static const std::vector<Kind> kinds{
+      {QStringLiteral("sale"), QStringLiteral("جستجو بر اساس شماره فاکتور یا نام خریدار"),
+       QStringLiteral("هیچ فاکتوری یافت نشد."), QStringLiteral("ویرایش فاکتور"), true, QStringLiteral("حذف فاکتور فروش"),
+       QStringLiteral("آیا از حذف فاکتور شماره "), QStringLiteral("• موجودی کالاها به حالت قبل برمی\u200cگردد."),
+       QStringLiteral("• مانده حساب طرف حساب اصلاح می\u200cشود."), QStringLiteral("فاکتور با موفقیت حذف شد."),
+       QStringLiteral("خطا در حذف فاکتور: "),
+       QStringLiteral("ابتدا لیست فاکتورها را (با یا بدون جستجو) مشاهده کنید، سپس چاپ/ذخیره کنید."),
+       QStringLiteral("invoice_list.pdf")},
+      {QStringLiteral("sale_return"), QStringLiteral("جستجو بر اساس شماره فاکتور یا نام مشتری"),
+       QStringLiteral("هیچ فاکتور برگشت از فروشی یافت نشد."), QStringLiteral("ویرایش فاکتور"), true,
+       QStringLiteral("حذف فاکتور برگشت از فروش"), QStringLiteral("آیا از حذف فاکتور برگشت از فروش شماره "),
+       QStringLiteral("• موجودی کالاها به حالت قبل برمی\u200cگردد."), QStringLiteral("• مانده حساب مشتری اصلاح می\u200cشود."),
+       QStringLiteral("فاکتور برگشت از فروش با موفقیت حذف شد."), QStringLiteral("خطا در حذف فاکتور برگشت از فروش: "),
+       QStringLiteral("ابتدا لیست فاکتورهای برگشت از فروش را مشاهده کنید، سپس چاپ/ذخیره کنید."),
+       QStringLiteral("sale_return_invoice_list.pdf")},
+      {QStringLiteral("purchase"), QStringLiteral("جستجو بر اساس شماره فاکتور یا نام طرف حساب"),
+       QStringLiteral("هیچ فاکتور خریدی یافت نشد."), QStringLiteral("ویرایش فاکتور خرید"), false,
+       QStringLiteral("حذف فاکتور خرید"), QStringLiteral("آیا از حذف فاکتور خرید شماره "),
+       QStringLiteral("• موجودی کالاها کاهش می\u200cیابد (خرید لغو می\u200cشود)."),
+       QStringLiteral("• مانده حساب طرف حساب اصلاح می\u200cشود."), QStringLiteral("فاکتور خرید با موفقیت حذف شد."),
+       QStringLiteral("خطا در حذف فاکتور خرید: "), {}, {}},
+      {QStringLiteral("purchase_return"), QStringLiteral("جستجو بر اساس شماره فاکتور یا نام طرف حساب"),
+       QStringLiteral("هیچ فاکتور برگشت از خریدی یافت نشد."), {}, false, QStringLiteral("حذف فاکتور برگشت از خرید"),
+       QStringLiteral("آیا از حذف فاکتور برگشت از خرید شماره "),
+       QStringLiteral("• موجودی کالاها به حالت قبل برمی\u200cگردد."),
+       QStringLiteral("• مانده حساب طرف حساب اصلاح می\u200cشود."), QStringLiteral("فاکتور برگشت از خرید با موفقیت حذف شد."),
+       QStringLiteral("خطا در حذف فاکتور برگشت از خرید: "), {}, {}},
+  };
+  for (const Kind& k : kinds)
+    if (k.type == type) return k;
+  return kinds.front();
+}
+
+InvoiceListRow rowOf(const data::SqlRow& row) {
+  InvoiceListRow out{state::recordOfListRow<data::Invoice>(row), std::nullopt};
+  if (!row.isNull(QStringLiteral("party_name"))) out.partyName = row.textValue(QStringLiteral("party_name"));
+  return out;
+}
+
+std::vector<ListColumn> invoiceColumns(const QString& type) {
+  const QStringList headers = InvoiceListDocument::headers(type);
+  std::vector<ListColumn> columns;
+  for (int c = 0; c < headers.size(); ++c) {
+    const bool party = c == InvoiceListScreen::Party;
+    const int width = c == InvoiceListScreen::Position ? 50
+                      : c == InvoiceListScreen::Number ? 90
+                      : c == InvoiceListScreen::Date   ? 110
+                      : party                          ? 0
+                                                       : 150;
+    // The cells are the printed list's, so screen and paper cannot disagree.
+    columns.push_back({c == InvoiceListScreen::Date ? QStringLiteral("تاریخ فاکتور") : headers[c],
+                       [c, party](const data::SqlRow& row, int position, int role) -> QVariant {
+                         if (role == Qt::TextAlignmentRole)
+                           return int(party ? Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter : Qt::AlignCenter);
+                         if (role != Qt::DisplayRole && !(party && role == Qt::ToolTipRole)) return {};
+                         return InvoiceListDocument::rowCells(rowOf(row), position + 1)[c];
+                       },
+                       width});
+  }
+  return columns;
+}
+
+}  // namespace
+
+InvoiceListScreen::InvoiceListScreen(data::AppDatabase& db, PrintService& printer, const QString& type, QWidget* parent)
+    : ListScreen(state::invoiceListSource(db, type), invoiceColumns(type), _config(this, type), parent),
+      _db(db),
+      _printer(printer),
+      _type(type),
+      _reportsFolder(state::defaultReportsFolder()) {}
+
+InvoiceListScreen::~InvoiceListScreen() = default;
+
+ListScreenConfig InvoiceListScreen::_config(InvoiceListScreen* self, const QString& type) {
+  const Kind& kind = kindOf(type);
+  ListScreenConfig config;
+  config.objectName = QStringLiteral("invoiceListScreen_") + type;
+  config.title = InvoiceListDocument::title(type);
+  config.tableObjectName = QStringLiteral("invoiceTable");
+  config.searchPlaceholder = kind.search;
+  config.emptyText = kind.empty;
+  config.periodFilter = true;
+  config.readErrorPrefix = QStringLiteral("خطا در خواندن فاکتورها: ");
+  config.totalsText = [amount = InvoiceListDocument::amountHeader(type)](const data::SqlRow& t) {
+    const auto rial = [&t](const char* name) { return core::formatRial(t.doubleValue(QLatin1String(name))); };
+    return QStringLiteral("جمع %1: %2   تخفیف: %3   مالیات: %4   پرداختی: %5   مانده: %6")
+        .arg(amount, rial("sum_amount"), rial("sum_discount"), rial("sum_tax"), rial("sum_paid"), rial("sum_total"));
+  };
+  config.deletion.emplace();
+  config.deletion->title = kind.deleteTitle;
+  config.deletion->question = [&kind](const data::SqlRow& row) {
+    const InvoiceListRow r = rowOf(row);
+    return kind.questionHead + core::toPersianDigits(QString::number(r.invoice.id)) + QStringLiteral(" برای \"") +
+           r.partyName.value_or(QStringLiteral("بدون نام")) + QStringLiteral("\" اطمینان دارید؟\nبا این کار:\n") +
+           kind.stockLine + QLatin1Char('\n') + kind.partyLine + QStringLiteral("\nاین عملیات قابل بازگشت نیست.");
+  };
+  config.deletion->remove = [self](const data::SqlRow& row) { self->_remove(rowOf(row).invoice.id); };
+  config.deletion->errorPrefix = kind.deleteError;
+  config.deletion->yesText = QStringLiteral("حذف فاکتور");
+  config.deletion->noText = QStringLiteral("انصراف");
+  config.deletion->doneMessage = kind.deleted;
+
+  if (!kind.edit.isEmpty()) {
+    config.actions.emplace_back(kind.edit, QStringLiteral("editInvoiceButton"), IconKind::Edit,
+                                [self] {
+                                  if (const auto row = self->selectedRow()) emit self->editRequested(rowOf(*row).invoice.id);
+                                },
+                                ListAction::Outlined, true);
+  }
+  config.actions.emplace_back(QStringLiteral("حذف فاکتور"), QStringLiteral("deleteInvoiceButton"), IconKind::Delete,
+                              [self] {
+                                if (const auto row = self->selectedRow()) self->deleteRow(*row);
+                              },
+                              ListAction::Danger, true);
+  if (kind.printable) {
+    config.actions.emplace_back(QStringLiteral("چاپ / ذخیره"), QStringLiteral("printButton"), IconKind::Print,
+                                [self] { self->_printAndSave(); });
+  }
+  return config;
+}
+
+std::optional<InvoiceListRow> InvoiceListScreen::invoiceAt(int row) const {
+  const auto r = model()->rowAt(row);
+  if (!r) return std::nullopt;
+  return rowOf(*r);
+}
+
+void InvoiceListScreen::_remove(qint64 invoiceId) {
+  // The ledger takes the stock and the party's balance back in the same transaction.
+  if (_type == QLatin1String("sale")) ledger::SalePosting(_db).remove(invoiceId);
+  else if (_type == QLatin1String("sale_return")) ledger::SaleReturnPosting(_db).remove(invoiceId);
+  else if (_type == QLatin1String("purchase")) ledger::PurchasePosting(_db).remove(invoiceId);
+  else if (_type == QLatin1String("purchase_return")) ledger::PurchaseReturnPosting(_db).remove(invoiceId);
+}
+
+void InvoiceListScreen::_printAndSave() {
+  const Kind& kind = kindOf(_type);
+  std::vector<InvoiceListRow> rows;
+  QString storeName;
+  try {
+    for (const data::SqlRow& row : shownRows()) rows.push_back(rowOf(row));
+    if (const auto store = state::StoreInfoProvider::readFirst(_db)) storeName = store->storeName;
+  } catch (const data::DataError& e) {
+    Toast::show(this, QStringLiteral("خطا در ذخیره PDF: ") + e.text());
+    return;
+  }
+  if (rows.empty()) {
+    Toast::show(this, kind.nothingToPrint);
+    return;
+  }
+  ListPreviewDialog::Content content;
+  content.title = QStringLiteral("چاپ / ذخیره ") + InvoiceListDocument::title(_type);
+  content.headers = InvoiceListDocument::headers(_type);
+  content.fixedWidths = {50, 80, 100, -30, -20, -20, -20, -20, -20};
+  content.rows.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) content.rows.push_back(InvoiceListDocument::rowCells(rows[i], int(i) + 1));
+  content.totals = InvoiceListDocument::totalsCells(rows);
+  content.alignedRightColumn = Party;
+  listfiles::ListPrintout printout;
+  printout.build = [this, &rows, &storeName](bool a5) {
+    if (!_fonts) _fonts = print::PdfFonts::load();
+    return print::PdfRenderer(_fonts).render(
+        InvoiceListDocument::build(_type, rows, storeName, a5 ? print::PageFormat::a5() : print::PageFormat::a4()));
+  };
+  printout.shareName = kind.shareName;
+  printout.copyPrefix = kind.shareName.chopped(4) + QLatin1Char('_');
+  printout.reportsFolder = _reportsFolder;
+  listfiles::previewAndPrint(this, _printer, content, printout);
+}
+
+}  // namespace kalvora::ui
