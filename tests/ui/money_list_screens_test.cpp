@@ -126,16 +126,16 @@ class MoneyListScreensTest : public ::testing::Test {
     const QRect r = screen->view()->visualRect(screen->model()->index(row, column));
     QTest::mouseClick(screen->view()->viewport(), Qt::LeftButton, {}, r.center());
   }
-  // Clicks `button`; true when a question came up (it is answered no).
-  bool clickAskedQuestion(QPushButton* button) {
+  // Runs `click`; true when a dialog came up (it is dismissed).
+  bool clickOpenedDialog(const std::function<void()>& click) {
     bool asked = false;
     QTimer::singleShot(0, [&] {
       if (QWidget* m = QApplication::activeModalWidget()) {
         asked = true;
-        QTest::mouseClick(m->findChild<QPushButton*>("noButton"), Qt::LeftButton);
+        m->close();
       }
     });
-    QTest::mouseClick(button, Qt::LeftButton);
+    click();
     QCoreApplication::processEvents();
     return asked;
   }
@@ -265,7 +265,8 @@ TEST_F(MoneyListScreensTest, ASaleSettlementReceiptIsListedButRefusedForEditAndD
   QTest::mouseClick(screen->findChild<QPushButton*>("editButton"), Qt::LeftButton);
   EXPECT_EQ(toastText(), refusal);
   EXPECT_TRUE(opened.empty());
-  EXPECT_FALSE(clickAskedQuestion(screen->findChild<QPushButton*>("deleteButton")));
+  EXPECT_FALSE(clickOpenedDialog(
+      [&] { QTest::mouseClick(screen->findChild<QPushButton*>("deleteButton"), Qt::LeftButton); }));
   EXPECT_EQ(toastText(), refusal);
   EXPECT_EQ(count("payments"), 2);
   EXPECT_EQ(db.selectSingle<data::Party>(eq("id", ali)).openingDebit, balance);
@@ -295,7 +296,8 @@ TEST_F(MoneyListScreensTest, ChequesOfTheDayByDueDateWithLabelsAndOnlyPendingOne
   saveScreenshot(&window, "cheque_in_list");
 
   selectRow(screen, 1);
-  QTest::mouseClick(screen->findChild<QPushButton*>("editButton"), Qt::LeftButton);
+  EXPECT_FALSE(clickOpenedDialog(
+      [&] { QTest::mouseClick(screen->findChild<QPushButton*>("editButton"), Qt::LeftButton); }));
   EXPECT_EQ(toastText(), "فقط چک‌های \"در جریان\" قابل ویرایش هستند.");
 
   selectRow(screen, 0);
@@ -350,11 +352,7 @@ TEST_F(MoneyListScreensTest, CashboxBalancesInColourAndABoxWithHistoryIsNotDelet
             theme::success());
   saveScreenshot(&window, "cashbox_list");
 
-  bool asked = false;
-  QTimer::singleShot(0, [&] { asked = QApplication::activeModalWidget() != nullptr; });
-  clickCell(screen, 0, CashboxListScreen::Delete);
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(asked);
+  EXPECT_FALSE(clickOpenedDialog([&] { clickCell(screen, 0, CashboxListScreen::Delete); }));
   EXPECT_EQ(toastText(), "صندوق \"صندوق اصلی\" گردش ثبت‌شده دارد و حذف نمی‌شود؛ تراکنش‌ها، درآمدها و هزینه‌های آن "
                          "به این صندوق وابسته‌اند.");
   EXPECT_EQ(count("cashboxes"), 2);
