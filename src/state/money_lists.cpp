@@ -81,7 +81,6 @@ std::unique_ptr<ListSource> cashboxListSource(data::AppDatabase& db) {
   spec.select = recordColumns<data::Cashbox>();
   spec.select << QStringLiteral("COALESCE(\"balances\".\"balance\", 0.0) AS \"balance\"");
   spec.searchColumns = {QStringLiteral("\"cashboxes\".\"name\""), QStringLiteral("\"cashboxes\".\"type\"")};
-  spec.totals = {QStringLiteral("TOTAL(\"balances\".\"balance\") AS \"sum_balance\"")};
   spec.tables = {QStringLiteral("cashboxes"), QStringLiteral("cashbox_transactions")};
   return std::make_unique<ListSource>(db, std::move(spec));
 }

@@ -44,7 +44,7 @@ struct CashboxEntry {
   double balance = 0.0;
 };
 // Every cashbox in table order with "balance", read with one grouped pass over the movements;
-// searched by name and kind; total "sum_balance".
+// searched by name and kind. No totals: each would be one more pass over five years of movements.
 std::unique_ptr<ListSource> cashboxListSource(data::AppDatabase& db);
 CashboxEntry cashboxEntryOf(const data::SqlRow& row);
 

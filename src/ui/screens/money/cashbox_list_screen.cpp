@@ -62,9 +62,6 @@ ListScreenConfig CashboxListScreen::_config(CashboxListScreen* self, data::AppDa
   config.deletion->yesText = QStringLiteral("حذف");
   config.deletion->noText = QStringLiteral("انصراف");
   config.deletion->doneMessage = QStringLiteral("صندوق حذف شد.");
-  config.totalsText = [](const data::SqlRow& totals) {
-    return QStringLiteral("جمع موجودی صندوق‌ها: ") + core::formatRial(totals.doubleValue(QStringLiteral("sum_balance")));
-  };
   config.actions = {
       {QStringLiteral("صندوق جدید"), QStringLiteral("addCashboxButton"), IconKind::Add,
        [self] { self->_showDialog(std::nullopt); }, ListAction::Primary, false, QKeySequence::New},
