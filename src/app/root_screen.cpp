@@ -14,6 +14,7 @@
 #include "ui/screens/money/cashbox_detail_screen.h"
 #include "ui/screens/money/cashbox_list_screen.h"
 #include "ui/screens/money/cheque_list_screen.h"
+#include "ui/screens/money/money_movement_edit_screen.h"
 #include "ui/screens/money/money_movement_list_screen.h"
 #include "ui/screens/money/payment_list_screen.h"
 #include "ui/screens/parties/party_edit_screen.h"
@@ -130,10 +131,21 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
             [this, &s](const data::Cashbox& cashbox) { push(new ui::CashboxDetailScreen(s.database(), cashbox)); });
     return list;
   });
-  dashboard.setScreenFactory(kIncomeList,
-                             [&s] { return ui::MoneyMovementListScreen::forIncomes(s.database(), s.incomes()); });
-  dashboard.setScreenFactory(kExpenseList,
-                             [&s] { return ui::MoneyMovementListScreen::forExpenses(s.database(), s.expenses()); });
+  dashboard.setScreenFactory(kIncomeList, [this, &s] {
+    auto* list = ui::MoneyMovementListScreen::forIncomes(s.database(), s.incomes());
+    connect(list, &ui::MoneyMovementListScreen::addRequested, this,
+            [this, &s] { push(ui::MoneyMovementEditScreen::forIncome(s.database(), s.incomes())); });
+    return list;
+  });
+  dashboard.setScreenFactory(kExpenseList, [this, &s] {
+    auto* list = ui::MoneyMovementListScreen::forExpenses(s.database(), s.expenses());
+    connect(list, &ui::MoneyMovementListScreen::addRequested, this,
+            [this, &s] { push(ui::MoneyMovementEditScreen::forExpense(s.database(), s.expenses())); });
+    return list;
+  });
+  dashboard.setScreenFactory(kIncomeNew, [&s] { return ui::MoneyMovementEditScreen::forIncome(s.database(), s.incomes()); });
+  dashboard.setScreenFactory(kExpenseNew,
+                             [&s] { return ui::MoneyMovementEditScreen::forExpense(s.database(), s.expenses()); });
   dashboard.setScreenFactory(kBackup, [this, &s] {
     std::function<QString()> path = _options.storedDbPath;
     if (!path) path = [&s] { return s.database().path(); };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include "ui/screens/money/cashbox_list_screen.h"
 #include "ui/screens/money/cheque_edit_dialog.h"
 #include "ui/screens/money/cheque_list_screen.h"
+#include "ui/screens/money/money_movement_edit_screen.h"
 #include "ui/screens/money/money_movement_list_screen.h"
 #include "ui/screens/money/payment_list_screen.h"
 #include "ui/theme.h"
@@ -428,6 +431,52 @@ TEST_F(MoneyListScreensTest, DeletingAnIncomeRemovesItsCashboxMovement) {
   EXPECT_EQ(count("cashbox_transactions"), 2);
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 1; }));
   EXPECT_EQ(totals(screen), "جمع کل درآمدها: ۳۰۰ ریال");
+}
+
+TEST_F(MoneyListScreensTest, AnExpenseFormRefusesWhatIsMissingAndF2SavesItIntoTheCashbox) {
+  addCashbox("صندوق اصلی");
+  const qint64 bank = addCashbox("بانک");
+  ledger::MoneyMovementPosting expenses(db, ledger::MoneyMovementPosting::Side::Expense);
+  auto* screen = new MoneyMovementEditScreen(
+      db, state::MoneyMovementKind::Expense,
+      [&](const QString& title, double amount, const QDateTime& date, qint64 box, const std::optional<QString>& category,
+          const std::optional<QString>& note) { return expenses.add({title, amount, date, box, category, note}); },
+      &window);
+  screen->resize(window.size());
+  window.show();
+  screen->show();
+  screen->setDayPicker([](QWidget*, const QDateTime&) { return std::optional<QDateTime>(day(11, 0)); });
+  QSignalSpy closed(screen, &MoneyMovementEditScreen::backRequested);
+  auto* title = screen->findChild<QLineEdit*>("titleField");
+  auto* amount = screen->findChild<QLineEdit*>("amountField");
+  const auto pressF2 = [&](QWidget* field) { QTest::keyClick(field, Qt::Key_F2); };
+
+  pressF2(title);
+  EXPECT_EQ(screen->findChild<QLabel*>("titleFieldError")->text(), "عنوان الزامی است");
+  typeText(title, "اجاره");
+  pressF2(title);
+  EXPECT_EQ(toastText(), "لطفاً صندوق را انتخاب کنید.");
+  screen->findChild<QComboBox*>("cashboxCombo")->setCurrentIndex(1);
+  pressF2(title);
+  EXPECT_EQ(toastText(), "مبلغ باید بیشتر از صفر باشد.");
+  EXPECT_EQ(count("expenses"), 0);
+
+  QTest::mouseClick(screen->findChild<QPushButton*>("dateButton"), Qt::LeftButton);
+  typeText(amount, "۲۵۰۰۰۰");
+  saveScreenshot(&window, "expense_form");
+  pressF2(amount);
+  ASSERT_EQ(closed.count(), 1);
+  EXPECT_EQ(toastText(), "هزینه با موفقیت ثبت شد");
+  const data::Expense saved = db.select<data::Expense>().front();
+  EXPECT_EQ(saved.title, "اجاره");
+  EXPECT_EQ(saved.amount, 250000);
+  EXPECT_EQ(saved.cashboxId, bank);
+  EXPECT_EQ(saved.date, day(11, 0));
+  EXPECT_EQ(saved.category, std::nullopt);
+  const auto moves = db.select<data::CashboxTransaction>();
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].type, "withdraw");
+  EXPECT_EQ(moves[0].cashboxId, bank);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ std::vector<ListColumn> movementColumns(MoneyMovementKind kind) {
 
 MoneyMovementListScreen::MoneyMovementListScreen(data::AppDatabase& db, MoneyMovementKind kind,
                                                  std::function<void(qint64)> remove, QWidget* parent)
-    : ListScreen(state::moneyMovementListSource(db, kind), movementColumns(kind), _config(kind, std::move(remove)), parent),
+    : ListScreen(state::moneyMovementListSource(db, kind), movementColumns(kind), _config(this, kind, std::move(remove)), parent),
       _kind(kind) {}
 
 MoneyMovementListScreen* MoneyMovementListScreen::forIncomes(data::AppDatabase& db, state::IncomeProvider& incomes) {
@@ -53,7 +53,8 @@ MoneyMovementListScreen* MoneyMovementListScreen::forExpenses(data::AppDatabase&
                                      [&expenses](qint64 id) { expenses.deleteExpense(id); });
 }
 
-ListScreenConfig MoneyMovementListScreen::_config(MoneyMovementKind kind, std::function<void(qint64)> remove) {
+ListScreenConfig MoneyMovementListScreen::_config(MoneyMovementListScreen* self, MoneyMovementKind kind,
+                                                  std::function<void(qint64)> remove) {
   const bool income = kind == MoneyMovementKind::Income;
   ListScreenConfig config;
   config.objectName = income ? QStringLiteral("incomeListScreen") : QStringLiteral("expenseListScreen");
@@ -71,6 +72,8 @@ ListScreenConfig MoneyMovementListScreen::_config(MoneyMovementKind kind, std::f
   config.totalsText = [totalLabel](const data::SqlRow& totals) {
     return totalLabel + core::formatRial(totals.doubleValue(QStringLiteral("sum_amount")));
   };
+  config.actions = {{income ? QStringLiteral("ثبت درآمد") : QStringLiteral("ثبت هزینه"), QStringLiteral("addButton"),
+                     IconKind::Add, [self] { emit self->addRequested(); }, ListAction::Primary, false, QKeySequence::New}};
   return config;
 }
 

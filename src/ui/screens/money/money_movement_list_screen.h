@@ -31,8 +31,13 @@ class MoneyMovementListScreen : public ListScreen {
   state::MoneyMovementKind kind() const { return _kind; }
   std::optional<state::MoneyMovementEntry> entryAt(int row) const;
 
+ signals:
+  // The form for a new income or expense of this kind.
+  void addRequested();
+
  private:
-  static ListScreenConfig _config(state::MoneyMovementKind kind, std::function<void(qint64)> remove);
+  static ListScreenConfig _config(MoneyMovementListScreen* self, state::MoneyMovementKind kind,
+                                  std::function<void(qint64)> remove);
 
   state::MoneyMovementKind _kind;
 };
