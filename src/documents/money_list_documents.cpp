@@ -143,7 +143,7 @@ Document ChequeListDocument::build(const QString& direction, const std::vector<s
   report.periodLine = QStringLiteral("بازه تاریخ سررسید: ") + periodText(period);
   report.headers = headers();
   report.columns = {TableColumn::fixed(38), TableColumn::flex(3), TableColumn::flex(3), TableColumn::fixed(58),
-                    TableColumn::fixed(58), TableColumn::fixed(50), TableColumn::flex(2), TableColumn::flex(2),
+                    TableColumn::fixed(58), TableColumn::fixed(64), TableColumn::flex(2), TableColumn::flex(2),
                     TableColumn::flex(3)};
   for (const auto& e : entries) report.rows.push_back(rowCells(e));
   report.totals = totalsCells(entries);

@@ -334,6 +334,10 @@ TEST_F(MoneyListScreensTest, ChequesOfTheDayByDueDateWithLabelsAndOnlyPendingOne
   ASSERT_EQ(out->model()->rowCount(), 1);
   EXPECT_EQ(out->entryAt(0)->cheque.id, given);
   EXPECT_EQ(cell(out, 0, ChequeListScreen::Status), "پرداخت شده");
+  answerNextDialog("saveA4Button");
+  QTest::mouseClick(out->findChild<QPushButton*>("printButton"), Qt::LeftButton);
+  ASSERT_FALSE(printer.saved.empty());
+  EXPECT_EQ(printer.saved.back().first, "cheques_out_list.pdf");
 }
 
 TEST_F(MoneyListScreensTest, CashboxBalancesInColourAndABoxWithHistoryIsNotDeleted) {
