@@ -310,6 +310,7 @@ TEST_F(MoneyListScreensTest, ChequesOfTheDayByDueDateWithLabelsAndOnlyPendingOne
       bank->clear();
       typeText(bank, "صادرات");
       dialog->findChild<QLineEdit*>("noteField")->clear();  // a blank field keeps its value
+      saveScreenshot(dialog, "cheque_edit_dialog");
       QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     });
   });
@@ -378,6 +379,7 @@ TEST_F(MoneyListScreensTest, CashboxBalancesInColourAndABoxWithHistoryIsNotDelet
     auto* save = dialog->findChild<QPushButton*>("saveButton");
     QTest::mouseClick(save, Qt::LeftButton);
     EXPECT_EQ(dialog->findChild<QLabel*>("cashboxNameFieldError")->text(), "نام صندوق را وارد کنید");
+    saveScreenshot(dialog, "cashbox_dialog");
     typeText(dialog->findChild<QLineEdit*>("cashboxNameField"), "بانک ملت");
     QTest::mouseClick(save, Qt::LeftButton);
   });

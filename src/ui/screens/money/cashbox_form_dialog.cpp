@@ -15,11 +15,12 @@ CashboxFormDialog::CashboxFormDialog(data::AppDatabase& db, const std::optional<
                         QStringLiteral("cashboxDialog"), "Cashbox save error:", parent),
       _db(db),
       _existing(existing) {
-  setMinimumWidth(400);
   _name = new FormField(QStringLiteral("نام صندوق"), QStringLiteral("cashboxNameField"), false, this);
   _kind = new FormField(QStringLiteral("نوع صندوق (مثلاً کارتخوان، نقد، انتقال)"), QStringLiteral("cashboxTypeField"),
                         false, this);
   _description = new FormField(QStringLiteral("توضیحات"), QStringLiteral("cashboxDescriptionField"), false, this);
+  // The dialog sizes itself to its fields, so the width is held by one of them.
+  _name->setMinimumWidth(352);
   form()->addWidget(_name);
   form()->addWidget(_kind);
   form()->addWidget(_description);

@@ -21,7 +21,6 @@ ChequeEditDialog::ChequeEditDialog(data::AppDatabase& db, const data::Cheque& ch
       _chequeId(cheque.id),
       _due(cheque.dueDate),
       _pick([](QWidget* parent, const QDateTime& current) { return JalaliDatePicker::pick(parent, current); }) {
-  setMinimumWidth(400);
   auto* dueRow = new QHBoxLayout();
   dueRow->addWidget(new QLabel(QStringLiteral("تاریخ سررسید"), this));
   _dueButton = new QPushButton(core::formatJalali(_due), this);
@@ -45,6 +44,8 @@ ChequeEditDialog::ChequeEditDialog(data::AppDatabase& db, const data::Cheque& ch
   _number = field(QStringLiteral("شماره چک"), QStringLiteral("chequeNumberField"), cheque.chequeNumber);
   _owner = field(QStringLiteral("صاحب حساب"), QStringLiteral("accountOwnerField"), cheque.accountOwner);
   _note = field(QStringLiteral("توضیحات"), QStringLiteral("noteField"), cheque.note);
+  // The dialog sizes itself to its fields, so the width is held by one of them.
+  _number->setMinimumWidth(352);
   form()->addWidget(_number);
   form()->addWidget(_owner);
   form()->addWidget(_note);
