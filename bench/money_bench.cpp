@@ -35,7 +35,9 @@ struct Books {
   Books() {
     db.open();  // brings the read indexes
     // The last month of the books, where a shop looks most.
-    monthStart = db.rawSelect(QStringLiteral("SELECT MAX(date) - 30 * 86400 AS d FROM cashbox_transactions")).front().intValue("d");
+    monthStart = db.rawSelect(QStringLiteral("SELECT MAX(date) - 30 * 86400 AS d FROM cashbox_transactions"))
+                     .front()
+                     .intValue("d");
   }
 };
 

@@ -52,7 +52,8 @@ TEST(MoneyListDocumentsTest, ReceiptsListReadsFromTheRightWithTheTotalsLastAndAP
   const QByteArray pdf = print::PdfRenderer(print::PdfFonts::load()).render(document);
   EXPECT_EQ(pdfPageCount(pdf), 1);
   const QString text = pdfTextCompact(pdf);
-  for (const char* expected : {"فروشگاهنمونه", "بازهتاریخ", "لیستدریافتیها", "۱۴۰۳/۱۲/۲۰", "۱۴۰۳/۱۲/۲۲", "بیعانه", "علی", "جمع"})
+  for (const char* expected :
+       {"فروشگاهنمونه", "بازهتاریخ", "لیستدریافتیها", "۱۴۰۳/۱۲/۲۰", "۱۴۰۳/۱۲/۲۲", "بیعانه", "علی", "جمع"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 

@@ -109,7 +109,7 @@ class MoneyListScreensTest : public ::testing::Test {
     c.bankName = std::optional<QString>(bank);
     c.chequeNumber = std::optional<QString>(QStringLiteral("4455"));
     const qint64 id = db.insert(c);
-    if (status != QLatin1String("pending")) db.execute(QStringLiteral("UPDATE cheques SET status = '%1' WHERE id = %2").arg(status).arg(id));
+    if (status != QLatin1String("pending")) db.execute(QStringLiteral("UPDATE cheques SET status = ? WHERE id = ?"), {status, id});
     return id;
   }
   template <class Screen>

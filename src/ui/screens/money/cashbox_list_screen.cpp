@@ -26,8 +26,9 @@ std::vector<ListColumn> cashboxColumns() {
       positionColumn(),
       textColumn(QStringLiteral("نام صندوق"), [](const data::SqlRow& r) { return entryOf(r).cashbox.name; }, 0, true),
       textColumn(QStringLiteral("نوع"), [](const data::SqlRow& r) { return textOrDash(entryOf(r).cashbox.type); }, 160),
-      textColumn(QStringLiteral("توضیحات"), [](const data::SqlRow& r) { return entryOf(r).cashbox.description.value_or(QString()); },
-                 0, true),
+      textColumn(
+          QStringLiteral("توضیحات"),
+          [](const data::SqlRow& r) { return entryOf(r).cashbox.description.value_or(QString()); }, 0, true),
       amountColumn(
           QStringLiteral("موجودی"), [](const data::SqlRow& r) { return core::formatRial(entryOf(r).balance); },
           [](const data::SqlRow& r) { return entryOf(r).balance < 0 ? theme::danger() : theme::success(); }, 180),

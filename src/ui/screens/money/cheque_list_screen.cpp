@@ -109,8 +109,8 @@ void ChequeListScreen::_editSelected() {
     Toast::show(this, QStringLiteral("فقط چک‌های \"در جریان\" قابل ویرایش هستند."));
     return;
   }
-  ChequeEditDialog dialog(_db, e.cheque, QStringLiteral("ویرایش چک ") + (isOut(_direction) ? QStringLiteral("پرداختی") : QStringLiteral("دریافتی")),
-                          this);
+  const QString kind = isOut(_direction) ? QStringLiteral("پرداختی") : QStringLiteral("دریافتی");
+  ChequeEditDialog dialog(_db, e.cheque, QStringLiteral("ویرایش چک ") + kind, this);
   emit editDialogOpened(&dialog);
   if (dialog.exec() == QDialog::Accepted) Toast::show(this, QStringLiteral("چک با موفقیت ویرایش شد."));
 }

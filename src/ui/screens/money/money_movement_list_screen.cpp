@@ -25,8 +25,9 @@ std::vector<ListColumn> movementColumns(MoneyMovementKind kind) {
       textColumn(QStringLiteral("عنوان"), [](const data::SqlRow& r) { return entryOf(r).row.title; }, 0, true),
       textColumn(QStringLiteral("دسته‌بندی"),
                  [](const data::SqlRow& r) { return entryOf(r).row.category.value_or(QStringLiteral("-")); }, 140),
-      textColumn(QStringLiteral("صندوق"), [](const data::SqlRow& r) { return entryOf(r).cashboxName.value_or(QStringLiteral("-")); },
-                 140),
+      textColumn(
+          QStringLiteral("صندوق"),
+          [](const data::SqlRow& r) { return entryOf(r).cashboxName.value_or(QStringLiteral("-")); }, 140),
       amountColumn(
           QStringLiteral("مبلغ"), [](const data::SqlRow& r) { return core::formatRial(entryOf(r).row.amount); },
           [amountColor](const data::SqlRow&) { return amountColor; }, 170),
@@ -41,7 +42,8 @@ std::vector<ListColumn> movementColumns(MoneyMovementKind kind) {
 
 MoneyMovementListScreen::MoneyMovementListScreen(data::AppDatabase& db, MoneyMovementKind kind,
                                                  std::function<void(qint64)> remove, QWidget* parent)
-    : ListScreen(state::moneyMovementListSource(db, kind), movementColumns(kind), _config(this, kind, std::move(remove)), parent),
+    : ListScreen(state::moneyMovementListSource(db, kind), movementColumns(kind), _config(this, kind, std::move(remove)),
+                 parent),
       _kind(kind) {}
 
 MoneyMovementListScreen* MoneyMovementListScreen::forIncomes(data::AppDatabase& db, state::IncomeProvider& incomes) {
