@@ -12,6 +12,12 @@
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
 #include "ui/screens/login_screen.h"
+#include "ui/screens/money/cashbox_detail_screen.h"
+#include "ui/screens/money/cashbox_list_screen.h"
+#include "ui/screens/money/cheque_list_screen.h"
+#include "ui/screens/money/money_movement_edit_screen.h"
+#include "ui/screens/money/money_movement_list_screen.h"
+#include "ui/screens/money/payment_list_screen.h"
 #include "ui/screens/parties/party_edit_screen.h"
 #include "ui/screens/parties/party_list_screen.h"
 #include "ui/screens/products/product_edit_screen.h"
@@ -125,6 +131,34 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
   dashboard.setScreenFactory(kAdminAccount, [&s] { return new ui::AdminAccountScreen(s.auth()); });
   dashboard.setScreenFactory(kUserManagement, [&s] { return new ui::UserManagementScreen(s.auth()); });
   dashboard.setScreenFactory(kAbout, [&s] { return new ui::AboutScreen(s.database()); });
+  // The editor of a payment document is not wired yet: its list's "ویرایش سند" asks for it.
+  dashboard.setScreenFactory(kPaymentList,
+                             [&s] { return new ui::PaymentListScreen(s.database(), s.printService(), QStringLiteral("pay")); });
+  dashboard.setScreenFactory(kReceiptList,
+                             [&s] { return new ui::PaymentListScreen(s.database(), s.printService(), QStringLiteral("receive")); });
+  dashboard.setScreenFactory(kChequesIn, [&s] { return new ui::ChequeListScreen(s.database(), s.printService(), QStringLiteral("in")); });
+  dashboard.setScreenFactory(kChequesOut, [&s] { return new ui::ChequeListScreen(s.database(), s.printService(), QStringLiteral("out")); });
+  dashboard.setScreenFactory(kCashboxList, [this, &s] {
+    auto* list = new ui::CashboxListScreen(s.database());
+    connect(list, &ui::CashboxListScreen::openDetail, this,
+            [this, &s](const data::Cashbox& cashbox) { push(new ui::CashboxDetailScreen(s.database(), cashbox)); });
+    return list;
+  });
+  dashboard.setScreenFactory(kIncomeList, [this, &s] {
+    auto* list = ui::MoneyMovementListScreen::forIncomes(s.database(), s.incomes());
+    connect(list, &ui::MoneyMovementListScreen::addRequested, this,
+            [this, &s] { push(ui::MoneyMovementEditScreen::forIncome(s.database(), s.incomes())); });
+    return list;
+  });
+  dashboard.setScreenFactory(kExpenseList, [this, &s] {
+    auto* list = ui::MoneyMovementListScreen::forExpenses(s.database(), s.expenses());
+    connect(list, &ui::MoneyMovementListScreen::addRequested, this,
+            [this, &s] { push(ui::MoneyMovementEditScreen::forExpense(s.database(), s.expenses())); });
+    return list;
+  });
+  dashboard.setScreenFactory(kIncomeNew, [&s] { return ui::MoneyMovementEditScreen::forIncome(s.database(), s.incomes()); });
+  dashboard.setScreenFactory(kExpenseNew,
+                             [&s] { return ui::MoneyMovementEditScreen::forExpense(s.database(), s.expenses()); });
   dashboard.setScreenFactory(kBackup, [this, &s] {
     std::function<QString()> path = _options.storedDbPath;
     if (!path) path = [&s] { return s.database().path(); };

@@ -75,6 +75,12 @@ QStringList readIndexStatements() {
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_cashbox_tx_source\" ON \"cashbox_transactions\" (\"source_type\", \"source_id\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_cashbox_tx_cashbox\" ON \"cashbox_transactions\" (\"cashbox_id\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_cheques_payment\" ON \"cheques\" (\"payment_id\");"),
+      // The money lists: documents of one type by date, cheques of one direction by due date, a
+      // cashbox's movements by date, and every balance read from the index alone.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_payments_type_date\" ON \"payments\" (\"type\", \"date\");"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_cheques_direction_due\" ON \"cheques\" (\"direction\", \"due_date\");"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_cashbox_tx_cashbox_date\" ON \"cashbox_transactions\" (\"cashbox_id\", \"date\");"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_cashbox_tx_balance\" ON \"cashbox_transactions\" (\"cashbox_id\", \"type\", \"amount\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_products_name\" ON \"products\" (\"name\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_products_code\" ON \"products\" (\"code\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_parties_name\" ON \"parties\" (\"name\");"),

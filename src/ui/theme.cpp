@@ -66,6 +66,7 @@ QPushButton[variant="chip"] { background: #FFFFFF; color: #37474F; border: 1px s
 QPushButton[variant="chip"]:checked { background: #E3F2FD; color: #0D47A1; border-color: #2196F3; }
 QPushButton[variant="danger"] { background: #D32F2F; color: #FFFFFF; }
 QPushButton[variant="danger"]:hover { background: #C62828; }
+QPushButton[variant="danger"]:disabled { background: #EF9A9A; color: #FFFFFF; }
 QLabel[role="dialogTitle"] { font-size: 14pt; font-weight: bold; }
 QDialog { background: #FFFFFF; }
 QLabel[role="muted"] { color: #607D8B; }

@@ -19,6 +19,7 @@
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
+#include "ui/screens/money/cashbox_detail_screen.h"
 #include "ui/screens/store_settings_screen.h"
 #include "ui/widgets/toast.h"
 
@@ -82,6 +83,22 @@ TEST_F(RootScreenTest, SidebarScreensAreEnabledOpenAndComeBack) {
   QTest::mouseClick(nav->top()->findChild<QPushButton*>("backButton"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return nav->depth() == 1; }, 1000));
   EXPECT_EQ(nav->top(), app->rootScreen()->dashboard());
+}
+
+TEST_F(RootScreenTest, MoneyListsAreEnabledAndACashboxOpensItsMovements) {
+  logIn();
+  for (const char* id : {"paymentList", "receiptList", "chequesIn", "chequesOut", "cashboxList", "incomeList",
+                         "expenseList", "incomeNew", "expenseNew"})
+    EXPECT_TRUE(entry(id)->isEnabled()) << id;
+  app->services()->database().execute("INSERT INTO cashboxes (name) VALUES ('Till')");
+  ui::NavigationStack* nav = app->rootScreen()->navigation();
+  QTest::mouseClick(entry("cashboxList"), Qt::LeftButton);
+  ASSERT_EQ(nav->depth(), 2);
+  auto* table = nav->top()->findChild<QTableView*>("cashboxTable");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 1; }, 1000));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
+  ASSERT_EQ(nav->depth(), 3);
+  EXPECT_TRUE(qobject_cast<ui::CashboxDetailScreen*>(nav->top()));
 }
 
 TEST_F(RootScreenTest, ProductListOpensItsEditorAndShowsTheSavedProduct) {

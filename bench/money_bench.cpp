@@ -1,0 +1,132 @@
+// The money lists on five years of books (about 120,000 cashbox movements): the cashbox list
+// opened until drawn, balances from one grouped pass; and one cashbox's movements of a month.
+// Each next to the same SQL run raw. Google Benchmark prints wall ("Time") and CPU time.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTableView>
+
+#include "data/app_database.h"
+#include "ledger_seed.h"
+#include "ui/screens/money/cashbox_detail_screen.h"
+#include "ui/screens/money/cashbox_list_screen.h"
+#include "ui/theme.h"
+
+using namespace kalvora;
+
+namespace {
+
+struct Books {
+  QTemporaryDir dir;  // this run's own working copy of the seeded five-year books
+  QString path = bench::workingBooks(bench::kSizes[2], dir.path());
+  data::AppDatabase db{path};
+  qint64 monthStart = 0;
+  Books() {
+    db.open();  // brings the read indexes
+    // The last month of the books, where a shop looks most.
+    monthStart = db.rawSelect(QStringLiteral("SELECT MAX(date) - 30 * 86400 AS d FROM cashbox_transactions"))
+                     .front()
+                     .intValue("d");
+  }
+};
+
+Books& books() {
+  static Books b;
+  return b;
+}
+
+void waitLoaded(ui::ListScreen& screen) {
+  while (!screen.model()->loaded()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void runRaw(sqlite3* db, const char* sql, std::vector<qint64> ints = {}) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  int i = 1;
+  for (qint64 v : ints) sqlite3_bind_int64(st, i++, v);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+  sqlite3_finalize(st);
+}
+
+void BM_CashboxListOpen5y(benchmark::State& state) {
+  Books& b = books();
+  for (auto _ : state) {
+    ui::CashboxListScreen screen(b.db);
+    screen.resize(1280, 800);
+    screen.show();
+    waitLoaded(screen);
+    screen.view()->viewport()->repaint();
+    if (screen.model()->rowCount() != 5) state.SkipWithError("expected five cashboxes");
+  }
+}
+BENCHMARK(BM_CashboxListOpen5y)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+constexpr const char* kBalances =
+    " FROM \"cashboxes\" LEFT OUTER JOIN (SELECT \"cashbox_id\", TOTAL(CASE \"type\" WHEN 'deposit' THEN \"amount\" "
+    "WHEN 'withdraw' THEN -\"amount\" ELSE 0 END) AS \"balance\" FROM \"cashbox_transactions\" GROUP BY \"cashbox_id\") "
+    "AS \"balances\" ON \"balances\".\"cashbox_id\" = \"cashboxes\".\"id\"";
+
+void BM_CashboxListOpen5y_RawSql(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(books().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  const QByteArray count = QByteArray("SELECT COUNT(*)") + kBalances;
+  const QByteArray page = QByteArray("SELECT \"cashboxes\".*, COALESCE(\"balances\".\"balance\", 0.0)") + kBalances +
+                          " ORDER BY \"cashboxes\".\"id\" LIMIT 100 OFFSET 0";
+  for (auto _ : state) {
+    runRaw(db, count.constData());
+    runRaw(db, page.constData());
+  }
+  sqlite3_close(db);
+}
+BENCHMARK(BM_CashboxListOpen5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_CashboxDetailLastMonth5y(benchmark::State& state) {
+  Books& b = books();
+  const data::Cashbox box = b.db.select<data::Cashbox>().front();
+  const QDateTime from = QDateTime::fromSecsSinceEpoch(b.monthStart);
+  for (auto _ : state) {
+    ui::CashboxDetailScreen screen(b.db, box);
+    screen.periodBar()->setCustomRange(from.date(), from.date().addDays(31));
+    screen.periodBar()->setKind(core::PeriodKind::Custom);
+    screen.resize(1280, 800);
+    screen.show();
+    waitLoaded(screen);
+    screen.view()->viewport()->repaint();
+    if (screen.model()->rowCount() == 0) state.SkipWithError("no movements in the month");
+  }
+}
+BENCHMARK(BM_CashboxDetailLastMonth5y)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_CashboxDetailLastMonth5y_RawSql(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(books().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  const qint64 from = books().monthStart;
+  const qint64 to = from + 32 * 86400;
+  const char* where = " FROM \"cashbox_transactions\" WHERE \"cashbox_id\" = 1 AND \"date\" >= ? AND \"date\" < ?";
+  const QByteArray count = QByteArray("SELECT COUNT(*)") + where;
+  const QByteArray page = QByteArray("SELECT *") + where + " ORDER BY \"date\" DESC, \"id\" DESC LIMIT 100";
+  const QByteArray totals = QByteArray("SELECT TOTAL(CASE WHEN \"type\" = 'deposit' THEN \"amount\" ELSE 0 END), "
+                                       "TOTAL(CASE WHEN \"type\" = 'withdraw' THEN \"amount\" ELSE 0 END)") + where;
+  for (auto _ : state) {
+    runRaw(db, count.constData(), {from, to});
+    runRaw(db, page.constData(), {from, to});
+    runRaw(db, totals.constData(), {from, to});
+  }
+  sqlite3_close(db);
+}
+BENCHMARK(BM_CashboxDetailLastMonth5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ui::applyTheme(app);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

@@ -1,0 +1,51 @@
+#include "state/money_documents.h"
+
+#include "core/number_utils.h"
+#include "data/app_database.h"
+#include "ledger/cashbox_posting.h"
+#include "ledger/payment_posting.h"
+#include "ledger/sale_posting.h"
+
+namespace kalvora::state {
+
+using data::eq;
+
+std::optional<QString> paymentDocumentRefusal(data::AppDatabase& db, qint64 paymentId) {
+  const std::optional<data::Payment> payment = db.selectSingleOrNull<data::Payment>(eq("id", paymentId));
+  if (!payment) return std::nullopt;
+  const std::optional<qint64> sale = ledger::settledSaleId(db, *payment);
+  if (!sale) return std::nullopt;
+  return QStringLiteral("این سند، دریافت بابت فاکتور فروش شماره %1 است و از این فهرست ویرایش یا حذف نمی‌شود؛ "
+                        "مبلغ دریافتی را در همان فاکتور تغییر دهید.")
+      .arg(core::toPersianDigits(QString::number(*sale)));
+}
+
+void deletePaymentDocument(data::AppDatabase& db, qint64 paymentId) {
+  // The check runs inside the deletion's transaction, so a sale saved meanwhile cannot slip by.
+  db.transaction([&] {
+    if (const auto refusal = paymentDocumentRefusal(db, paymentId)) throw ledger::PostingError(*refusal);
+    ledger::PaymentPosting(db).remove(paymentId);
+  });
+}
+
+std::optional<QString> cashboxDeletionRefusal(data::AppDatabase& db, const data::Cashbox& cashbox) {
+  const auto rows = db.rawSelect(
+      QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"cashbox_transactions\" WHERE \"cashbox_id\" = ?1) "
+                     "OR EXISTS (SELECT 1 FROM \"incomes\" WHERE \"cashbox_id\" = ?1) "
+                     "OR EXISTS (SELECT 1 FROM \"expenses\" WHERE \"cashbox_id\" = ?1) "
+                     "OR EXISTS (SELECT 1 FROM \"cheques\" WHERE \"cashbox_id\" = ?1) AS used"),
+      {cashbox.id});
+  if (rows.front().intValue(QStringLiteral("used")) == 0) return std::nullopt;
+  return QStringLiteral("صندوق \"%1\" گردش ثبت‌شده دارد و حذف نمی‌شود؛ تراکنش‌ها، درآمدها و هزینه‌های آن "
+                        "به این صندوق وابسته‌اند.")
+      .arg(cashbox.name);
+}
+
+void deleteCashbox(data::AppDatabase& db, const data::Cashbox& cashbox) {
+  db.transaction([&] {
+    if (const auto refusal = cashboxDeletionRefusal(db, cashbox)) throw ledger::PostingError(*refusal);
+    ledger::CashboxPosting(db).remove(cashbox.id);
+  });
+}
+
+}  // namespace kalvora::state

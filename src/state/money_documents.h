@@ -1,0 +1,32 @@
+// The deletions and edits the money lists offer, with the refusals that keep the books whole:
+// a sale's settlement receipt is changed through its invoice, a cashbox with history stays.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "data/records.h"
+
+namespace kalvora::data {
+class AppDatabase;
+}
+
+namespace kalvora::state {
+
+// Why a payment document may not be edited or deleted from its list: a receipt the sale
+// posting wrote for the amount paid on a sale that still exists. Nothing when it may.
+std::optional<QString> paymentDocumentRefusal(data::AppDatabase& db, qint64 paymentId);
+
+// Deletes a payment or receipt with everything it wrote (its party's balance, its cashbox
+// movement, its cheques) in one transaction. Throws ledger::PostingError with the refusal
+// above, or when its party is gone; data::DataError when the database fails.
+void deletePaymentDocument(data::AppDatabase& db, qint64 paymentId);
+
+// Why a cashbox may not be deleted: it has movements, or an income, expense or cheque names
+// it. Deleting it would change the balances and leave those rows pointing nowhere.
+std::optional<QString> cashboxDeletionRefusal(data::AppDatabase& db, const data::Cashbox& cashbox);
+
+// Deletes an unused cashbox; throws ledger::PostingError with the refusal above.
+void deleteCashbox(data::AppDatabase& db, const data::Cashbox& cashbox);
+
+}  // namespace kalvora::state

@@ -1,0 +1,73 @@
+// The lists of the money screens: payment and receipt documents, cheques, cashboxes with their
+// balances, one cashbox's movements, and incomes and expenses — each with its party or cashbox.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "data/records.h"
+#include "state/list_source.h"
+
+namespace kalvora::data {
+class AppDatabase;
+}
+
+namespace kalvora::state {
+
+// A payment document ("pay") or receipt ("receive") with its party's name (none when gone).
+struct PaymentEntry {
+  data::Payment payment;
+  std::optional<QString> partyName;
+};
+// Rows: the payment's columns, then "party_name". Searched by party name, note and the amount
+// as a whole number; newest first by document date; total "sum_amount".
+std::unique_ptr<ListSource> paymentListSource(data::AppDatabase& db, const QString& type);
+PaymentEntry paymentEntryOf(const data::SqlRow& row);
+
+// A cheque received ("in") or given ("out") with its party's name.
+struct ChequeEntry {
+  data::Cheque cheque;
+  std::optional<QString> partyName;
+};
+// Rows: the cheque's columns, then "party_name". Searched by party name, bank and cheque number;
+// the period is on the due date, latest due first; total "sum_amount".
+std::unique_ptr<ListSource> chequeListSource(data::AppDatabase& db, const QString& direction);
+ChequeEntry chequeEntryOf(const data::SqlRow& row);
+// "در جریان", "وصول شده" (received) or "پرداخت شده" (given), "برگشتی", "باطل"; any other
+// stored value as it is.
+QString chequeStatusLabel(const QString& status, const QString& direction);
+
+// A cashbox and its balance: deposits minus withdrawals of all dates.
+struct CashboxEntry {
+  data::Cashbox cashbox;
+  double balance = 0.0;
+};
+// Every cashbox in table order with "balance", read with one grouped pass over the movements;
+// searched by name and kind. No totals: each would be one more pass over five years of movements.
+std::unique_ptr<ListSource> cashboxListSource(data::AppDatabase& db);
+CashboxEntry cashboxEntryOf(const data::SqlRow& row);
+
+// One movement of a cashbox with the party of the payment document it came from, if any.
+struct CashboxMovementEntry {
+  data::CashboxTransaction transaction;
+  std::optional<QString> partyName;
+};
+// The movements of one cashbox, newest first, period on their date; searched by note and party
+// name; totals "sum_deposit" and "sum_withdraw" (any other type counts for neither).
+std::unique_ptr<ListSource> cashboxMovementListSource(data::AppDatabase& db, qint64 cashboxId);
+CashboxMovementEntry cashboxMovementEntryOf(const data::SqlRow& row);
+// "واریزی از طرف " / "پرداختی به " + the party, or "واریز" / "برداشت" without one.
+QString cashboxMovementLabel(const CashboxMovementEntry& entry);
+
+// An income or an expense (same columns) with its cashbox's name (none when the box is gone).
+struct MoneyMovementEntry {
+  data::Income row;  // an expense read into the same columns
+  std::optional<QString> cashboxName;
+};
+enum class MoneyMovementKind { Income, Expense };
+// Newest first by date; searched by title, category and note; total "sum_amount".
+std::unique_ptr<ListSource> moneyMovementListSource(data::AppDatabase& db, MoneyMovementKind kind);
+MoneyMovementEntry moneyMovementEntryOf(const data::SqlRow& row);
+
+}  // namespace kalvora::state

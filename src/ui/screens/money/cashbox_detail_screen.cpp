@@ -1,0 +1,65 @@
+#include "ui/screens/money/cashbox_detail_screen.h"
+
+#include "core/date_utils.h"
+#include "core/number_utils.h"
+#include "ui/screens/money/money_columns.h"
+#include "ui/theme.h"
+
+namespace kalvora::ui {
+
+using state::CashboxMovementEntry;
+
+namespace {
+
+CashboxMovementEntry entryOf(const data::SqlRow& row) { return state::cashboxMovementEntryOf(row); }
+bool isDeposit(const data::SqlRow& row) { return entryOf(row).transaction.type == QLatin1String("deposit"); }
+
+std::vector<ListColumn> movementColumns() {
+  using namespace money;
+  // Money in is drawn blue, anything else red.
+  ListColumn amount = amountColumn(
+      QStringLiteral("مبلغ"), [](const data::SqlRow& r) { return core::formatRial(entryOf(r).transaction.amount); },
+      [](const data::SqlRow& r) { return isDeposit(r) ? theme::primaryDark() : theme::danger(); }, 190);
+  return {
+      positionColumn(),
+      textColumn(QStringLiteral("تاریخ"), [](const data::SqlRow& r) { return core::formatJalali(entryOf(r).transaction.date); },
+                 110),
+      textColumn(QStringLiteral("شرح"), [](const data::SqlRow& r) { return state::cashboxMovementLabel(entryOf(r)); }, 0,
+                 true),
+      textColumn(QStringLiteral("توضیحات"),
+                 [](const data::SqlRow& r) { return entryOf(r).transaction.note.value_or(QString()).trimmed(); }, 0, true),
+      amount,
+  };
+}
+
+}  // namespace
+
+CashboxDetailScreen::CashboxDetailScreen(data::AppDatabase& db, const data::Cashbox& cashbox, QWidget* parent)
+    : ListScreen(state::cashboxMovementListSource(db, cashbox.id), movementColumns(), _config(cashbox), parent) {}
+
+ListScreenConfig CashboxDetailScreen::_config(const data::Cashbox& cashbox) {
+  ListScreenConfig config;
+  config.objectName = QStringLiteral("cashboxDetailScreen");
+  config.title = QStringLiteral("صندوق: ") + cashbox.name;
+  config.tableObjectName = QStringLiteral("movementTable");
+  config.searchPlaceholder = QStringLiteral("جستجو بر اساس طرف حساب یا توضیحات");
+  config.emptyText = QStringLiteral("در این بازه زمانی تراکنشی برای این صندوق یافت نشد.");
+  config.readErrorPrefix = QStringLiteral("خطا در خواندن تراکنش‌های صندوق: ");
+  config.periodFilter = true;
+  // The figures cover the movements shown, that is the chosen period, not the whole history.
+  config.totalsText = [](const data::SqlRow& totals) {
+    const double in = totals.doubleValue(QStringLiteral("sum_deposit"));
+    const double out = totals.doubleValue(QStringLiteral("sum_withdraw"));
+    return QStringLiteral("مجموع واریزها: ") + core::formatRial(in) + QStringLiteral("     مجموع برداشت‌ها: ") +
+           core::formatRial(out) + QStringLiteral("     موجودی صندوق: ") + core::formatRial(in - out);
+  };
+  return config;
+}
+
+std::optional<CashboxMovementEntry> CashboxDetailScreen::entryAt(int row) const {
+  const auto r = model()->rowAt(row);
+  if (!r) return std::nullopt;
+  return entryOf(*r);
+}
+
+}  // namespace kalvora::ui
