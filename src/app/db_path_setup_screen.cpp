@@ -20,7 +20,7 @@ DbPathSetupScreen::DbPathSetupScreen(FolderCallback onFolder, QWidget* parent)
   setObjectName(QStringLiteral("dbPathSetupScreen"));
   setLayoutDirection(Qt::RightToLeft);
   _pickFolder = [](QWidget* p) {
-    return QFileDialog::getExistingDirectory(p, QStringLiteral("پوشهای برای ذخیره پایگاه داده انتخاب کنید"));
+    return QFileDialog::getExistingDirectory(p, QStringLiteral("پوشه‌ای برای ذخیره پایگاه داده انتخاب کنید"));
   };
   _documentsFolder = [](QWidget*) {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -46,8 +46,8 @@ DbPathSetupScreen::DbPathSetupScreen(FolderCallback onFolder, QWidget* parent)
   col->addWidget(heading);
 
   auto* explanation = new QLabel(
-      QStringLiteral("برای نگهداری بهتر اطلاعات، لطفاً پوشهای را برای ذخیره فایل پایگاه داده انتخاب کنید.\n"
-                     "میتوانید یک پوشه دلخواه (مثلاً روی یک درایو پشتیبان) انتخاب کنید یا از پوشه پیشفرض (Documents) استفاده نمایید.\n"
+      QStringLiteral("برای نگهداری بهتر اطلاعات، لطفاً پوشه‌ای را برای ذخیره فایل پایگاه داده انتخاب کنید.\n"
+                     "می‌توانید یک پوشه دلخواه (مثلاً روی یک درایو پشتیبان) انتخاب کنید یا از پوشه پیش‌فرض (Documents) استفاده نمایید.\n"
                      "اخطار : این پیام فقط یکبار در هنگام انتخاب مسیر پایگاه داده به شما نمایش داده می شود و بعد از انتخاب مسیر دیگر قابل مشاهده نیست . "),
       card);
   explanation->setObjectName(QStringLiteral("explanation"));
@@ -68,7 +68,7 @@ DbPathSetupScreen::DbPathSetupScreen(FolderCallback onFolder, QWidget* parent)
   _chooseButton->setObjectName(QStringLiteral("chooseFolderButton"));
   col->addWidget(_chooseButton);
   _defaultButton = new QPushButton(ui::makeIcon(ui::IconKind::Folder, QColor(0x19, 0x76, 0xD2)),
-                                   QStringLiteral("استفاده از پوشه پیشفرض (Documents)"), card);
+                                   QStringLiteral("استفاده از پوشه پیش‌فرض (Documents)"), card);
   _defaultButton->setObjectName(QStringLiteral("defaultFolderButton"));
   _defaultButton->setProperty("variant", "outlined");
   col->addWidget(_defaultButton);
@@ -115,7 +115,7 @@ void DbPathSetupScreen::_obtainFolder(const FolderSource& source, const QString&
     if (!self) return;
     if (folder.isEmpty() && emptyIsCancel) {
       _setBusy(false);
-      setError(QStringLiteral("هیچ پوشهای انتخاب نشد."));
+      setError(QStringLiteral("هیچ پوشه‌ای انتخاب نشد."));
       return;
     }
     _onFolder(folder);
@@ -132,7 +132,7 @@ void DbPathSetupScreen::_chooseFolder() {
 }
 
 void DbPathSetupScreen::_useDefaultFolder() {
-  _obtainFolder(_documentsFolder, QStringLiteral("خطا در استفاده از پوشه پیشفرض: "), false);
+  _obtainFolder(_documentsFolder, QStringLiteral("خطا در استفاده از پوشه پیش‌فرض: "), false);
 }
 
 }  // namespace kalvora::app

@@ -12,7 +12,7 @@ void ChequePosting::edit(qint64 chequeId, const ChequeEdit& edit) {
   std::optional<data::Cheque> cheque = _db.selectSingleOrNull<data::Cheque>(eq("id", chequeId));
   if (!cheque) throw PostingError(QStringLiteral("چک یافت نشد."));
   if (cheque->status != QLatin1String("pending"))
-    throw PostingError(QStringLiteral("فقط چکهای \"در جریان\" قابل ویرایش هستند."));
+    throw PostingError(QStringLiteral("فقط چک‌های \"در جریان\" قابل ویرایش هستند."));
 
   data::ChequesCompanion c;
   c.dueDate = edit.dueDate;

@@ -141,7 +141,7 @@ void checkHasValidLine(const InvoiceDraft& draft) {
 }
 
 void checkGrossAboveZero(const InvoiceDraft& draft) {
-  if (!(grossTotal(draft.lines) > 0)) throw PostingError(QStringLiteral("جمع فاکتور نمیتواند صفر باشد."));
+  if (!(grossTotal(draft.lines) > 0)) throw PostingError(QStringLiteral("جمع فاکتور نمی‌تواند صفر باشد."));
 }
 
 }  // namespace kalvora::ledger::detail

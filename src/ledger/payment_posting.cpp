@@ -29,7 +29,7 @@ void checkDraft(const PaymentDraft& draft) {
   if (draft.method == PaymentMethod::Cheque) {
     checkDate(draft.cheque.dueDate);
     if (draft.cheque.dueDate < draft.date)
-      throw PostingError(QStringLiteral("تاریخ سررسید چک نمیتواند قبل از تاریخ سند باشد."));
+      throw PostingError(QStringLiteral("تاریخ سررسید چک نمی‌تواند قبل از تاریخ سند باشد."));
   }
 }
 
@@ -115,7 +115,7 @@ void PaymentPosting::edit(qint64 paymentId, const PaymentDraft& draft) {
   checkDraft(draft);
   for (const data::Cheque& c : _db.select<data::Cheque>(eq("payment_id", paymentId)))
     if (c.status != QLatin1String("pending"))
-      throw PostingError(QStringLiteral("این سند دارای چک وصولشده/برگشتی است و قابل ویرایش نیست."));
+      throw PostingError(QStringLiteral("این سند دارای چک وصول‌شده/برگشتی است و قابل ویرایش نیست."));
   if (std::optional<data::Payment> stored = _db.selectSingleOrNull<data::Payment>(eq("id", paymentId)))
     checkReplacementFits(_db, stored, &draft);
 

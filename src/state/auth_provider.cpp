@@ -60,7 +60,7 @@ bool AuthProvider::usernameTakenByOther(const QString& username, qint64 id) {
 
 Refusal AuthProvider::createUser(const QString& username, const QString& password, const QString& role,
                                  bool isActive) {
-  if (!isManager()) return QStringLiteral("فقط مدیر میتواند کاربر جدید اضافه کند.");
+  if (!isManager()) return QStringLiteral("فقط مدیر می‌تواند کاربر جدید اضافه کند.");
   const QString name = username.trimmed();
   if (name.size() < 3) return QStringLiteral("نام کاربری باید حداقل ۳ کاراکتر باشد.");
   if (password.size() < 3) return QStringLiteral("رمز عبور باید حداقل ۳ کاراکتر باشد.");
@@ -76,7 +76,7 @@ Refusal AuthProvider::createUser(const QString& username, const QString& passwor
 }
 
 Refusal AuthProvider::updateUser(qint64 id, const QString& username, const QString& role, bool isActive) {
-  if (!isManager()) return QStringLiteral("فقط مدیر میتواند کاربران را ویرایش کند.");
+  if (!isManager()) return QStringLiteral("فقط مدیر می‌تواند کاربران را ویرایش کند.");
   const User stored = _db.selectSingle<User>(eq("id", id));
   UsersCompanion change;
   const QString name = username.trimmed();
@@ -92,7 +92,7 @@ Refusal AuthProvider::updateUser(qint64 id, const QString& username, const QStri
   if (wasActiveManager && (newRole != QLatin1String("manager") || !isActive)) {
     const bool anotherManager =
         !_db.select<User>(eq("role", "manager") && eq("is_active", true) && ne("id", id), {}, 1).empty();
-    if (!anotherManager) return QStringLiteral("نمیتوان آخرین مدیر فعال را غیرفعال یا به کاربر عادی تبدیل کرد.");
+    if (!anotherManager) return QStringLiteral("نمی‌توان آخرین مدیر فعال را غیرفعال یا به کاربر عادی تبدیل کرد.");
   }
 
   _db.update(eq("id", id), change);
@@ -104,7 +104,7 @@ Refusal AuthProvider::updateUser(qint64 id, const QString& username, const QStri
 }
 
 Refusal AuthProvider::resetUserPassword(qint64 id, const QString& newPassword) {
-  if (!isManager()) return QStringLiteral("فقط مدیر میتواند رمز کاربران را تغییر دهد.");
+  if (!isManager()) return QStringLiteral("فقط مدیر می‌تواند رمز کاربران را تغییر دهد.");
   if (newPassword.size() < 3) return QStringLiteral("رمز جدید باید حداقل ۳ کاراکتر باشد.");
   UsersCompanion change;
   change.passwordHash = hashPassword(newPassword);
@@ -129,12 +129,12 @@ std::optional<User> AuthProvider::getManagerUser() {
 
 Refusal AuthProvider::setManagerSecurityQuestion(const QString& question, const QString& answer,
                                                  const QString& currentPassword) {
-  if (!isManager()) return QStringLiteral("فقط مدیر سیستم میتواند سوال امنیتی را تنظیم کند.");
+  if (!isManager()) return QStringLiteral("فقط مدیر سیستم می‌تواند سوال امنیتی را تنظیم کند.");
   const User user = _db.selectSingle<User>(eq("id", _currentUser->id));
   if (hashPassword(currentPassword) != user.passwordHash) return QStringLiteral("رمز عبور فعلی اشتباه است.");
   const QString q = question.trimmed();
   const QString a = answer.trimmed();
-  if (q.isEmpty() || a.isEmpty()) return QStringLiteral("سوال و پاسخ امنیتی نمیتوانند خالی باشند.");
+  if (q.isEmpty() || a.isEmpty()) return QStringLiteral("سوال و پاسخ امنیتی نمی‌توانند خالی باشند.");
   UsersCompanion change;
   change.securityQuestion = q;
   change.securityAnswerHash = hashPassword(a);
@@ -145,7 +145,7 @@ Refusal AuthProvider::setManagerSecurityQuestion(const QString& question, const 
 Refusal AuthProvider::changeManagerCredentials(const QString& currentPassword,
                                                const std::optional<QString>& newUsername,
                                                const std::optional<QString>& newPassword) {
-  if (!isManager()) return QStringLiteral("فقط مدیر سیستم میتواند این بخش را تغییر دهد.");
+  if (!isManager()) return QStringLiteral("فقط مدیر سیستم می‌تواند این بخش را تغییر دهد.");
   const User user = _db.selectSingle<User>(eq("id", _currentUser->id));
   if (hashPassword(currentPassword) != user.passwordHash) return QStringLiteral("رمز عبور فعلی اشتباه است.");
   UsersCompanion change;

@@ -28,7 +28,7 @@ std::optional<QString> PartyCsv::kindOf(const QString& cell) {
   const QString k = cell.toLower();
   if (k == QStringLiteral("مشتری") || k == QStringLiteral("customer")) return QStringLiteral("customer");
   if (k == QStringLiteral("تامین\u200cکننده") || k == QStringLiteral("تأمین\u200cکننده") ||
-      k == QStringLiteral("تامین کننده") || k == QStringLiteral("تأمین کننده") || k == QStringLiteral("supplier"))
+      k == QStringLiteral("تامین‌کننده") || k == QStringLiteral("تأمین‌کننده") || k == QStringLiteral("supplier"))
     return QStringLiteral("supplier");
   if (k == QStringLiteral("هر دو") || k == QStringLiteral("both") || k == QStringLiteral("مشتری / تأمین\u200cکننده"))
     return QStringLiteral("both");

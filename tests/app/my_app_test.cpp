@@ -122,7 +122,7 @@ TEST_F(MyAppTest, CancelledPickerSaysSoAndReenablesBothButtons) {
   });
   QTest::mouseClick(button(setup, "chooseFolderButton"), Qt::LeftButton);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(setup->errorText(), "هیچ پوشهای انتخاب نشد.");
+  EXPECT_EQ(setup->errorText(), "هیچ پوشه‌ای انتخاب نشد.");
   EXPECT_TRUE(button(setup, "chooseFolderButton")->isEnabled());
   EXPECT_TRUE(button(setup, "defaultFolderButton")->isEnabled());
   EXPECT_FALSE(settings.contains("db_path"));
@@ -147,7 +147,7 @@ TEST_F(MyAppTest, UnusableFilesAreReportedWithTheirPathAndNeverTouched) {
   DbPathSetupScreen* setup = app->setupScreen();
   setup->setDocumentsFolder([&](QWidget*) { return tmp.dir() + "/no/such/folder"; });
   QTest::mouseClick(button(setup, "defaultFolderButton"), Qt::LeftButton);
-  EXPECT_TRUE(setup->errorText().startsWith("خطا در استفاده از پوشه پیشفرض: "));
+  EXPECT_TRUE(setup->errorText().startsWith("خطا در استفاده از پوشه پیش‌فرض: "));
   EXPECT_TRUE(setup->errorText().contains(tmp.dir() + "/no/such/folder"));
   EXPECT_EQ(storedPath(), bad);
   EXPECT_TRUE(button(setup, "defaultFolderButton")->isEnabled());

@@ -155,7 +155,7 @@ TEST_F(CashPostingTest, ChequeEditOnlyWhilePendingAndDeleteLeavesPayment) {
     cheques.edit(chequeId, {at(21), "x", "", "", "", ""});
     FAIL();
   } catch (const PostingError& e) {
-    EXPECT_EQ(e.text(), "فقط چکهای \"در جریان\" قابل ویرایش هستند.");
+    EXPECT_EQ(e.text(), "فقط چک‌های \"در جریان\" قابل ویرایش هستند.");
   }
   EXPECT_EQ(dumpAll(db), before);
 

@@ -96,7 +96,7 @@ TEST_F(PaymentPostingTest, RefusalsInOrder) {
   const std::pair<PaymentDraft, QString> cases[] = {
       {noParty, "لطفاً طرف حساب را انتخاب کنید."},
       {draft(PaymentType::Pay, 0), "مبلغ باید بزرگتر از صفر باشد."},
-      {early, "تاریخ سررسید چک نمیتواند قبل از تاریخ سند باشد."},
+      {early, "تاریخ سررسید چک نمی‌تواند قبل از تاریخ سند باشد."},
       {draft(PaymentType::Pay, 1e15), "مبلغ، تعداد یا قیمت واردشده بیش از ۱۵ رقم است و پذیرفته نمی‌شود."},
       {lostBox, "صندوق انتخاب‌شده یافت نشد."},
       {lostParty, "طرف حساب یافت نشد."},
@@ -151,7 +151,7 @@ TEST_F(PaymentPostingTest, DocumentWithSettledChequeCannotBeEditedButCanBeDelete
     payments.edit(id, draft(PaymentType::Receive, 400));
     FAIL();
   } catch (const PostingError& e) {
-    EXPECT_EQ(e.text(), "این سند دارای چک وصولشده/برگشتی است و قابل ویرایش نیست.");
+    EXPECT_EQ(e.text(), "این سند دارای چک وصول‌شده/برگشتی است و قابل ویرایش نیست.");
   }
   EXPECT_EQ(dumpAll(db), before);
   EXPECT_EQ(loadPayment(db, id).method, PaymentMethod::Cash);  // no pending cheque

@@ -78,15 +78,15 @@ TEST_F(AuthProviderTest, CreateUserChecksInOrder) {
   EXPECT_EQ(db.select<User>().size(), 2u);
 
   ASSERT_TRUE(auth.login("abc", "12 "));
-  EXPECT_EQ(auth.createUser("def", "123", "user", true), QString("فقط مدیر میتواند کاربر جدید اضافه کند."));
-  EXPECT_EQ(auth.updateUser(1, "x", "user", true), QString("فقط مدیر میتواند کاربران را ویرایش کند."));
-  EXPECT_EQ(auth.resetUserPassword(1, "123"), QString("فقط مدیر میتواند رمز کاربران را تغییر دهد."));
+  EXPECT_EQ(auth.createUser("def", "123", "user", true), QString("فقط مدیر می‌تواند کاربر جدید اضافه کند."));
+  EXPECT_EQ(auth.updateUser(1, "x", "user", true), QString("فقط مدیر می‌تواند کاربران را ویرایش کند."));
+  EXPECT_EQ(auth.resetUserPassword(1, "123"), QString("فقط مدیر می‌تواند رمز کاربران را تغییر دهد."));
 }
 
 TEST_F(AuthProviderTest, LastActiveManagerRuleAndSelfUpdates) {
   const qint64 admin = idOf("admin");
-  EXPECT_EQ(auth.updateUser(admin, "", "user", true), QString("نمیتوان آخرین مدیر فعال را غیرفعال یا به کاربر عادی تبدیل کرد."));
-  EXPECT_EQ(auth.updateUser(admin, "", "", false), QString("نمیتوان آخرین مدیر فعال را غیرفعال یا به کاربر عادی تبدیل کرد."));
+  EXPECT_EQ(auth.updateUser(admin, "", "user", true), QString("نمی‌توان آخرین مدیر فعال را غیرفعال یا به کاربر عادی تبدیل کرد."));
+  EXPECT_EQ(auth.updateUser(admin, "", "", false), QString("نمی‌توان آخرین مدیر فعال را غیرفعال یا به کاربر عادی تبدیل کرد."));
   ASSERT_FALSE(auth.createUser("boss2", "123", "manager", true));
   EXPECT_THROW(auth.updateUser(999, "", "", true), DataError);  // a vanished id
   EXPECT_EQ(auth.updateUser(admin, "boss2", "", true), QString("این نام کاربری قبلاً استفاده شده است."));
@@ -110,7 +110,7 @@ TEST_F(AuthProviderTest, ResettingOwnPasswordLogsOut) {
 
 TEST_F(AuthProviderTest, ManagerCredentialsAndSecurityQuestion) {
   EXPECT_EQ(auth.setManagerSecurityQuestion("q", "a", "wrong"), QString("رمز عبور فعلی اشتباه است."));
-  EXPECT_EQ(auth.setManagerSecurityQuestion(" ", "a", "pevko"), QString("سوال و پاسخ امنیتی نمیتوانند خالی باشند."));
+  EXPECT_EQ(auth.setManagerSecurityQuestion(" ", "a", "pevko"), QString("سوال و پاسخ امنیتی نمی‌توانند خالی باشند."));
   EXPECT_FALSE(auth.setManagerSecurityQuestion(" نام اولین معلم؟ ", "  Ali Rezaei ", "pevko"));
   const User stored = db.selectSingle<User>(eq("username", "admin"));
   EXPECT_EQ(stored.securityQuestion, QString("نام اولین معلم؟"));

@@ -217,7 +217,7 @@ QWidget* AboutScreen::_buildDeveloperInfoCard() {
   row->addWidget(_buildDeveloperLogo(), 0, Qt::AlignTop);
   auto* names = new QVBoxLayout();
   names->addWidget(text(maker, 16, true, card, QStringLiteral("makerNameText")));
-  auto* role = text(QStringLiteral("طراح و توسعهدهنده نرمافزار"), 13, false, card);
+  auto* role = text(QStringLiteral("طراح و توسعه‌دهنده نرم‌افزار"), 13, false, card);
   role->setProperty("tone", "note");
   names->addWidget(role);
   names->addStretch(1);
@@ -225,7 +225,7 @@ QWidget* AboutScreen::_buildDeveloperInfoCard() {
   layout->addLayout(row);
   layout->addWidget(divider(card));
   auto* paragraph = text(QStringLiteral("این برنامه توسط ") + maker +
-                             QStringLiteral(" ساخته و توسعه داده شده است. برای سفارش یا پشتیبانی میتوانید از راههای ارتباطی زیر استفاده کنید."),
+                             QStringLiteral(" ساخته و توسعه داده شده است. برای سفارش یا پشتیبانی می‌توانید از راه‌های ارتباطی زیر استفاده کنید."),
                          11, false, card);
   paragraph->setAlignment(Qt::AlignJustify);
   layout->addWidget(paragraph);

@@ -70,7 +70,7 @@ BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, const state::Aut
   _platform.confirmRestore = [](QWidget* p) {
     Question q;
     q.title = QStringLiteral("بازیابی اطلاعات");
-    q.text = QStringLiteral("با بازیابی از بکاپ، تمام اطلاعات فعلی برنامه با محتوای فایل بکاپ جایگزین میشود.\n"
+    q.text = QStringLiteral("با بازیابی از بکاپ، تمام اطلاعات فعلی برنامه با محتوای فایل بکاپ جایگزین می‌شود.\n"
                             "این عملیات قابل بازگشت نیست.\n\nآیا از ادامه مطمئن هستید؟");
     q.noText = QStringLiteral("انصراف");
     q.yesText = QStringLiteral("بله، بازیابی کن");
@@ -98,7 +98,7 @@ BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, const state::Aut
   heading->setAlignment(Qt::AlignCenter);
   heading->setProperty("role", "screenHeading");
   layout->addWidget(heading);
-  auto* intro = new QLabel(QStringLiteral("در این بخش میتوانید از اطلاعات فعلی برنامه یک فایل بکاپ تهیه کنید، یا از یک فایل بکاپ قبلی، اطلاعات را بازیابی نمایید."), card);
+  auto* intro = new QLabel(QStringLiteral("در این بخش می‌توانید از اطلاعات فعلی برنامه یک فایل بکاپ تهیه کنید، یا از یک فایل بکاپ قبلی، اطلاعات را بازیابی نمایید."), card);
   intro->setWordWrap(true);
   
   layout->addWidget(intro);
@@ -139,7 +139,7 @@ BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, const state::Aut
   _progress->setProperty("role", "muted");
   _progress->setVisible(false);
   layout->addWidget(_progress);
-  auto* advice = new QLabel(QStringLiteral("توصیه میشود بهطور منظم (مثلاً روزانه یا هفتگی) از اطلاعات خود بکاپ بگیرید و فایلهای بکاپ را در یک درایو یا حافظه امن نگهداری کنید."), card);
+  auto* advice = new QLabel(QStringLiteral("توصیه می‌شود به‌طور منظم (مثلاً روزانه یا هفتگی) از اطلاعات خود بکاپ بگیرید و فایل‌های بکاپ را در یک درایو یا حافظه امن نگهداری کنید."), card);
   advice->setWordWrap(true);
   advice->setProperty("role", "caption");
   layout->addWidget(advice);

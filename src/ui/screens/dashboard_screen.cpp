@@ -184,7 +184,7 @@ QWidget* DashboardScreen::_buildContent() {
   auto* panels = new QHBoxLayout();
   panels->setSpacing(16);
   panels->addWidget(chartPanel(QStringLiteral("نمودار تحلیل فروش زنده"), QStringLiteral("salesChartPanel"), page), 2);
-  panels->addWidget(chartPanel(QStringLiteral("دستهبندی محصولات"), QStringLiteral("categoryPanel"), page), 1);
+  panels->addWidget(chartPanel(QStringLiteral("دسته‌بندی محصولات"), QStringLiteral("categoryPanel"), page), 1);
   layout->addLayout(panels);
   layout->addStretch(1);
   scroll->setWidget(page);

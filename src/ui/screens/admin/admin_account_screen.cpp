@@ -104,7 +104,7 @@ QWidget* AdminAccountScreen::_buildSecurityCard(QWidget* parent) {
   QVBoxLayout* body = nullptr;
   QFrame* frame = makeTitledCard(QStringLiteral("تنظیم سوال امنیتی مدیر"), parent, &body);
   frame->setProperty("section", "security");
-  auto* note = new QLabel(QStringLiteral("در صورت فراموشی نام کاربری/رمز مدیر، از این سوال برای بازیابی استفاده میشود."), frame);
+  auto* note = new QLabel(QStringLiteral("در صورت فراموشی نام کاربری/رمز مدیر، از این سوال برای بازیابی استفاده می‌شود."), frame);
   note->setWordWrap(true);
   note->setProperty("role", "muted");
   body->addWidget(note);

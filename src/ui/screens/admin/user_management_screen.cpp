@@ -57,7 +57,7 @@ UserManagementScreen::UserManagementScreen(state::AuthProvider& auth, QWidget* p
   addBackButton(frame, this, [this] { emit backRequested(); });
 
   _pages = new QStackedWidget(frame);
-  _pages->addWidget(centredText(QStringLiteral("فقط مدیر سیستم میتواند کاربران را مدیریت کند."),
+  _pages->addWidget(centredText(QStringLiteral("فقط مدیر سیستم می‌تواند کاربران را مدیریت کند."),
                                 QStringLiteral("notManagerText"), _pages));
 
   _managerPage = new QWidget(_pages);
