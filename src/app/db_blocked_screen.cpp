@@ -28,7 +28,7 @@ DbBlockedScreen::DbBlockedScreen(const QString& message, std::function<void()> o
   _message = new QLabel(message, card);
   _message->setObjectName(QStringLiteral("blockedMessage"));
   _message->setWordWrap(true);
-  _message->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  _message->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
   _message->setTextInteractionFlags(Qt::TextSelectableByMouse);
   _message->setStyleSheet(QStringLiteral("color: #37474F; font-size: 12pt; line-height: 150%;"));
   col->addWidget(_message);

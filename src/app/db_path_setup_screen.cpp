@@ -52,7 +52,7 @@ DbPathSetupScreen::DbPathSetupScreen(FolderCallback onFolder, QWidget* parent)
       card);
   explanation->setObjectName(QStringLiteral("explanation"));
   explanation->setWordWrap(true);
-  explanation->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  explanation->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
   explanation->setStyleSheet(QStringLiteral("color: #37474F; line-height: 150%;"));
   col->addWidget(explanation);
 

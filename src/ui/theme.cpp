@@ -48,7 +48,7 @@ QLineEdit:focus { border: 2px solid #2196F3; padding: 7px 9px; }
 QLineEdit[invalid="true"] { border: 2px solid #C62828; padding: 7px 9px; }
 QPushButton {
   background: #2196F3; color: #FFFFFF; border: none; border-radius: 20px;
-  padding: 9px 22px; min-height: 22px; font-weight: bold;
+  padding: 9px 22px; min-height: 22px; font-weight: bold; text-align: center;
 }
 QPushButton:hover { background: #1E88E5; }
 QPushButton:pressed { background: #1976D2; }
@@ -104,8 +104,9 @@ QLabel#toast { background: #323232; color: #FFFFFF; border-radius: 6px; padding:
 QPlainTextEdit { background: #FFFFFF; border: 1px solid #90A4AE; border-radius: 6px; padding: 4px; }
 QPushButton[variant="dangerOutlined"] { background: transparent; color: #B71C1C; border: 1px solid #B71C1C; }
 QPushButton[variant="dangerOutlined"]:hover { background: #FFEBEE; }
+/* text-align follows the layout direction: "left" is the reading start, the right edge here. */
 QPushButton[variant="link"] { background: transparent; color: #1565C0; text-decoration: underline; border: none;
-  padding: 2px 0; text-align: right; font-weight: normal; }
+  padding: 2px 0; text-align: left; font-weight: normal; }
 QPushButton[variant="link"]:focus { border: 1px dotted #1565C0; }
 QLabel[role="totals"] { color: #1A1C1E; font-weight: bold; padding: 4px 8px; }
 QTableView { background: #FFFFFF; border: 1px solid #E0E6EC; border-radius: 8px; selection-background-color: #E3F2FD;

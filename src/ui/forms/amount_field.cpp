@@ -1,6 +1,9 @@
 #include "ui/forms/amount_field.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <memory>
 
 #include "core/number_utils.h"
@@ -28,6 +31,13 @@ void limitDigits(QLineEdit* edit, int maxDigits) {
     edit->setText(*lastGood);
     Toast::show(edit, amountTooLongMessage());
   });
+}
+
+void makeRightToLeft(QPlainTextEdit* edit) {
+  QTextOption option = edit->document()->defaultTextOption();
+  option.setTextDirection(Qt::RightToLeft);
+  option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+  edit->document()->setDefaultTextOption(option);
 }
 
 void makeAmountField(QLineEdit* edit, int maxDigits) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace kalvora::ui {
 
@@ -16,6 +17,9 @@ QString amountTooLongMessage();
 // Refuses, with the message, an edit of `edit` that would hold more than `maxDigits` digits,
 // leaving its text as it is written otherwise (fields that take free-form numbers).
 void limitDigits(QLineEdit* edit, int maxDigits = kMaxAmountDigits);
+
+// Addresses and notes start at the right and run right to left, whatever is typed first.
+void makeRightToLeft(QPlainTextEdit* edit);
 
 // Makes `edit` an amount field.
 void makeAmountField(QLineEdit* edit, int maxDigits = kMaxAmountDigits);

@@ -121,7 +121,7 @@ ListScreen::ListScreen(std::unique_ptr<state::ListSource> source, std::vector<Li
     _totals = new QLabel(this);
     _totals->setObjectName(QStringLiteral("totalsLine"));
     _totals->setProperty("role", "totals");
-    _totals->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _totals->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     body->addWidget(_totals);
   }
 

@@ -249,7 +249,7 @@ QWidget* AboutScreen::_buildDeveloperInfoCard() {
     button->setCursor(Qt::PointingHandCursor);
     button->setProperty("variant", "link");
     connect(button, &QPushButton::clicked, this, [this, url] { _launchUrl(url); });
-    linkColumn->addWidget(button, 0, Qt::AlignRight);
+    linkColumn->addWidget(button, 0, Qt::AlignRight | Qt::AlignAbsolute);
   }
   links->addLayout(linkColumn, 1);
   layout->addLayout(links);

@@ -1,3 +1,4 @@
+#include "ui/forms/amount_field.h"
 #include "ui/screens/store_settings_screen.h"
 
 #include <QFileDialog>
@@ -124,6 +125,7 @@ QWidget* StoreSettingsScreen::_buildForm() {
   storeRowLayout->addWidget(nameCell, 1, Qt::AlignTop);
   storeRowLayout->addWidget(_labelled(QStringLiteral("نام مدیر"), _manager, storeRow), 1, Qt::AlignTop);
   _address = new QPlainTextEdit(form);
+  makeRightToLeft(_address);
   _address->setObjectName(QStringLiteral("addressField"));
   _address->setAccessibleName(QStringLiteral("آدرس فروشگاه"));
   _address->setTabChangesFocus(true);

@@ -9,7 +9,7 @@ Toast::Toast(QWidget* window) : QLabel(window), _timer(new QTimer(this)) {
   setObjectName(QStringLiteral("toast"));
   setLayoutDirection(Qt::RightToLeft);
   setWordWrap(true);
-  setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
   setTextInteractionFlags(Qt::TextSelectableByMouse);
   _timer->setSingleShot(true);
   connect(_timer, &QTimer::timeout, this, &QWidget::hide);

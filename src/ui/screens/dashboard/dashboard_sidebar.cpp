@@ -23,8 +23,9 @@ QString sidebarStyle() {
 QWidget#dashboardSidebar { background: #FFFFFF; border-left: 1px solid #E3EAF2; }
 QPushButton[role="menuEntry"], QPushButton[role="menuGroup"] {
   background: transparent; color: #263238; border: none; border-radius: 8px;
-  padding: 8px 12px; text-align: right; font-weight: normal; min-height: 20px;
+  padding: 8px 12px; text-align: left; font-weight: normal; min-height: 20px;
 }
+QScrollArea#sidebarMenu, QScrollArea#sidebarMenu > QWidget, QScrollArea#sidebarMenu > QWidget > QWidget { background: transparent; }
 QPushButton[role="menuEntry"] { padding-right: 40px; }
 QPushButton[role="menuEntry"]:hover, QPushButton[role="menuGroup"]:hover { background: #E3F2FD; }
 QPushButton[role="menuEntry"]:focus, QPushButton[role="menuGroup"]:focus { border: 1px solid #2196F3; }
@@ -47,7 +48,7 @@ const std::vector<SidebarGroup>& DashboardSidebar::menu() {
       {QStringLiteral("فروش"),
        int(IconKind::Cart),
        {e(kSaleInvoice, "فاکتور فروش جدید"), e(kSaleInvoiceList, "لیست فاکتورها"), e(kSaleReturn, "برگشت از فروش"),
-        e(kSaleReturnList, "لیست برگشتیها")}},
+        e(kSaleReturnList, "لیست برگشتی‌ها")}},
       {QStringLiteral("خرید"),
        int(IconKind::Bag),
        {e(kPurchaseInvoice, "فاکتور خرید جدید"), e(kPurchaseInvoiceList, "لیست فاکتورها"),

@@ -64,6 +64,7 @@ T* named(T* widget, const char* name) {
 QPlainTextEdit* twoLines(QWidget* parent, const char* name) {
   auto* edit = named(new QPlainTextEdit(parent), name);
   edit->setTabChangesFocus(true);
+  makeRightToLeft(edit);
   edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 2 + 22);
   
   return edit;
