@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "state/product_provider.h"
 #include "support/temp_database.h"
 #include "ui/forms/amount_field.h"
+#include "ui/lists/period_filter_bar.h"
 #include "ui/screens/products/product_list_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/print_service.h"
@@ -104,6 +106,34 @@ TEST_F(ListFrameworkTest, AnAmountFieldRefusesASixteenthDigitAndSaysSo) {
   Toast* toast = Toast::current(&window);
   ASSERT_TRUE(toast);
   EXPECT_EQ(toast->text(), "حداکثر ۱۵ رقم مجاز است.");
+}
+
+}  // namespace
+
+namespace {
+
+// The custom range: each picker shows its day whole and the range ends with the "to" day.
+TEST(PeriodFilterBarTest, CustomRangeShowsItsDaysWholeAndEndsAfterTheLastDay) {
+  applyTheme(*qApp);
+  QWidget window;
+  auto* bar = new PeriodFilterBar({}, &window);
+  window.resize(900, 200);
+  bar->resize(900, 120);
+  bar->setClock([] { return QDateTime(QDate(2026, 12, 15), QTime(10, 0)); });
+  bar->setDayPicker([](QWidget*, const QDate& current) { return current.addDays(-20); });
+  window.show();
+  int changes = 0;
+  QObject::connect(bar, &PeriodFilterBar::changed, [&] { ++changes; });
+  QTest::mouseClick(bar->findChild<QPushButton*>("periodCustom"), Qt::LeftButton);
+  auto* from = bar->findChild<QPushButton*>("periodFrom");
+  ASSERT_TRUE(from->isVisible());
+  QTest::mouseClick(from, Qt::LeftButton);
+  QTest::qWait(5);
+  EXPECT_GE(from->width(), from->sizeHint().width());
+  EXPECT_EQ(changes, 2);
+  const auto period = bar->period();
+  EXPECT_EQ(period.from, QDate(2026, 11, 25).startOfDay());
+  EXPECT_EQ(period.to, QDate(2026, 12, 16).startOfDay());
 }
 
 }  // namespace
