@@ -1,5 +1,8 @@
 #include "app/root_screen.h"
 
+#include <QLoggingCategory>
+#include <QTimer>
+
 #include <QMetaMethod>
 
 #include "app/app_services.h"
@@ -25,6 +28,8 @@
 #include "ui/screens/store_settings_screen.h"
 #include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/toast.h"
+
+Q_LOGGING_CATEGORY(lcRoot, "kalvora.app.root")
 
 namespace kalvora::app {
 
@@ -71,7 +76,18 @@ void RootScreen::_rebuild() {
   _built = true;
   _loggedIn = loggedIn;
 
-  QWidget* next = loggedIn ? _buildDashboard() : _buildLogin();
+  QWidget* next = nullptr;
+  QString failure;
+  try {
+    next = loggedIn ? _buildDashboard() : _buildLogin();
+  } catch (const std::exception& e) {
+    // The dashboard reads the books as it is built; when that fails the user is back at the
+    // login with the reason, never left with a program that ended.
+    failure = QString::fromUtf8(e.what());
+    qCWarning(lcRoot) << "Dashboard not built:" << e.what();
+    _loggedIn = false;
+    next = _buildLogin();
+  }
   while (count() > 0) {
     QWidget* old = widget(0);
     removeWidget(old);
@@ -79,7 +95,11 @@ void RootScreen::_rebuild() {
   }
   addWidget(next);
   setCurrentWidget(next);
-  if (!loggedIn) _navigation->top()->setFocus(Qt::OtherFocusReason);
+  if (!_loggedIn) _navigation->top()->setFocus(Qt::OtherFocusReason);
+  if (!failure.isEmpty()) {
+    ui::Toast::show(this, QStringLiteral("داشبورد باز نشد: ") + failure);
+    QTimer::singleShot(0, &_services.auth(), [auth = &_services.auth()] { auth->logout(); });
+  }
 }
 
 QWidget* RootScreen::_buildLogin() {

@@ -9,11 +9,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "data/database_error.h"
 #include "data/app_database.h"
 #include "state/auth_provider.h"
 #include "state/store_info_provider.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
+#include "ui/widgets/toast.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard/stat_card.h"
 #include "ui/screens/dashboard_screen.h"
@@ -116,7 +118,7 @@ TEST_F(DashboardScreenTest, EntriesStayDisabledUntilTheyHaveAScreen) {
   EXPECT_EQ(ids.size(), 32);
   EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
   for (const QString& id : ids) EXPECT_EQ(bar->entryButton(id)->isEnabled(), id == "dashboard") << id.toStdString();
-  EXPECT_EQ(bar->entryButton("expenseList")->text(), "لیست هزینه ها ");
+  EXPECT_EQ(bar->entryButton("expenseList")->text(), "لیست هزینه‌ها");
 
   QSignalSpy requested(screen.get(), &DashboardScreen::screenRequested);
   QWidget* built = nullptr;
@@ -128,6 +130,13 @@ TEST_F(DashboardScreenTest, EntriesStayDisabledUntilTheyHaveAScreen) {
   delete built;
   QTest::mouseClick(bar->entryButton("dashboard"), Qt::LeftButton);
   EXPECT_EQ(requested.count(), 1);
+
+  // A screen that cannot read the books as it is built is not opened; the reason is told.
+  screen->setScreenFactory(ui::entry::kAbout, []() -> QWidget* { throw data::DataError("disk I/O error"); });
+  QTest::mouseClick(bar->entryButton("about"), Qt::LeftButton);
+  EXPECT_EQ(requested.count(), 1);
+  ASSERT_TRUE(ui::Toast::current(screen.get()));
+  EXPECT_EQ(ui::Toast::current(screen.get())->text(), "صفحه باز نشد: disk I/O error");
 }
 
 TEST_F(DashboardScreenTest, StoreNameAndLogoSquare) {

@@ -1,3 +1,4 @@
+#include "ui/widgets/toast.h"
 #include "ui/screens/dashboard_screen.h"
 
 #include <QEvent>
@@ -297,7 +298,17 @@ void DashboardScreen::_onEntry(const QString& id) {
   if (isManagerOnly(id) && !_auth.isManager()) return;
   const ScreenFactory factory = _factories.value(id);
   if (!factory) return;  // the dashboard itself, or a screen not built yet
-  if (QWidget* screen = factory()) emit screenRequested(screen);
+  QWidget* screen = nullptr;
+  try {
+    screen = factory();
+  } catch (const std::exception& e) {
+    // A screen whose first read fails (the books busy, a disk error) is not opened; the
+    // dashboard stays and says why.
+    qCWarning(lcDashboard) << "Screen not opened:" << e.what();
+    Toast::show(this, QStringLiteral("صفحه باز نشد: ") + QString::fromUtf8(e.what()));
+    return;
+  }
+  if (screen) emit screenRequested(screen);
 }
 
 }  // namespace kalvora::ui

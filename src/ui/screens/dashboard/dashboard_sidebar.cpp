@@ -57,7 +57,7 @@ const std::vector<SidebarGroup>& DashboardSidebar::menu() {
        int(IconKind::Wallet),
        {e(kCashboxList, "لیست صندوق‌ها"), e(kReceiptNew, "سند دریافت"), e(kReceiptList, "لیست دریافت"),
         e(kPaymentNew, "سند پرداخت"), e(kPaymentList, "لیست پرداخت"), e(kExpenseNew, "ثبت هزینه"),
-        e(kExpenseList, "لیست هزینه ها "), e(kIncomeNew, "ثبت درآمد"), e(kIncomeList, "لیست درآمد ها"),
+        e(kExpenseList, "لیست هزینه‌ها"), e(kIncomeNew, "ثبت درآمد"), e(kIncomeList, "لیست درآمدها"),
         e(kChequesIn, "چک‌های دریافتی"), e(kChequesOut, "چک‌های پرداختی")}},
       {QStringLiteral("طرف حساب‌ها"),
        int(IconKind::People),
