@@ -1,26 +1,21 @@
-// Column makers the money lists share: the position, a centred or right-aligned text, an
-// amount in a colour, an icon that acts; and the store name their printouts carry.
+// The store name the money lists' printouts carry; the column makers are the list framework's.
 #pragma once
 
-#include <QColor>
-#include <functional>
+#include <QString>
 
-#include "ui/icons.h"
-#include "ui/lists/sql_list_model.h"
+#include "ui/lists/list_columns.h"
+
+namespace kalvora::data {
+class AppDatabase;
+}
 
 namespace kalvora::ui::money {
 
-using RowText = std::function<QString(const data::SqlRow&)>;
-
-// "ردیف": the position from 1 in Persian digits.
-ListColumn positionColumn();
-// A centred text; `rightAligned` for names and notes, which read from the right edge.
-ListColumn textColumn(const QString& title, RowText text, int width = 0, bool rightAligned = false);
-// A centred amount drawn bold in the colour `color` gives for the row.
-ListColumn amountColumn(const QString& title, RowText text, std::function<QColor(const data::SqlRow&)> color,
-                        int width = 0);
-// An icon that a click acts on (set as a cell action or the deletion column).
-ListColumn iconColumn(IconKind kind, const QColor& color, const QString& tip);
+using ui::amountColumn;
+using ui::iconColumn;
+using ui::positionColumn;
+using ui::RowText;
+using ui::textColumn;
 
 // The store's name for a printout's head; empty when there is none or it cannot be read.
 QString storeName(data::AppDatabase& db);

@@ -11,6 +11,7 @@
 #include "state/csv_exchange.h"
 #include "state/party_csv.h"
 #include "state/party_provider.h"
+#include "ui/lists/list_columns.h"
 #include "ui/lists/list_file_actions.h"
 #include "ui/theme.h"
 #include "ui/widgets/file_dialogs.h"
@@ -24,42 +25,19 @@ namespace {
 
 Party partyOf(const data::SqlRow& row) { return state::recordOfListRow<Party>(row); }
 
-QVariant centred(int role) { return role == Qt::TextAlignmentRole ? QVariant(int(Qt::AlignCenter)) : QVariant(); }
-
 std::vector<ListColumn> partyColumns() {
   const auto money = [](double v) { return v == 0 ? QStringLiteral("-") : core::formatRial(v); };
-  const auto text = [](std::function<QString(const Party&)> f) {
-    return [f](const data::SqlRow& row, int, int role) -> QVariant {
-      return role == Qt::DisplayRole ? QVariant(f(partyOf(row))) : centred(role);
-    };
-  };
+  const auto digitsOrDash = [](const std::optional<QString>& v) { return v ? core::toPersianDigits(*v) : QStringLiteral("-"); };
   return {
-      {QStringLiteral("ردیف"),
-       [](const data::SqlRow&, int position, int role) -> QVariant {
-         return role == Qt::DisplayRole ? QVariant(core::toPersianDigits(QString::number(position + 1)))
-                                        : centred(role);
-       },
-       40},
-      {QStringLiteral("کد"), text([](const Party& p) { return p.code ? core::toPersianDigits(*p.code) : QStringLiteral("-"); }),
-       80},
-      {QStringLiteral("نام طرف حساب"),
-       [](const data::SqlRow& row, int, int role) -> QVariant {
-         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return partyOf(row).name;
-         if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-         return {};
-       }},
-      {QStringLiteral("نوع"), text([](const Party& p) { return state::PartyProvider::kindLabel(p.type); })},
-      {QStringLiteral("موبایل"),
-       text([](const Party& p) { return p.mobile ? core::toPersianDigits(*p.mobile) : QStringLiteral("-"); })},
-      {QStringLiteral("بدهکار"), text([money](const Party& p) { return money(p.openingDebit); })},
-      {QStringLiteral("بستانکار"), text([money](const Party& p) { return money(p.openingCredit); })},
-      {QString(),
-       [](const data::SqlRow&, int, int role) -> QVariant {
-         if (role == Qt::DecorationRole) return makeIcon(IconKind::Delete, theme::danger());
-         if (role == Qt::ToolTipRole) return QStringLiteral("حذف طرف حساب");
-         return {};
-       },
-       40},
+      positionColumn(40),
+      textColumn(QStringLiteral("کد"), [digitsOrDash](const data::SqlRow& r) { return digitsOrDash(partyOf(r).code); }, 80),
+      textColumn(QStringLiteral("نام طرف حساب"), [](const data::SqlRow& r) { return partyOf(r).name; }, 0, true),
+      textColumn(QStringLiteral("نوع"),
+                 [](const data::SqlRow& r) { return state::PartyProvider::kindLabel(partyOf(r).type); }),
+      textColumn(QStringLiteral("موبایل"), [digitsOrDash](const data::SqlRow& r) { return digitsOrDash(partyOf(r).mobile); }),
+      textColumn(QStringLiteral("بدهکار"), [money](const data::SqlRow& r) { return money(partyOf(r).openingDebit); }),
+      textColumn(QStringLiteral("بستانکار"), [money](const data::SqlRow& r) { return money(partyOf(r).openingCredit); }),
+      iconColumn(IconKind::Delete, theme::danger(), QStringLiteral("حذف طرف حساب"), 40),
   };
 }
 

@@ -13,6 +13,7 @@
 #include "state/csv_exchange.h"
 #include "state/product_csv.h"
 #include "state/product_provider.h"
+#include "ui/lists/list_columns.h"
 #include "ui/lists/list_file_actions.h"
 #include "ui/screens/products/product_image_dialog.h"
 #include "ui/theme.h"
@@ -27,45 +28,26 @@ using data::Product;
 
 namespace {
 
-QVariant centred(int role) { return role == Qt::TextAlignmentRole ? QVariant(int(Qt::AlignCenter)) : QVariant(); }
-
 Product productOf(const data::SqlRow& row) { return state::recordOfListRow<Product>(row); }
 
 std::vector<ListColumn> productColumns() {
   const auto money = [](double v) { return v == 0 ? QStringLiteral("-") : core::formatRial(v); };
-  const auto text = [](std::function<QString(const Product&)> f) {
-    return [f](const data::SqlRow& row, int, int role) -> QVariant {
-      return role == Qt::DisplayRole ? QVariant(f(productOf(row))) : centred(role);
-    };
-  };
-  const auto icon = [](IconKind kind, QColor color, QString tip) {
-    return [kind, color, tip](const data::SqlRow&, int, int role) -> QVariant {
-      if (role == Qt::DecorationRole) return makeIcon(kind, color);
-      if (role == Qt::ToolTipRole) return tip;
-      return {};
-    };
-  };
   return {
-      {QStringLiteral("ردیف"),
-       [](const data::SqlRow&, int position, int role) -> QVariant {
-         return role == Qt::DisplayRole ? QVariant(core::toPersianDigits(QString::number(position + 1)))
-                                        : centred(role);
-       },
-       40},
-      {QStringLiteral("کد"), text([](const Product& p) { return p.code ? core::toPersianDigits(*p.code) : QStringLiteral("-"); }),
-       80},
-      {QStringLiteral("نام کالا"),
-       [](const data::SqlRow& row, int, int role) -> QVariant {
-         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return productOf(row).name;
-         if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-         return {};
-       }},
-      {QStringLiteral("واحد"), text([](const Product& p) { return p.unit; }), 80},
-      {QStringLiteral("قیمت خرید"), text([money](const Product& p) { return money(p.buyPrice); })},
-      {QStringLiteral("قیمت فروش"), text([money](const Product& p) { return money(p.sellPrice); })},
-      {QStringLiteral("موجودی"), text([](const Product& p) { return documents::persianWhole(p.stockQty); })},
-      {QStringLiteral("تصویر"), icon(IconKind::Image, theme::primaryDark(), QStringLiteral("تصویر کالا")), 60},
-      {QString(), icon(IconKind::Delete, theme::danger(), QStringLiteral("حذف کالا")), 40},
+      positionColumn(40),
+      textColumn(QStringLiteral("کد"),
+                 [](const data::SqlRow& r) {
+                   const auto code = productOf(r).code;
+                   return code ? core::toPersianDigits(*code) : QStringLiteral("-");
+                 },
+                 80),
+      textColumn(QStringLiteral("نام کالا"), [](const data::SqlRow& r) { return productOf(r).name; }, 0, true),
+      textColumn(QStringLiteral("واحد"), [](const data::SqlRow& r) { return productOf(r).unit; }, 80),
+      textColumn(QStringLiteral("قیمت خرید"), [money](const data::SqlRow& r) { return money(productOf(r).buyPrice); }),
+      textColumn(QStringLiteral("قیمت فروش"), [money](const data::SqlRow& r) { return money(productOf(r).sellPrice); }),
+      textColumn(QStringLiteral("موجودی"),
+                 [](const data::SqlRow& r) { return documents::persianWhole(productOf(r).stockQty); }),
+      iconColumn(IconKind::Image, theme::primaryDark(), QStringLiteral("تصویر کالا"), 60),
+      iconColumn(IconKind::Delete, theme::danger(), QStringLiteral("حذف کالا"), 40),
   };
 }
 
