@@ -146,5 +146,26 @@ TEST(ListDocuments, LongAmountsStayWholeAndMobilesReadLeftToRight) {
   EXPECT_FALSE(text.contains(QChar(0x2010)) || text.contains(QChar(0x00AD))) << text.toStdString();
 }
 
+// Twelve-digit amounts and long names on both page sizes: every amount is read back whole.
+TEST(ListDocuments, TwelveDigitAmountsAndLongNamesOnA4AndA5) {
+  std::vector<Product> catalogue = products(3);
+  catalogue[0].name = QStringLiteral("شیر پاستوریزه کم‌چرب بطری یک و نیم لیتری با درب پیچی و برچسب حرارتی ویژه");
+  catalogue[0].buyPrice = 123456789012;
+  catalogue[0].sellPrice = 987654321098;
+  catalogue[0].stockQty = 1;
+  const auto fonts = print::PdfFonts::load();
+  for (const PageFormat format : {PageFormat::a4(), PageFormat::a5()}) {
+    SCOPED_TRACE(format.width);
+    const QByteArray pdf = print::PdfRenderer(fonts).render(ProductListDocument::build(catalogue, format));
+    if (qEnvironmentVariableIsSet("KALVORA_KEEP_PDF")) {
+      QFile f(qEnvironmentVariable("KALVORA_KEEP_PDF") + QStringLiteral("/products-long-%1.pdf").arg(int(format.width)));
+      if (f.open(QIODevice::WriteOnly)) f.write(pdf);
+    }
+    const QString text = print::testing::compact(print::testing::runTool(QStringLiteral("pdftotext"), {}, pdf));
+    for (const QString amount : {QStringLiteral("۱۲۳,۴۵۶,۷۸۹,۰۱۲"), QStringLiteral("۹۸۷,۶۵۴,۳۲۱,۰۹۸")})
+      EXPECT_TRUE(text.contains(amount)) << amount.toStdString() << "\n" << text.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace kalvora::documents
