@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "ui/widgets/file_dialogs.h"
 #include "ui/icons.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/card.h"
@@ -20,7 +21,7 @@ DbPathSetupScreen::DbPathSetupScreen(FolderCallback onFolder, QWidget* parent)
   setObjectName(QStringLiteral("dbPathSetupScreen"));
   setLayoutDirection(Qt::RightToLeft);
   _pickFolder = [](QWidget* p) {
-    return QFileDialog::getExistingDirectory(p, QStringLiteral("پوشه‌ای برای ذخیره پایگاه داده انتخاب کنید"));
+    return ui::pickFolder(p, QStringLiteral("پوشه‌ای برای ذخیره پایگاه داده انتخاب کنید"));
   };
   _documentsFolder = [](QWidget*) {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

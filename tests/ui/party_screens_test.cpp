@@ -74,7 +74,7 @@ class PartyScreensTest : public ::testing::Test {
 TEST_F(PartyScreensTest, ChipsFilterByStoredKindAndPrintoutIgnoresTheSearch) {
   add("علی", "customer", QStringLiteral("09121234567"), 1500000);
   add("پخش البرز", "supplier");
-  add("رضا", "both", QStringLiteral("09350000000"));
+  add("رضا", "both", QStringLiteral("0935 000 1111"));
   add("مریم", "both");
   PartyListScreen screen(provider, printer, &window);
   screen.setReportsFolder(reports.path());
@@ -84,6 +84,9 @@ TEST_F(PartyScreensTest, ChipsFilterByStoredKindAndPrintoutIgnoresTheSearch) {
   screen.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model()->loaded(); }));
   EXPECT_EQ(shownNames(&screen).size(), 4u);
+  // A mobile written in groups keeps them in order inside the right-to-left row.
+  EXPECT_EQ(screen.model()->index(0, PartyListScreen::Mobile).data().toString(),
+            QString(QChar(0x2066)) + "۰۹۳۵ ۰۰۰ ۱۱۱۱" + QChar(0x2069));
   saveScreenshot(&window, "party_list");
 
   QTest::mouseClick(screen.findChild<QPushButton*>("chip_customer"), Qt::LeftButton);

@@ -6,6 +6,8 @@
 
 namespace kalvora::ui {
 
+QString leftToRight(const QString& text) { return QChar(0x2066) + text + QChar(0x2069); }
+
 ListColumn positionColumn(int width) {
   return {QStringLiteral("ردیف"),
           [](const data::SqlRow&, int position, int role) -> QVariant {

@@ -12,6 +12,10 @@ namespace kalvora::ui {
 
 using RowText = std::function<QString(const data::SqlRow&)>;
 
+// A value that reads left to right inside the right-to-left row (codes, mobiles with spaces):
+// "0912 000 1111" keeps its groups in order.
+QString leftToRight(const QString& text);
+
 // "ردیف": the position from 1 in Persian digits.
 ListColumn positionColumn(int width = 50);
 // A centred text; `rightAligned` for names and notes, which read from the right edge.

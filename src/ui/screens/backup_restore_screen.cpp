@@ -1,3 +1,4 @@
+#include "ui/widgets/file_dialogs.h"
 #include "ui/screens/backup_restore_screen.h"
 
 #include <QCoreApplication>
@@ -61,11 +62,10 @@ BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, const state::Aut
   setObjectName(QStringLiteral("backupRestoreScreen"));
   setLayoutDirection(Qt::RightToLeft);
   _platform.pickFolder = [](QWidget* p) {
-    return QFileDialog::getExistingDirectory(p, QStringLiteral("انتخاب پوشه برای ذخیره فایل بکاپ"));
+    return pickFolder(p, QStringLiteral("انتخاب پوشه برای ذخیره فایل بکاپ"));
   };
   _platform.pickBackupFile = [](QWidget* p) {
-    return QFileDialog::getOpenFileName(p, QStringLiteral("انتخاب فایل بکاپ برای بازیابی"), QString(),
-                                        QStringLiteral("SQLite (*.sqlite)"));
+    return pickOpenFile(p, QStringLiteral("انتخاب فایل بکاپ برای بازیابی"), QStringLiteral("SQLite (*.sqlite)"));
   };
   _platform.confirmRestore = [](QWidget* p) {
     Question q;

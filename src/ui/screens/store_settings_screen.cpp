@@ -1,3 +1,4 @@
+#include "ui/widgets/file_dialogs.h"
 #include "ui/forms/amount_field.h"
 #include "ui/screens/store_settings_screen.h"
 
@@ -47,10 +48,10 @@ StoreSettingsScreen::StoreSettingsScreen(state::StoreInfoProvider& provider, QWi
   setObjectName(QStringLiteral("storeSettingsScreen"));
   setLayoutDirection(Qt::RightToLeft);
   _pickLogoFile = [](QWidget* p) {
-    return QFileDialog::getOpenFileName(p, QStringLiteral("انتخاب لوگو"), QString(),
-                                        QStringLiteral("تصویر (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+    return pickOpenFile(p, QStringLiteral("انتخاب لوگو"), QStringLiteral("تصویر (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"),
+                        QStandardPaths::PicturesLocation);
   };
-  _pickFolder = [](QWidget* p) { return QFileDialog::getExistingDirectory(p, QStringLiteral("مسیر ذخیره خودکار PDF")); };
+  _pickFolder = [](QWidget* p) { return pickFolder(p, QStringLiteral("مسیر ذخیره خودکار PDF")); };
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

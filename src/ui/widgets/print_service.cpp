@@ -1,3 +1,4 @@
+#include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/print_service.h"
 
 #include <QDir>
@@ -131,12 +132,8 @@ bool PrintService::print(QWidget* parent, const QByteArray& pdf) {
 }
 
 std::optional<QString> PrintService::saveAs(QWidget* parent, const QByteArray& pdf, const QString& suggestedName) {
-  QString proposal = suggestedName;
-  if (QFileInfo(suggestedName).isRelative()) {
-    proposal = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(suggestedName);
-  }
-  QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("ذخیره PDF"), proposal,
-                                              QStringLiteral("PDF (*.pdf)"));
+  // A bare name is proposed in the user's Documents folder.
+  QString path = pickSaveFile(parent, QStringLiteral("ذخیره PDF"), suggestedName, QStringLiteral("PDF (*.pdf)"));
   if (path.isEmpty()) return std::nullopt;
   if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QLatin1String(".pdf");
   print::writeFile(path, pdf);

@@ -27,7 +27,9 @@ Party partyOf(const data::SqlRow& row) { return state::recordOfListRow<Party>(ro
 
 std::vector<ListColumn> partyColumns() {
   const auto money = [](double v) { return v == 0 ? QStringLiteral("-") : core::formatRial(v); };
-  const auto digitsOrDash = [](const std::optional<QString>& v) { return v ? core::toPersianDigits(*v) : QStringLiteral("-"); };
+  const auto digitsOrDash = [](const std::optional<QString>& v) {
+    return v ? leftToRight(core::toPersianDigits(*v)) : QStringLiteral("-");
+  };
   return {
       positionColumn(40),
       textColumn(QStringLiteral("کد"), [digitsOrDash](const data::SqlRow& r) { return digitsOrDash(partyOf(r).code); }, 80),

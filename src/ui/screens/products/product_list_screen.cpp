@@ -37,7 +37,7 @@ std::vector<ListColumn> productColumns() {
       textColumn(QStringLiteral("کد"),
                  [](const data::SqlRow& r) {
                    const auto code = productOf(r).code;
-                   return code ? core::toPersianDigits(*code) : QStringLiteral("-");
+                   return code ? leftToRight(core::toPersianDigits(*code)) : QStringLiteral("-");
                  },
                  80),
       textColumn(QStringLiteral("نام کالا"), [](const data::SqlRow& r) { return productOf(r).name; }, 0, true),
