@@ -128,6 +128,7 @@ ListScreen::ListScreen(std::unique_ptr<state::ListSource> source, std::vector<Li
   if (!_config.actions.empty()) {
     auto* bar = new QHBoxLayout();
     bar->setSpacing(10);
+    if (_config.actionsAtEnd) bar->addStretch(1);
     for (const ListAction& a : _config.actions) {
       const QColor iconColor = a.style == ListAction::Outlined ? theme::primaryDark() : QColor(Qt::white);
       auto* b = new QPushButton(makeIcon(a.icon, iconColor), a.text, this);
@@ -143,7 +144,7 @@ ListScreen::ListScreen(std::unique_ptr<state::ListSource> source, std::vector<Li
       bar->addWidget(b);
       _buttons.emplace_back(b, a.needsSelection);
     }
-    bar->addStretch(1);
+    if (!_config.actionsAtEnd) bar->addStretch(1);
     body->addLayout(bar);
   }
 

@@ -76,6 +76,7 @@ struct ListScreenConfig {
   bool periodFilter = false;
   PeriodFilterBar::Texts periodTexts;
   std::vector<ListAction> actions;
+  bool actionsAtEnd = false;  // the bottom buttons at the left end (the row's end) instead of its start
   // Enter on a row, or a click on a cell without its own action.
   std::function<void(const data::SqlRow&)> onActivate;
   std::map<int, std::function<void(const data::SqlRow&)>> cellActions;

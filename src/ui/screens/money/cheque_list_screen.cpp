@@ -83,6 +83,7 @@ ListScreenConfig ChequeListScreen::_config(ChequeListScreen* self, data::AppData
   config.totalsText = [](const data::SqlRow& totals) {
     return QStringLiteral("جمع کل: ") + core::formatRial(totals.doubleValue(QStringLiteral("sum_amount")));
   };
+  config.actionsAtEnd = true;
   config.actions = {
       {QStringLiteral("حذف چک"), QStringLiteral("deleteButton"), IconKind::Delete, [self] { self->_deleteSelected(); },
        ListAction::Danger, true},

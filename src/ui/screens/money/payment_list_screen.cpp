@@ -86,6 +86,7 @@ ListScreenConfig PaymentListScreen::_config(PaymentListScreen* self, data::AppDa
   config.totalsText = [](const data::SqlRow& totals) {
     return QStringLiteral("جمع کل: ") + core::formatRial(totals.doubleValue(QStringLiteral("sum_amount")));
   };
+  config.actionsAtEnd = true;
   config.actions = {
       {QStringLiteral("حذف سند"), QStringLiteral("deleteButton"), IconKind::Delete, [self] { self->_deleteSelected(); },
        ListAction::Danger, true},
