@@ -10,6 +10,7 @@
 #include "ui/screens/backup_restore_screen.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard_screen.h"
+#include "ui/screens/invoices/invoice_form_screen.h"
 #include "ui/screens/login_screen.h"
 #include "ui/screens/parties/party_edit_screen.h"
 #include "ui/screens/parties/party_list_screen.h"
@@ -108,6 +109,19 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
     return list;
   });
   dashboard.setScreenFactory(kPartyNew, [&s] { return new ui::PartyEditScreen(s.parties(), std::nullopt); });
+  for (const auto& [entryId, kind] : {std::pair{kSaleInvoice, ui::InvoiceKind::Sale},
+                                      std::pair{kSaleReturn, ui::InvoiceKind::SaleReturn},
+                                      std::pair{kPurchaseInvoice, ui::InvoiceKind::Purchase},
+                                      std::pair{kPurchaseReturn, ui::InvoiceKind::PurchaseReturn}}) {
+    dashboard.setScreenFactory(entryId, [this, &s, kind = kind] {
+      auto* form = new ui::InvoiceFormScreen({s.database(), s.products(), s.parties()}, kind);
+      connect(form, &ui::InvoiceFormScreen::newPartyRequested, this,
+              [this, &s] { push(new ui::PartyEditScreen(s.parties(), std::nullopt)); });
+      connect(form, &ui::InvoiceFormScreen::newProductRequested, this,
+              [this, &s] { push(new ui::ProductEditScreen(s.products(), std::nullopt)); });
+      return form;
+    });
+  }
   dashboard.setScreenFactory(kStoreSettings, [&s] { return new ui::StoreSettingsScreen(s.storeInfo()); });
   dashboard.setScreenFactory(kAdminAccount, [&s] { return new ui::AdminAccountScreen(s.auth()); });
   dashboard.setScreenFactory(kUserManagement, [&s] { return new ui::UserManagementScreen(s.auth()); });
