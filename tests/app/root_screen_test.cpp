@@ -16,6 +16,8 @@
 #include "ui/screens/backup_restore_screen.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard_screen.h"
+#include "ui/screens/invoices/invoice_form_screen.h"
+#include "ui/screens/parties/party_edit_screen.h"
 #include "ui/screens/store_settings_screen.h"
 
 using namespace kalvora;
@@ -57,7 +59,8 @@ TEST_F(RootScreenTest, SidebarScreensAreEnabledOpenAndComeBack) {
     EXPECT_TRUE(entry(id)->isEnabled()) << id;
   for (const char* id : {"productList", "productNew", "partyList", "partyNew"})
     EXPECT_TRUE(entry(id)->isEnabled()) << id;
-  EXPECT_FALSE(entry("saleInvoice")->isEnabled());  // its screen comes later
+  for (const char* id : {"saleInvoice", "saleReturn", "purchaseInvoice", "purchaseReturn"})
+    EXPECT_TRUE(entry(id)->isEnabled()) << id;
   ui::NavigationStack* nav = app->rootScreen()->navigation();
   QTest::mouseClick(entry("storeSettings"), Qt::LeftButton);
   ASSERT_EQ(nav->depth(), 2);
@@ -65,6 +68,19 @@ TEST_F(RootScreenTest, SidebarScreensAreEnabledOpenAndComeBack) {
   QTest::mouseClick(nav->top()->findChild<QPushButton*>("backButton"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return nav->depth() == 1; }, 1000));
   EXPECT_EQ(nav->top(), app->rootScreen()->dashboard());
+}
+
+TEST_F(RootScreenTest, InvoiceFormOpensThePartyEditorForANewCustomer) {
+  logIn();
+  ui::NavigationStack* nav = app->rootScreen()->navigation();
+  QTest::mouseClick(entry("saleInvoice"), Qt::LeftButton);
+  ASSERT_EQ(nav->depth(), 2);
+  auto* form = qobject_cast<ui::InvoiceFormScreen*>(nav->top());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->config().kind, ui::InvoiceKind::Sale);
+  QTest::mouseClick(form->findChild<QPushButton*>("addPartyButton"), Qt::LeftButton);
+  ASSERT_EQ(nav->depth(), 3);
+  EXPECT_TRUE(qobject_cast<ui::PartyEditScreen*>(nav->top()));
 }
 
 TEST_F(RootScreenTest, ProductListOpensItsEditorAndShowsTheSavedProduct) {
