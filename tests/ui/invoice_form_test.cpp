@@ -300,6 +300,8 @@ TEST_F(InvoiceFormTest, SaleEditedTwiceWithACashboxKeepsOneReceipt) {
     cashbox->setFocus();
     press(Qt::Key_Down);
     ASSERT_EQ(cashbox->currentData().toLongLong(), box);
+    QTest::qWait(20);
+    saveScreenshot(&window, "invoice_form_sale_editor");
     QSignalSpy closed(screen, &InvoiceFormScreen::backRequested);
     qtyField->setFocus();
     press(Qt::Key_F2);
@@ -378,6 +380,8 @@ TEST_F(InvoiceFormTest, PurchaseMovesTheWeightedBuyPriceAndClearsTheForm) {
   type("2000");
   enter();
   EXPECT_EQ(find<QLabel>(screen, "balanceAfter")->text(), "۲۰,۰۰۰ ریال بستانکار");
+  QTest::qWait(20);
+  saveScreenshot(&window, "invoice_form_purchase_filled");
   std::vector<SeenDialog> seen;
   answerDialogs({"yesButton"}, &seen);
   press(Qt::Key_F2);
