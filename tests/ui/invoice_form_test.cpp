@@ -285,7 +285,7 @@ TEST_F(InvoiceFormTest, SaleEditedTwiceWithACashboxKeepsOneReceipt) {
   d.cashboxId = box;
   const qint64 id = ledger::SalePosting(db).save(d);
 
-  for (const QString qty : {QStringLiteral("۳"), QStringLiteral("4")}) {
+  for (const QString& qty : {QStringLiteral("۳"), QStringLiteral("4")}) {
     InvoiceFormScreen* screen = openStored(id);
     ASSERT_TRUE(screen->loaded());
     EXPECT_EQ(screen->config().kind, InvoiceKind::Sale);

@@ -48,7 +48,7 @@ struct InvoiceFormConfig {
 // refuses to load.
 InvoiceFormConfig invoiceFormConfig(InvoiceKind kind, InvoiceFormMode mode);
 
-// The kind of a stored invoice type; nothing for an unknown text.
+// The kind of a stored invoice type; false for an unknown text.
 bool invoiceKindOfType(const QString& type, InvoiceKind* kind);
 
 }  // namespace kalvora::ui
