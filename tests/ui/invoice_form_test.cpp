@@ -14,6 +14,7 @@
 #include "core/number_utils.h"
 #include "ledger/cashbox_posting.h"
 #include "ledger/invoice_math.h"
+#include "ledger/return_posting.h"
 #include "ledger/sale_posting.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
@@ -317,11 +318,29 @@ TEST_F(InvoiceFormTest, SaleEditedTwiceWithACashboxKeepsOneReceipt) {
   // 4 × 150,000 less 100,000 paid.
   EXPECT_DOUBLE_EQ(balanceOf(ali), 500000);
 
-  InvoiceFormScreen* missing = openStored(id + 100);
-  EXPECT_FALSE(missing->loaded());
-  EXPECT_EQ(find<QLabel>(missing, "notFoundText")->isVisible(), true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !toast().isEmpty() && toast() != "تغییرات فاکتور ذخیره شد."; }));
-  EXPECT_EQ(toast(), "خطا در بارگذاری فاکتور: فاکتور یافت نشد.");
+}
+
+TEST_F(InvoiceFormTest, EditorShowsNotFoundForAMissingInvoiceOrAPurchaseReturn) {
+  const qint64 rice = product("برنج", "55", 1000, 3000, 30);
+  const qint64 supplier = party("پخش البرز", "supplier");
+  ledger::InvoiceDraft d;
+  d.partyId = supplier;
+  d.date = QDateTime::currentDateTime();
+  d.lines = {{rice, 1, 1000}};
+  const qint64 purchaseReturn = ledger::PurchaseReturnPosting(db).save(d);
+  const struct {
+    qint64 id;
+    QString message;
+  } cases[] = {{purchaseReturn + 1, "خطا در بارگذاری فاکتور: فاکتور یافت نشد."},
+               {purchaseReturn, "خطا در بارگذاری فاکتور: فاکتور یافت نشد."}};
+  for (const auto& c : cases) {
+    InvoiceFormScreen* screen = openStored(c.id);
+    EXPECT_FALSE(screen->loaded()) << c.id;
+    EXPECT_TRUE(find<QLabel>(screen, "notFoundText")->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast() == c.message; })) << toast().toStdString();
+    delete screen;
+    delete Toast::current(&window);
+  }
 }
 
 TEST_F(InvoiceFormTest, SaleReturnTypedThenEditedMovesStockAndBalanceBackward) {
