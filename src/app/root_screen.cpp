@@ -13,7 +13,9 @@
 #include "ui/screens/backup_restore_screen.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard_screen.h"
+#include "ui/screens/invoices/invoice_form_screen.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
+#include "ui/screens/invoices/invoice_preview_dialog.h"
 #include "ui/screens/login_screen.h"
 #include "ui/screens/money/cashbox_detail_screen.h"
 #include "ui/screens/money/cashbox_list_screen.h"
@@ -121,6 +123,21 @@ QWidget* RootScreen::_buildDashboard() {
   return _navigation;
 }
 
+// The invoice form, new of a kind or editing a stored invoice, with its party and product
+// editors and its preview.
+template <class Opening>
+ui::InvoiceFormScreen* RootScreen::_invoiceForm(Opening opening) {
+  AppServices& s = _services;
+  auto* form = new ui::InvoiceFormScreen({s.database(), s.products(), s.parties()}, opening);
+  connect(form, &ui::InvoiceFormScreen::newPartyRequested, this,
+          [this, &s] { push(new ui::PartyEditScreen(s.parties(), std::nullopt)); });
+  connect(form, &ui::InvoiceFormScreen::newProductRequested, this,
+          [this, &s] { push(new ui::ProductEditScreen(s.products(), std::nullopt)); });
+  connect(form, &ui::InvoiceFormScreen::printRequested, form,
+          [form, &s](qint64 id) { ui::InvoicePreviewDialog::showStored(s.database(), s.printService(), id, form); });
+  return form;
+}
+
 // One line per sidebar entry whose screen exists; the others stay disabled.
 void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
   using namespace ui::entry;
@@ -139,13 +156,20 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
     return list;
   });
   dashboard.setScreenFactory(kPartyNew, [&s] { return new ui::PartyEditScreen(s.parties(), std::nullopt); });
-  // The lists' "ویرایش فاکتور" (editRequested) waits for the invoice editor.
   for (const auto& [entryId, type] : {std::pair{kSaleInvoiceList, "sale"}, std::pair{kSaleReturnList, "sale_return"},
                                       std::pair{kPurchaseInvoiceList, "purchase"},
                                       std::pair{kPurchaseReturnList, "purchase_return"}}) {
-    dashboard.setScreenFactory(entryId, [&s, type] {
-      return new ui::InvoiceListScreen(s.database(), s.printService(), QLatin1String(type));
+    dashboard.setScreenFactory(entryId, [this, type = type] {
+      auto* list = new ui::InvoiceListScreen(_services.database(), _services.printService(), QLatin1String(type));
+      connect(list, &ui::InvoiceListScreen::editRequested, this, [this](qint64 id) { push(_invoiceForm(id)); });
+      return list;
     });
+  }
+  for (const auto& [entryId, kind] : {std::pair{kSaleInvoice, ui::InvoiceKind::Sale},
+                                      std::pair{kSaleReturn, ui::InvoiceKind::SaleReturn},
+                                      std::pair{kPurchaseInvoice, ui::InvoiceKind::Purchase},
+                                      std::pair{kPurchaseReturn, ui::InvoiceKind::PurchaseReturn}}) {
+    dashboard.setScreenFactory(entryId, [this, kind = kind] { return _invoiceForm(kind); });
   }
   dashboard.setScreenFactory(kStoreSettings, [&s] { return new ui::StoreSettingsScreen(s.storeInfo()); });
   dashboard.setScreenFactory(kAdminAccount, [&s] { return new ui::AdminAccountScreen(s.auth()); });

@@ -9,6 +9,10 @@
 #include "ui/screens/dashboard_screen.h"
 #include "ui/widgets/navigation_stack.h"
 
+namespace kalvora::ui {
+class InvoiceFormScreen;
+}
+
 namespace kalvora::app {
 
 class AppServices;
@@ -43,6 +47,8 @@ class RootScreen : public QStackedWidget {
   QWidget* _buildLogin();
   QWidget* _buildDashboard();
   void _installScreens(ui::DashboardScreen& dashboard);
+  template <class Opening>
+  ui::InvoiceFormScreen* _invoiceForm(Opening opening);
 
   AppServices& _services;
   Options _options;

@@ -18,6 +18,8 @@ qint64 nextNumber(data::AppDatabase& db, const char* table) {
 qint64 nextInvoiceNumber(data::AppDatabase& db) { return nextNumber(db, "invoices"); }
 qint64 nextPaymentNumber(data::AppDatabase& db) { return nextNumber(db, "payments"); }
 
+std::vector<data::Cashbox> allCashboxes(data::AppDatabase& db) { return db.select<data::Cashbox>(); }
+
 StoredInvoice loadInvoice(data::AppDatabase& db, qint64 invoiceId) {
   std::optional<data::Invoice> inv = db.selectSingleOrNull<data::Invoice>(eq("id", invoiceId));
   if (!inv) throw PostingError(detail::invoiceMissingText());

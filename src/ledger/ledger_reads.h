@@ -15,6 +15,9 @@ namespace kalvora::ledger {
 qint64 nextInvoiceNumber(data::AppDatabase& db);
 qint64 nextPaymentNumber(data::AppDatabase& db);
 
+// Every cashbox in table order, without balances: what a form's cashbox choice offers.
+std::vector<data::Cashbox> allCashboxes(data::AppDatabase& db);
+
 struct StoredInvoiceLine {
   data::InvoiceItem item;
   data::Product product;

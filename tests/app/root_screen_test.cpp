@@ -11,6 +11,7 @@
 
 #include "app/app_services.h"
 #include "app/my_app.h"
+#include "ledger/sale_posting.h"
 #include "data/app_database.h"
 #include "state/backup_service.h"
 #include "support/temp_database.h"
@@ -20,6 +21,8 @@
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
 #include "ui/screens/money/cashbox_detail_screen.h"
+#include "ui/screens/invoices/invoice_form_screen.h"
+#include "ui/screens/parties/party_edit_screen.h"
 #include "ui/screens/store_settings_screen.h"
 #include "ui/widgets/toast.h"
 
@@ -63,7 +66,8 @@ TEST_F(RootScreenTest, SidebarScreensAreEnabledOpenAndComeBack) {
     EXPECT_TRUE(entry(id)->isEnabled()) << id;
   for (const char* id : {"productList", "productNew", "partyList", "partyNew"})
     EXPECT_TRUE(entry(id)->isEnabled()) << id;
-  EXPECT_FALSE(entry("saleInvoice")->isEnabled());  // its screen comes later
+  for (const char* id : {"saleInvoice", "saleReturn", "purchaseInvoice", "purchaseReturn"})
+    EXPECT_TRUE(entry(id)->isEnabled()) << id;
   ui::NavigationStack* lists = app->rootScreen()->navigation();
   for (const auto& [id, type] : {std::pair{"saleInvoiceList", "sale"}, std::pair{"saleReturnList", "sale_return"},
                                  std::pair{"purchaseInvoiceList", "purchase"},
@@ -99,6 +103,56 @@ TEST_F(RootScreenTest, MoneyListsAreEnabledAndACashboxOpensItsMovements) {
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
   ASSERT_EQ(nav->depth(), 3);
   EXPECT_TRUE(qobject_cast<ui::CashboxDetailScreen*>(nav->top()));
+}
+
+TEST_F(RootScreenTest, InvoiceFormOpensThePartyEditorForANewCustomer) {
+  logIn();
+  ui::NavigationStack* nav = app->rootScreen()->navigation();
+  QTest::mouseClick(entry("saleInvoice"), Qt::LeftButton);
+  ASSERT_EQ(nav->depth(), 2);
+  auto* form = qobject_cast<ui::InvoiceFormScreen*>(nav->top());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->config().kind, ui::InvoiceKind::Sale);
+  QTest::mouseClick(form->findChild<QPushButton*>("addPartyButton"), Qt::LeftButton);
+  ASSERT_EQ(nav->depth(), 3);
+  EXPECT_TRUE(qobject_cast<ui::PartyEditScreen*>(nav->top()));
+}
+
+// "ویرایش فاکتور" on a sale list opens the one invoice form on that invoice.
+TEST_F(RootScreenTest, SaleListOpensTheInvoiceFormOnTheChosenInvoice) {
+  logIn();
+  data::AppDatabase& db = app->services()->database();
+  data::PartiesCompanion party;
+  party.name = QStringLiteral("علی");
+  party.type = QStringLiteral("customer");
+  const qint64 partyId = db.insert(party);
+  data::ProductsCompanion product;
+  product.name = QStringLiteral("چای");
+  product.stockQty = 10.0;
+  const qint64 productId = db.insert(product);
+  ledger::InvoiceDraft draft;
+  draft.partyId = partyId;
+  draft.date = QDateTime::currentDateTime();
+  draft.lines = {{productId, 2, 1000}};
+  const qint64 invoiceId = ledger::SalePosting(db).save(draft);
+
+  ui::NavigationStack* nav = app->rootScreen()->navigation();
+  QTest::mouseClick(entry("saleInvoiceList"), Qt::LeftButton);
+  ASSERT_EQ(nav->depth(), 2);
+  auto* table = nav->top()->findChild<QTableView*>();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 1; }, 1000));
+  // (QTableView::selectRow misses in a right-to-left view: it looks one pixel past the edge.)
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 2)).center());
+  ASSERT_TRUE(table->selectionModel()->hasSelection());
+  auto* edit = nav->top()->findChild<QPushButton*>("editInvoiceButton");
+  ASSERT_TRUE(edit);
+  ASSERT_TRUE(edit->isEnabled());
+  QTest::mouseClick(edit, Qt::LeftButton);
+  ASSERT_EQ(nav->depth(), 3);
+  auto* form = qobject_cast<ui::InvoiceFormScreen*>(nav->top());
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->loaded());
+  EXPECT_EQ(form->invoiceId(), std::optional<qint64>(invoiceId));
 }
 
 TEST_F(RootScreenTest, ProductListOpensItsEditorAndShowsTheSavedProduct) {

@@ -14,6 +14,7 @@
 #include <poppler-qt6.h>
 
 #include "data/database_error.h"
+#include "ledger/ledger_reads.h"
 #include "ledger/posting_error.h"
 #include "print/pdf_files.h"
 #include "print/pdf_fonts.h"
@@ -190,6 +191,19 @@ void InvoicePreviewDialog::savePdf(bool a5) {
     qCWarning(lcInvoicePreview).noquote() << QStringLiteral("Auto save PDF error: ") + text;
     Toast::show(this, QStringLiteral("خطا در ذخیره خودکار PDF: ") + text + QLatin1Char('\n') + ready);
   }
+}
+
+void InvoicePreviewDialog::showStored(data::AppDatabase& db, PrintService& printer, qint64 invoiceId, QWidget* parent) {
+  documents::InvoicePrintout printout;
+  try {
+    const ledger::StoredInvoice stored = ledger::loadInvoice(db, invoiceId);
+    printout = documents::InvoicePrintout::fromStored(stored, documents::InvoiceDocument::defaultTitle(stored.invoice.type));
+  } catch (const std::exception& e) {
+    Toast::show(parent, QStringLiteral("پیش‌نمایش فاکتور ساخته نشد: ") + QString::fromUtf8(e.what()));
+    return;
+  }
+  InvoicePreviewDialog dialog(db, printer, std::move(printout), parent);
+  dialog.exec();
 }
 
 }  // namespace kalvora::ui

@@ -28,6 +28,10 @@ class InvoicePreviewDialog : public QDialog {
                        QWidget* parent = nullptr);
   ~InvoicePreviewDialog() override;
 
+  // Shows the stored invoice `invoiceId` (the form just saved, or the one being edited); a
+  // failure to read or build it is told at the bottom of `parent`'s window.
+  static void showStored(data::AppDatabase& db, PrintService& printer, qint64 invoiceId, QWidget* parent);
+
   // The invoice's PDF on A4 or A5 with the store row as it is now. Throws on failure.
   QByteArray buildPdf(bool a5);
   // "چاپ A4" / "چاپ A5": the print dialog; a failure is told at the bottom of the window.

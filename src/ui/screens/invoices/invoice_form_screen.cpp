@@ -1,0 +1,449 @@
+#include "ui/screens/invoices/invoice_form_screen.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "core/date_utils.h"
+#include "core/number_utils.h"
+#include "data/database_error.h"
+#include "ledger/invoice_math.h"
+#include "ledger/purchase_posting.h"
+#include "ledger/return_posting.h"
+#include "ledger/sale_posting.h"
+#include "state/party_provider.h"
+#include "state/product_provider.h"
+#include "ui/forms/amount_field.h"
+#include "ui/icons.h"
+#include "ui/screens/invoices/invoice_line_row.h"
+#include "ui/screens/products/product_image_dialog.h"
+#include "ui/widgets/jalali_date_picker.h"
+#include "ui/widgets/screen_frame.h"
+
+Q_LOGGING_CATEGORY(lcInvoiceForm, "kalvora.invoices")
+
+namespace kalvora::ui {
+
+namespace {
+
+QString groupedWhole(double v) {
+  const double whole = std::trunc(v);
+  return whole == 0 ? QString() : core::formatNumberWithThousandsAndPersian(QString::number(whole, 'f', 0));
+}
+
+QString wholeDigits(double v) {
+  const double whole = std::trunc(v);
+  return whole == 0 ? QString() : core::toPersianDigits(QString::number(whole, 'f', 0));
+}
+
+}  // namespace
+
+InvoiceFormScreen::InvoiceFormScreen(Services services, InvoiceKind kind, QWidget* parent)
+    : InvoiceFormScreen(services, Opening{invoiceFormConfig(kind, InvoiceFormMode::New), std::nullopt, {}},
+                        std::nullopt, parent) {}
+
+InvoiceFormScreen::InvoiceFormScreen(Services services, qint64 invoiceId, QWidget* parent)
+    : InvoiceFormScreen(services, _openStored(services.db, invoiceId), invoiceId, parent) {}
+
+InvoiceFormScreen::Opening InvoiceFormScreen::_openStored(data::AppDatabase& db, qint64 invoiceId) {
+  Opening o{invoiceFormConfig(InvoiceKind::Sale, InvoiceFormMode::Edit), std::nullopt, {}};
+  try {
+    ledger::StoredInvoice stored = ledger::loadInvoice(db, invoiceId);
+    InvoiceKind kind;
+    // A purchase return has no editor: it is taken back by deleting it from its list.
+    if (!invoiceKindOfType(stored.invoice.type, &kind) || kind == InvoiceKind::PurchaseReturn) {
+      o.error = QStringLiteral("فاکتور یافت نشد.");
+      return o;
+    }
+    o.config = invoiceFormConfig(kind, InvoiceFormMode::Edit);
+    o.stored = std::move(stored);
+  } catch (const ledger::PostingError& e) {
+    o.error = e.text();
+  } catch (const data::DataError& e) {
+    o.error = e.text();
+  }
+  return o;
+}
+
+InvoiceFormScreen::InvoiceFormScreen(Services services, Opening opening, std::optional<qint64> invoiceId,
+                                     QWidget* parent)
+    : FormScreen(QStringLiteral("invoiceFormScreen"), opening.config.screenTitle, parent),
+      _s(services),
+      _config(std::move(opening.config)),
+      _invoiceId(invoiceId),
+      _date(QDateTime::currentDateTime()) {
+  _build();
+  _watch();
+  if (_config.isNew()) {
+    _addLine();
+    _loadNextInvoiceNumber();
+    setFirstField(_partyField);
+  } else if (opening.stored) {
+    _loadInvoice(*opening.stored);
+  } else {
+    _loadedOk = false;
+    _pages->setCurrentWidget(_notFound);
+    const QString message = _config.loadFailurePrefix + opening.error;
+    QTimer::singleShot(0, this, [this, message] { showMessage(message); });
+  }
+  _triggerRecalc();
+  _showPrintable();
+}
+
+void InvoiceFormScreen::_showPrintable() {
+  if (_printButton) _printButton->setEnabled(_loadedOk && (_invoiceId || _lastSaved));
+}
+
+void InvoiceFormScreen::_watch() {
+  _s.products.watchAllProducts(this, [this](std::vector<data::Product> rows) {
+    auto offers = std::make_shared<std::vector<Offer>>();
+    offers->reserve(rows.size());
+    for (const data::Product& p : rows) offers->push_back(makeOffer(p.id, p.name, p.code));
+    _products = std::move(rows);
+    _productOffers = offers;
+    for (InvoiceLineRow* line : _lines) line->setOffers(_productOffers);
+  });
+  if (_partyField) {
+    _s.parties.watchParties(std::nullopt, this, [this](std::vector<data::Party> rows) {
+      if (_config.customersOnly)
+        std::erase_if(rows, [](const data::Party& p) {
+          return p.type != QLatin1String("customer") && p.type != QLatin1String("both");
+        });
+      auto offers = std::make_shared<std::vector<Offer>>();
+      for (const data::Party& p : rows) offers->push_back(makeOffer(p.id, p.name, p.code));
+      _parties = std::move(rows);
+      _partyField->setOffers(offers);
+    });
+  }
+  if (_cashbox) {
+    _s.db.watch({QStringLiteral("cashboxes")}, [this] {
+      const std::optional<qint64> chosen =
+          _cashbox->currentIndex() >= 0 ? std::optional<qint64>(_cashbox->currentData().toLongLong()) : std::nullopt;
+      _cashboxes = ledger::allCashboxes(_s.db);
+      _cashbox->clear();
+      for (const data::Cashbox& c : _cashboxes) _cashbox->addItem(c.name, c.id);
+      _cashbox->setCurrentIndex(chosen ? _cashbox->findData(*chosen) : -1);
+    }, this);
+  }
+}
+
+void InvoiceFormScreen::_loadInvoice(const ledger::StoredInvoice& stored) {
+  _stored = stored.invoice;
+  _party = stored.party;
+  frame()->setTitle(_config.screenTitle + QLatin1Char(' ') + core::toPersianDigits(QString::number(stored.invoice.id)));
+  _number->setText(core::toPersianDigits(QString::number(stored.invoice.id)));
+  _partyName->setText(_config.partyLabel + (_party ? _party->name : QStringLiteral("-")));
+  for (const ledger::StoredInvoiceLine& l : stored.lines) _addLine()->load(l.product, l.item.qty, l.item.unitPrice);
+  _addLine();
+  _date = stored.invoice.date;
+  _showDate();
+  _note->setPlainText(stored.invoice.note.value_or(QString()));
+  _discount->setText(groupedWhole(stored.invoice.discountAmount));
+  _tax->setText(wholeDigits(stored.invoice.taxPercent));
+  _paid->setText(groupedWhole(stored.invoice.paidAmount));
+  setFirstField(_lines.front()->productField());
+}
+
+void InvoiceFormScreen::_loadNextInvoiceNumber() {
+  try {
+    _number->setText(core::toPersianDigits(QString::number(ledger::nextInvoiceNumber(_s.db))));
+  } catch (const data::DataError& e) {
+    qCWarning(lcInvoiceForm) << "Next invoice number error:" << e.text();
+    _number->clear();
+  }
+}
+
+void InvoiceFormScreen::_clearForm() {
+  _party.reset();
+  _lastSaved.reset();
+  if (_partyField) _partyField->clear();
+  _showParty();
+  if (_cashbox) _cashbox->setCurrentIndex(-1);
+  while (_lines.size() > 1) _removeLine(_lines.back());
+  _lines.front()->clear();
+  _number->clear();
+  _title->setText(_config.defaultTitle);
+  for (QLineEdit* e : {_discount, _tax, _paid}) e->clear();
+  _note->clear();
+  _date = QDateTime::currentDateTime();
+  _showDate();
+  if (_methods) _setMethod(Method::Cash);
+  _loadNextInvoiceNumber();
+  _triggerRecalc();
+  _showPrintable();
+  if (_partyField) _partyField->setFocus(Qt::OtherFocusReason);
+}
+
+void InvoiceFormScreen::_pickInvoiceDate() {
+  if (const std::optional<QDateTime> picked = JalaliDatePicker::pick(this, _date)) {
+    _date = *picked;
+    _showDate();
+  }
+}
+
+void InvoiceFormScreen::_showDate() { _dateButton->setText(core::formatJalali(_date)); }
+
+void InvoiceFormScreen::_choosePartyById(qint64 id) {
+  const auto it = std::find_if(_parties.begin(), _parties.end(), [id](const data::Party& p) { return p.id == id; });
+  if (it == _parties.end()) return;
+  _party = *it;
+  _showParty();
+  _triggerRecalc();
+}
+
+void InvoiceFormScreen::_showParty() {
+  if (!_partyField) return;
+  const auto show = [](QLabel* label, const QString& prefix, const std::optional<QString>& value, bool digits) {
+    const QString v = value.value_or(QString()).trimmed();
+    label->setText(v.isEmpty() ? QString() : prefix + (digits ? core::toPersianDigits(v) : v));
+    label->setVisible(!v.isEmpty());
+  };
+  const std::optional<QString> none;
+  show(_mobile, QStringLiteral("موبایل: "), _party ? _party->mobile : none, true);
+  show(_nationalCode, QStringLiteral("کد ملی: "), _party && _config.nationalCode ? _party->nationalCode : none, true);
+  show(_address, QStringLiteral("آدرس: "), _party ? _party->address : none, false);
+  if (_address->isVisible()) {
+    _address->setToolTip(_address->text());
+    _address->setText(_address->fontMetrics().elidedText(_address->text(), Qt::ElideRight, 420));
+  }
+  _previous->setText(QStringLiteral("مانده قبلی: ") + ledger::balanceText(_previousBalance()));
+}
+
+double InvoiceFormScreen::_previousBalance() const { return _party ? ledger::partyBalance(*_party) : 0.0; }
+
+InvoiceLineRow* InvoiceFormScreen::_addLine() {
+  auto* line = new InvoiceLineRow(_config.stockColumns, _lineScroll->widget());
+  line->setOffers(_productOffers);
+  _lineBox->insertWidget(static_cast<int>(_lines.size()), line);
+  // Shown now, not at the layout's next turn: the focus moves into it at once.
+  line->setVisible(true);
+  _lines.push_back(line);
+  line->setPosition(static_cast<int>(_lines.size()));
+  connect(line, &InvoiceLineRow::productPicked, this, [this, line](qint64 id) { _chooseProduct(line, id); });
+  connect(line, &InvoiceLineRow::amountsChanged, this, &InvoiceFormScreen::_triggerRecalc);
+  connect(line, &InvoiceLineRow::priceEntered, this, [this, line] { _completeLineAndMaybeAddRow(line); });
+  connect(line, &InvoiceLineRow::deleteRequested, this, [this, line] { _removeLine(line); });
+  connect(line, &InvoiceLineRow::pictureRequested, this, [this, line] { _showProductImage(line); });
+  return line;
+}
+
+void InvoiceFormScreen::_removeLine(InvoiceLineRow* line) {
+  const auto it = std::find(_lines.begin(), _lines.end(), line);
+  if (it == _lines.end()) return;
+  if (_lines.size() == 1) {
+    line->clear();
+  } else {
+    _lines.erase(it);
+    line->deleteLater();
+    line->hide();
+    for (std::size_t i = 0; i < _lines.size(); ++i) _lines[i]->setPosition(static_cast<int>(i + 1));
+    }
+  _triggerRecalc();
+}
+
+void InvoiceFormScreen::_chooseProduct(InvoiceLineRow* line, qint64 productId) {
+  const auto it =
+      std::find_if(_products.begin(), _products.end(), [productId](const data::Product& p) { return p.id == productId; });
+  if (it == _products.end()) return;
+  if (_config.refuseEmptyStock && it->stockQty <= 0) {
+    // The line stays as it was.
+    line->productField()->setText(line->product() ? line->product()->name : QString());
+    const QString text = QStringLiteral("موجودی کالای \"%1\" تمام شده است.").arg(it->name);
+    if (_config.emptyStockDialog) _report(QStringLiteral("خطا"), text, QMessageBox::Critical);
+    else showMessage(text);
+    return;
+  }
+  std::optional<double> price;
+  if (_config.fillPrice) price = _config.priceFromSell ? it->sellPrice : it->buyPrice;
+  line->setProduct(*it, price);
+  _triggerRecalc();
+  line->qtyField()->setFocus(Qt::TabFocusReason);
+}
+
+void InvoiceFormScreen::_completeLineAndMaybeAddRow(InvoiceLineRow* line) {
+  if (_lines.empty() || line != _lines.back() || line->completed() || !line->line().isValid()) return;
+  line->setCompleted(true);
+  InvoiceLineRow* next = _addLine();
+  next->productField()->setFocus(Qt::TabFocusReason);
+  QTimer::singleShot(0, this, [this, next] {
+    if (std::find(_lines.begin(), _lines.end(), next) != _lines.end()) _lineScroll->ensureWidgetVisible(next);
+  });
+}
+
+void InvoiceFormScreen::_showProductImage(InvoiceLineRow* line) {
+  if (!line->product()) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("تصویر کالا"), QStringLiteral("ابتدا یک کالا را انتخاب کنید."),
+                    QMessageBox::NoButton, this);
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.addButton(QStringLiteral("بستن"), QMessageBox::AcceptRole)->setObjectName(QStringLiteral("closeButton"));
+    box.exec();
+    return;
+  }
+  ProductImageDialog dialog(*line->product(), this);
+  dialog.exec();
+}
+
+void InvoiceFormScreen::_setMethod(Method method) {
+  _method = method;
+  if (QAbstractButton* b = _methods->button(static_cast<int>(method))) b->setChecked(true);
+  // A cheque goes through the cheque books, never straight into a cashbox.
+  const bool cheque = method == Method::Cheque;
+  if (cheque) _cashbox->setCurrentIndex(-1);
+  _cashbox->setEnabled(!cheque);
+}
+
+std::vector<QWidget*> InvoiceFormScreen::_tabChain() const {
+  std::vector<QWidget*> chain;
+  if (_partyField) chain.push_back(_partyField);
+  for (InvoiceLineRow* line : _lines)
+    for (QWidget* w : std::initializer_list<QWidget*>{line->productField(), line->qtyField(), line->priceField()})
+      chain.push_back(w);
+  for (QWidget* w : std::initializer_list<QWidget*>{_discount, _tax, _paid}) chain.push_back(w);
+  if (_cashbox) chain.push_back(_cashbox);
+  chain.push_back(_note);
+  return chain;
+}
+
+// Tab walks the form in reading order, lines added later included, rather than in the order
+// the widgets were made.
+bool InvoiceFormScreen::focusNextPrevChild(bool next) {
+  const std::vector<QWidget*> chain = _tabChain();
+  const auto it = std::find(chain.begin(), chain.end(), focusWidget());
+  if (it == chain.end()) return FormScreen::focusNextPrevChild(next);
+  const std::ptrdiff_t at = it - chain.begin();
+  const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(chain.size());
+  for (std::ptrdiff_t step = 1; step < n; ++step) {
+    QWidget* w = chain[static_cast<std::size_t>(((at + (next ? step : -step)) % n + n) % n)];
+    if (w->isEnabled() && w->isVisible()) {
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      if (_lineScroll->isAncestorOf(w)) _lineScroll->ensureWidgetVisible(w);
+      return true;
+    }
+  }
+  return false;
+}
+
+ledger::InvoiceDraft InvoiceFormScreen::draft() const {
+  ledger::InvoiceDraft d;
+  if (_party) d.partyId = _party->id;
+  else if (_stored) d.partyId = _stored->partyId;
+  d.date = _date;
+  for (const InvoiceLineRow* line : _lines) d.lines.push_back(line->line());
+  d.discount = core::parseAmount(_discount->text());
+  d.taxPercent = core::parseAmount(_tax->text());
+  d.paid = core::parseAmount(_paid->text());
+  d.note = _note->toPlainText().trimmed();
+  if (_cashbox && _method != Method::Cheque && _cashbox->currentIndex() >= 0)
+    d.cashboxId = _cashbox->currentData().toLongLong();
+  return d;
+}
+
+void InvoiceFormScreen::_triggerRecalc() {
+  if (!_gross) return;
+  const ledger::InvoiceTotals t = ledger::invoiceTotals(draft());
+  _gross->setText(core::formatRial(t.gross));
+  _net->setText(core::formatRial(t.net));
+  const int sign = ledger::balanceSign(_config.type);
+  double after = 0;
+  if (_config.isNew()) {
+    after = _previousBalance() + sign * t.net;
+  } else if (_party && _stored) {
+    // The stored invoice's own effect is already inside the party's balance.
+    after = ledger::partyBalance(*_party) + sign * (t.net - _stored->totalAmount);
+  } else {
+    after = t.net;
+  }
+  _after->setText(ledger::balanceText(after));
+}
+
+void InvoiceFormScreen::_report(const QString& title, const QString& text, int icon) {
+  QMessageBox box(static_cast<QMessageBox::Icon>(icon), title, text, QMessageBox::NoButton, this);
+  box.setObjectName(QStringLiteral("invoiceNotice"));
+  box.setLayoutDirection(Qt::RightToLeft);
+  box.addButton(QStringLiteral("باشه"), QMessageBox::AcceptRole)->setObjectName(QStringLiteral("okButton"));
+  box.exec();
+}
+
+void InvoiceFormScreen::save() {
+  if (_config.confirm) {
+    Question q;
+    q.title = _config.confirmTitle;
+    q.text = _config.confirmText;
+    q.yesText = QStringLiteral("ذخیره");
+    q.noText = QStringLiteral("انصراف");
+    if (!confirm(q)) return;
+  }
+  _saveNow();
+}
+
+void InvoiceFormScreen::_saveNow() {
+  const ledger::InvoiceDraft d = draft();
+  qint64 id = 0;
+  try {
+    if (_invoiceId) {
+      id = *_invoiceId;
+      switch (_config.kind) {
+        case InvoiceKind::Sale: ledger::SalePosting(_s.db).edit(id, d); break;
+        case InvoiceKind::SaleReturn: ledger::SaleReturnPosting(_s.db).edit(id, d); break;
+        case InvoiceKind::Purchase: ledger::PurchasePosting(_s.db).edit(id, d); break;
+        case InvoiceKind::PurchaseReturn: throw ledger::PostingError(QStringLiteral("فاکتور یا طرف حساب یافت نشد."));
+      }
+    } else {
+      switch (_config.kind) {
+        case InvoiceKind::Sale: id = ledger::SalePosting(_s.db).save(d); break;
+        case InvoiceKind::SaleReturn: id = ledger::SaleReturnPosting(_s.db).save(d); break;
+        case InvoiceKind::Purchase: id = ledger::PurchasePosting(_s.db).save(d); break;
+        case InvoiceKind::PurchaseReturn: id = ledger::PurchaseReturnPosting(_s.db).save(d); break;
+      }
+    }
+  } catch (const ledger::PostingError& e) {
+    if (e.kind() == ledger::PostingError::Kind::Failed) {
+      qCWarning(lcInvoiceForm).noquote() << _config.logPrefix + e.text();
+      showMessage(_config.failurePrefix + e.text());
+    } else if (!_config.dialogs) {
+      showMessage(e.text());
+    } else if (e.kind() == ledger::PostingError::Kind::Duplicate) {
+      _report(QStringLiteral("فاکتور تکراری"), e.text(), QMessageBox::Information);
+    } else if (e.kind() == ledger::PostingError::Kind::OutOfStock) {
+      _report(QStringLiteral("هشدار"), e.text(), QMessageBox::Warning);
+    } else {
+      _report(QStringLiteral("خطا"), e.text(), QMessageBox::Critical);
+    }
+    return;
+  } catch (const data::DataError& e) {
+    qCWarning(lcInvoiceForm).noquote() << _config.logPrefix + e.text();
+    showMessage(_config.failurePrefix + e.text());
+    return;
+  }
+
+  showMessage(_config.savedText);
+  _lastSaved = id;
+  emit saved(id);
+  _showPrintable();
+  if (_config.closeAfterSave) {
+    emit backRequested();
+  } else if (_config.clearAfterSave) {
+    _clearForm();
+    _lastSaved = id;  // still offered for printing
+    _showPrintable();
+  } else {
+    _number->setText(core::toPersianDigits(QString::number(id)));
+  }
+}
+
+}  // namespace kalvora::ui

@@ -1,0 +1,151 @@
+// InvoiceFormScreen: the one invoice form — sale, sale return, purchase and purchase return, new or editing a stored one.
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "data/records.h"
+#include "ledger/drafts.h"
+#include "ledger/ledger_reads.h"
+#include "ui/forms/form_screen.h"
+#include "ui/screens/invoices/invoice_form_config.h"
+#include "ui/screens/invoices/type_ahead_field.h"
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace kalvora::data {
+class AppDatabase;
+}
+namespace kalvora::state {
+class PartyProvider;
+class ProductProvider;
+}
+
+namespace kalvora::ui {
+
+class InvoiceLineRow;
+
+class InvoiceFormScreen : public FormScreen {
+  Q_OBJECT
+ public:
+  struct Services {
+    data::AppDatabase& db;
+    state::ProductProvider& products;
+    state::PartyProvider& parties;
+  };
+
+  // A new invoice of `kind`.
+  InvoiceFormScreen(Services services, InvoiceKind kind, QWidget* parent = nullptr);
+  // The editor of the stored invoice `invoiceId`, in the direction of its own type.
+  InvoiceFormScreen(Services services, qint64 invoiceId, QWidget* parent = nullptr);
+
+  const InvoiceFormConfig& config() const { return _config; }
+  bool loaded() const { return _loadedOk; }
+  // The stored invoice this form edits; nothing for a new one.
+  std::optional<qint64> invoiceId() const { return _invoiceId; }
+  int lineCount() const { return static_cast<int>(_lines.size()); }
+  InvoiceLineRow* lineAt(int i) const { return _lines[i]; }
+  // The form as a draft, the way saving reads it.
+  ledger::InvoiceDraft draft() const;
+
+ signals:
+  void saved(qint64 invoiceId);
+  // Preview or print of a stored invoice: the one this form saved last, or the one it edits.
+  void printRequested(qint64 invoiceId);
+  void newPartyRequested();
+  void newProductRequested();
+
+ protected:
+  void save() override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  enum class Method { Cash, Pos, Transfer, Cheque };
+
+  struct Opening {
+    InvoiceFormConfig config;
+    std::optional<ledger::StoredInvoice> stored;
+    QString error;  // why the stored invoice could not be loaded
+  };
+  static Opening _openStored(data::AppDatabase& db, qint64 invoiceId);
+  InvoiceFormScreen(Services services, Opening opening, std::optional<qint64> invoiceId, QWidget* parent);
+  void _build();
+  QWidget* _buildHead(QWidget* parent);
+  QWidget* _buildParty(QWidget* parent);
+  QWidget* _buildTotals(QWidget* parent);
+  QWidget* _buildButtons(QWidget* parent);
+  void _watch();
+  void _loadInvoice(const ledger::StoredInvoice& stored);
+  void _loadNextInvoiceNumber();
+  void _clearForm();
+  void _pickInvoiceDate();
+  void _showDate();
+  void _choosePartyById(qint64 id);
+  void _showParty();
+  InvoiceLineRow* _addLine();
+  void _removeLine(InvoiceLineRow* line);
+  void _chooseProduct(InvoiceLineRow* line, qint64 productId);
+  void _completeLineAndMaybeAddRow(InvoiceLineRow* line);
+  void _showProductImage(InvoiceLineRow* line);
+  void _setMethod(Method method);
+  void _triggerRecalc();
+  void _showPrintable();
+  std::vector<QWidget*> _tabChain() const;
+  void _report(const QString& title, const QString& text, int icon);
+  void _saveNow();
+  double _previousBalance() const;
+
+  Services _s;
+  InvoiceFormConfig _config;
+  std::optional<qint64> _invoiceId;  // the edited invoice
+  std::optional<data::Invoice> _stored;
+  std::optional<data::Party> _party;
+  bool _loadedOk = true;
+  std::optional<qint64> _lastSaved;
+  QDateTime _date;
+  Method _method = Method::Cash;
+
+  OfferList _productOffers;
+  std::vector<data::Product> _products;
+  std::vector<data::Party> _parties;
+  std::vector<data::Cashbox> _cashboxes;
+
+  QStackedWidget* _pages = nullptr;
+  QLabel* _notFound = nullptr;
+  QLineEdit* _number = nullptr;
+  QPushButton* _dateButton = nullptr;
+  QLineEdit* _title = nullptr;
+  TypeAheadField* _partyField = nullptr;
+  QLabel* _partyName = nullptr;
+  QLabel* _mobile = nullptr;
+  QLabel* _nationalCode = nullptr;
+  QLabel* _address = nullptr;
+  QLabel* _previous = nullptr;
+  QScrollArea* _lineScroll = nullptr;
+  QVBoxLayout* _lineBox = nullptr;
+  std::vector<InvoiceLineRow*> _lines;
+  QLabel* _gross = nullptr;
+  QLineEdit* _discount = nullptr;
+  QLineEdit* _tax = nullptr;
+  QLineEdit* _paid = nullptr;
+  QComboBox* _cashbox = nullptr;
+  QButtonGroup* _methods = nullptr;
+  QLabel* _net = nullptr;
+  QLabel* _after = nullptr;
+  QPlainTextEdit* _note = nullptr;
+  QPushButton* _printButton = nullptr;
+  QPushButton* _saveButton = nullptr;
+};
+
+}  // namespace kalvora::ui

@@ -1,0 +1,183 @@
+#include "ui/screens/invoices/invoice_line_row.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+#include "core/number_utils.h"
+#include "ledger/invoice_math.h"
+#include "ui/forms/amount_field.h"
+#include "ui/icons.h"
+
+namespace kalvora::ui {
+
+namespace {
+
+QString wholeDigits(double v) { return core::toPersianDigits(QString::number(std::trunc(v), 'f', 0)); }
+
+QString groupedWhole(double v) {
+  const double whole = std::trunc(v);
+  return whole < 1 ? QString() : core::formatNumberWithThousandsAndPersian(QString::number(whole, 'f', 0));
+}
+
+QLabel* fixedLabel(const QString& text, int width, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setFixedWidth(width);
+  l->setAlignment(Qt::AlignCenter);
+  return l;
+}
+
+}  // namespace
+
+void makeDigitsField(QLineEdit* edit) {
+  edit->setInputMethodHints(Qt::ImhDigitsOnly);
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+    QString digits;
+    for (const QChar c : core::toEnglishDigits(text))
+      if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+    const QString shown = core::toPersianDigits(digits);
+    if (shown != text) edit->setText(shown);  // the caret goes to the end
+  });
+  limitDigits(edit);
+}
+
+QWidget* makeLineHeader(bool stockColumns, QWidget* parent) {
+  using namespace line_columns;
+  auto* header = new QWidget(parent);
+  header->setObjectName(QStringLiteral("lineHeader"));
+  header->setAttribute(Qt::WA_StyledBackground);
+  header->setStyleSheet(QStringLiteral("QWidget#lineHeader { background: #ECEFF1; } QLabel { font-weight: bold; }"));
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(4, 6, 4, 6);
+  row->addWidget(fixedLabel(QStringLiteral("ردیف"), kPosition, header));
+  if (stockColumns) row->addWidget(fixedLabel(QStringLiteral("تصویر"), kPicture, header));
+  auto* name = new QLabel(QStringLiteral("نام کالا"), header);
+  name->setAlignment(Qt::AlignCenter);
+  row->addWidget(name, 3);
+  row->addWidget(fixedLabel(QStringLiteral("واحد"), kUnit, header));
+  if (stockColumns) row->addWidget(fixedLabel(QStringLiteral("موجودی"), kStock, header));
+  row->addWidget(fixedLabel(QStringLiteral("تعداد"), kQty, header));
+  row->addWidget(fixedLabel(QStringLiteral("فی (ریال)"), kPrice, header));
+  row->addWidget(fixedLabel(QStringLiteral("جمع سطر"), kTotal, header));
+  row->addWidget(fixedLabel(QString(), kDelete, header));
+  row->addSpacing(20);  // over the lines' scroll bar
+  return header;
+}
+
+InvoiceLineRow::InvoiceLineRow(bool stockColumns, QWidget* parent) : QWidget(parent) {
+  using namespace line_columns;
+  setObjectName(QStringLiteral("invoiceLine"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(4, 2, 4, 2);
+  _position = fixedLabel(QString(), kPosition, this);
+  row->addWidget(_position);
+  if (stockColumns) {
+    auto* picture = new QPushButton(makeIcon(IconKind::Image), QString(), this);
+    picture->setObjectName(QStringLiteral("pictureButton"));
+    picture->setToolTip(QStringLiteral("تصویر کالا"));
+    picture->setFixedWidth(kPicture);
+    picture->setProperty("variant", "text");
+    picture->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(picture);
+    connect(picture, &QPushButton::clicked, this, &InvoiceLineRow::pictureRequested);
+  }
+  _productField = new TypeAheadField(this);
+  _productField->setObjectName(QStringLiteral("productField"));
+  _productField->setPlaceholderText(QStringLiteral("نام یا کد کالا"));
+  row->addWidget(_productField, 3);
+  _unit = fixedLabel(QString(), kUnit, this);
+  _unit->setObjectName(QStringLiteral("unitLabel"));
+  row->addWidget(_unit);
+  if (stockColumns) {
+    _stock = fixedLabel(QString(), kStock, this);
+    _stock->setObjectName(QStringLiteral("stockLabel"));
+    _stock->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: bold;"));
+    row->addWidget(_stock);
+  }
+  _qty = new QLineEdit(this);
+  _qty->setObjectName(QStringLiteral("qtyField"));
+  _qty->setFixedWidth(kQty);
+  _qty->setAlignment(Qt::AlignCenter);
+  makeDigitsField(_qty);
+  row->addWidget(_qty);
+  _price = new QLineEdit(this);
+  _price->setObjectName(QStringLiteral("priceField"));
+  _price->setFixedWidth(kPrice);
+  makeAmountField(_price);
+  row->addWidget(_price);
+  _total = fixedLabel(QStringLiteral("-"), kTotal, this);
+  _total->setObjectName(QStringLiteral("lineTotal"));
+  row->addWidget(_total);
+  auto* remove = new QPushButton(makeIcon(IconKind::Delete, QColor(0xD3, 0x2F, 0x2F)), QString(), this);
+  remove->setObjectName(QStringLiteral("deleteLineButton"));
+  remove->setToolTip(QStringLiteral("حذف سطر (Ctrl+Delete)"));
+  remove->setFixedWidth(kDelete);
+  remove->setProperty("variant", "text");
+  remove->setFocusPolicy(Qt::NoFocus);
+  row->addWidget(remove);
+
+  connect(_productField, &TypeAheadField::picked, this, &InvoiceLineRow::productPicked);
+  // Enter in a field whose product is already chosen moves on, as a pick does.
+  connect(_productField, &QLineEdit::returnPressed, this, [this] {
+    if (_product) _qty->setFocus(Qt::TabFocusReason);
+  });
+  for (QLineEdit* e : {_qty, _price})
+    connect(e, &QLineEdit::textChanged, this, [this] {
+      refreshTotal();
+      emit amountsChanged();
+    });
+  connect(_qty, &QLineEdit::returnPressed, this, [this] { _price->setFocus(Qt::TabFocusReason); });
+  connect(_price, &QLineEdit::returnPressed, this, &InvoiceLineRow::priceEntered);
+  connect(remove, &QPushButton::clicked, this, &InvoiceLineRow::deleteRequested);
+  clear();
+}
+
+void InvoiceLineRow::setPosition(int position) {
+  _position->setText(core::toPersianDigits(QString::number(position)));
+}
+
+void InvoiceLineRow::setProduct(const data::Product& product, std::optional<double> price) {
+  _product = product;
+  _productField->setText(product.name);
+  _unit->setText(product.unit);
+  if (_stock) _stock->setText(wholeDigits(product.stockQty));
+  if (price) _price->setText(groupedWhole(*price));
+  _completed = false;
+  refreshTotal();
+}
+
+void InvoiceLineRow::load(const data::Product& product, double qty, double unitPrice) {
+  setProduct(product, unitPrice);
+  _qty->setText(wholeDigits(qty));
+  _completed = true;
+}
+
+void InvoiceLineRow::clear() {
+  _product.reset();
+  _productField->clear();
+  _unit->clear();
+  if (_stock) _stock->setText(core::toPersianDigits(QStringLiteral("0")));
+  _qty->clear();
+  _price->clear();
+  _completed = false;
+  refreshTotal();
+}
+
+ledger::InvoiceLine InvoiceLineRow::line() const {
+  ledger::InvoiceLine l;
+  if (_product) l.productId = _product->id;
+  l.qty = core::parseAmount(_qty->text());
+  l.unitPrice = core::parseAmount(_price->text());
+  return l;
+}
+
+void InvoiceLineRow::refreshTotal() {
+  const ledger::InvoiceLine l = line();
+  const double total = ledger::lineTotal(l.qty, l.unitPrice);
+  _total->setText(total == 0 ? QStringLiteral("-") : core::formatRial(total));
+}
+
+}  // namespace kalvora::ui

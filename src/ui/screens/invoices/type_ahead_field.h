@@ -1,0 +1,67 @@
+// TypeAheadField: a line edit that offers, under itself, the names matching what is typed, filtered in memory.
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QListView;
+
+namespace kalvora::ui {
+
+// One thing a type-ahead field can offer, with its keys folded once when the list arrives.
+struct Offer {
+  qint64 id = 0;
+  QString text;     // what is shown and written into the field when picked
+  QString nameKey;  // the name in lower case, Persian digits made Latin
+  QString codeKey;  // the code likewise, empty without a code
+};
+using OfferList = std::shared_ptr<const std::vector<Offer>>;
+
+Offer makeOffer(qint64 id, const QString& name, const std::optional<QString>& code);
+
+// The positions in `offers` matching `text`: every offer for a blank text; otherwise those whose
+// name or code contains the text (lower case, digits folded). An offer whose code equals the text
+// comes first, so a scanned code is the one Enter picks.
+std::vector<int> matchOffers(const std::vector<Offer>& offers, const QString& text);
+
+class OfferListModel;
+
+// The list pops up while typing (and on Down) as a child of the window, never taking the focus:
+// the keys, a scanner's included, stay in the field. Up and Down move the highlight, Enter picks
+// the highlighted offer (the first at first), a click picks one, Escape closes the list.
+class TypeAheadField : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit TypeAheadField(QWidget* parent = nullptr);
+  ~TypeAheadField() override;
+
+  void setOffers(OfferList offers);
+  // The offers now shown, in order (for tests).
+  std::vector<qint64> shownOffers() const;
+  bool offersVisible() const;
+
+ signals:
+  // An offer was picked; the field already shows its text.
+  void picked(qint64 id);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void _refilter();
+  void _showList();
+  void _hideList();
+  void _pickRow(int row);
+
+  OfferList _offers;
+  OfferListModel* _model;
+  QPointer<QListView> _list;  // owned by the window, which may go first
+};
+
+}  // namespace kalvora::ui

@@ -1,0 +1,432 @@
+// The one invoice form driven by keys: a sale typed and scanned, its duplicate, editing with a cashbox, a return and its edit, a purchase's weighted price.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "core/number_utils.h"
+#include "ledger/cashbox_posting.h"
+#include "ledger/invoice_math.h"
+#include "ledger/return_posting.h"
+#include "ledger/sale_posting.h"
+#include "state/party_provider.h"
+#include "state/product_provider.h"
+#include "support/screenshots.h"
+#include "support/temp_database.h"
+#include "ui/screens/invoices/invoice_form_screen.h"
+#include "ui/screens/invoices/invoice_line_row.h"
+#include "ui/theme.h"
+#include "ui/widgets/toast.h"
+
+namespace kalvora::ui {
+namespace {
+
+using data::eq;
+
+QWidget* g_window = nullptr;
+
+// Keys go where the keyboard sends them: the focused widget of the active window (a closed
+// dialog hands the activation back, as a window manager does).
+void press(Qt::Key key, const QString& text = {}) {
+  if (!QApplication::activeWindow() && g_window) {
+    g_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(g_window));
+  }
+  QWidget* target = QApplication::focusWidget();
+  ASSERT_TRUE(target);
+  QTest::sendKeyEvent(QTest::Press, target, key, text, Qt::NoModifier);
+  QTest::sendKeyEvent(QTest::Release, target, key, text, Qt::NoModifier);
+}
+
+void type(const QString& text) {
+  for (const QChar c : text) {
+    const Qt::Key key = c.isDigit() && c.unicode() < 128 ? Qt::Key(Qt::Key_0 + c.digitValue()) : Qt::Key_unknown;
+    press(key, QString(c));
+  }
+}
+
+void enter() { press(Qt::Key_Return); }
+
+struct SeenDialog {
+  QString title;
+  QString text;
+};
+
+// Answers the next modal dialogs one after the other, pressing the named buttons. It polls
+// without blocking, so a dialog's own loop can end before the next one opens.
+void answerDialogs(QStringList buttons, std::vector<SeenDialog>* seen, int tries = 500) {
+  QTimer::singleShot(10, [buttons, seen, tries]() mutable {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal->property("answered").toBool()) {
+      if (tries > 0) answerDialogs(buttons, seen, tries - 1);
+      else ADD_FAILURE() << "no dialog for " << buttons.front().toStdString();
+      return;
+    }
+    SeenDialog s{modal->windowTitle(), {}};
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) s.text = box->text();
+    if (auto* label = modal->findChild<QLabel*>("questionText")) s.text = label->text();
+    seen->push_back(s);
+    modal->setProperty("answered", true);
+    auto* button = modal->findChild<QPushButton*>(buttons.front());
+    ASSERT_TRUE(button) << buttons.front().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+    buttons.pop_front();
+    if (!buttons.isEmpty()) answerDialogs(buttons, seen);
+  });
+}
+
+class InvoiceFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    applyTheme(*qApp);
+    window.resize(1400, 900);
+    window.setLayoutDirection(Qt::RightToLeft);
+    g_window = &window;
+  }
+  void TearDown() override { g_window = nullptr; }
+  qint64 product(const QString& name, const QString& code, double buy, double sell, double stock) {
+    return products.saveProduct(std::nullopt, {name, code, QStringLiteral("عدد"), buy, sell, stock, std::nullopt});
+  }
+  qint64 party(const QString& name, const QString& type, double debit = 0, double credit = 0) {
+    state::PartyInput in;
+    in.name = name;
+    in.type = type;
+    in.mobile = QStringLiteral("09121234567");
+    in.openingDebit = debit;
+    in.openingCredit = credit;
+    return parties.saveParty(std::nullopt, in);
+  }
+  InvoiceFormScreen* open(InvoiceFormScreen* screen) {
+    screen->setParent(&window);
+    screen->resize(window.size());
+    window.show();
+    screen->show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    return screen;
+  }
+  InvoiceFormScreen* openNew(InvoiceKind kind) { return open(new InvoiceFormScreen(services(), kind)); }
+  InvoiceFormScreen* openStored(qint64 id) { return open(new InvoiceFormScreen(services(), id)); }
+  InvoiceFormScreen::Services services() { return {db, products, parties}; }
+  QString toast() {
+    Toast* t = Toast::current(&window);
+    return t ? t->text() : QString();
+  }
+  template <class W>
+  W* find(QWidget* in, const char* name) {
+    W* w = in->findChild<W*>(QLatin1String(name));
+    EXPECT_TRUE(w) << name;
+    return w;
+  }
+  data::Product productRow(qint64 id) { return db.selectSingle<data::Product>(eq("id", id)); }
+  double balanceOf(qint64 id) { return ledger::partyBalance(db.selectSingle<data::Party>(eq("id", id))); }
+
+  TempDatabase temp;
+  data::AppDatabase db{temp.path()};
+  state::ProductProvider products{db};
+  state::PartyProvider parties{db};
+  QWidget window;
+};
+
+TEST_F(InvoiceFormTest, SaleTypedAndScannedFromTheKeyboardIsPostedOnceAndThenADuplicate) {
+  const qint64 cheese = product("پنیر لیقوان", "6260001", 120000, 150000, 10);
+  // Its code contains the scanned one and its name sorts first: only the exact code rule puts milk first.
+  const qint64 water = product("آب معدنی", "91234", 5000, 8000, 50);
+  const qint64 milk = product("شیر", "1234", 40000, 52000, 5);
+  const qint64 ali = party("علی رضایی", "customer", 100000);
+  party("پخش البرز", "supplier");
+  const qint64 box = ledger::CashboxPosting(db).add({QStringLiteral("صندوق اصلی"), {}, {}});
+
+  InvoiceFormScreen* screen = openNew(InvoiceKind::Sale);
+  auto* partyField = find<TypeAheadField>(screen, "partyField");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return partyField->hasFocus(); }));
+  EXPECT_EQ(find<QLineEdit>(screen, "numberField")->text(), "۱");
+  QTest::qWait(20);
+  saveScreenshot(&window, "invoice_form_sale_empty");
+
+  // The supplier is never offered to a sale.
+  type("پخش");
+  EXPECT_TRUE(partyField->shownOffers().empty());
+  partyField->clear();
+  type("علی");
+  ASSERT_EQ(partyField->shownOffers(), std::vector<qint64>{ali});
+  enter();
+  EXPECT_EQ(find<QLabel>(screen, "previousBalance")->text(), "مانده قبلی: ۱۰۰,۰۰۰ ریال بدهکار");
+
+  // First line by name: Enter picks, quantity, Enter, the price came with the product, Enter.
+  ASSERT_TRUE(screen->lineAt(0)->productField()->hasFocus());
+  type("پنیر");
+  enter();
+  ASSERT_TRUE(screen->lineAt(0)->qtyField()->hasFocus());
+  type("۲");
+  enter();
+  ASSERT_TRUE(screen->lineAt(0)->priceField()->hasFocus());
+  EXPECT_EQ(screen->lineAt(0)->priceField()->text(), "۱۵۰٬۰۰۰");
+  enter();
+  ASSERT_EQ(screen->lineCount(), 2);
+
+  // Second line by the scanner: Latin digits and Enter into the focused field.
+  ASSERT_TRUE(screen->lineAt(1)->productField()->hasFocus());
+  type("1234");
+  EXPECT_EQ(screen->lineAt(1)->productField()->shownOffers().front(), milk);
+  enter();
+  ASSERT_TRUE(screen->lineAt(1)->qtyField()->hasFocus());
+  EXPECT_EQ(screen->lineAt(1)->product()->id, milk);
+  type("3");
+  EXPECT_EQ(screen->lineAt(1)->qtyField()->text(), "۳");
+  enter();
+  enter();
+  ASSERT_EQ(screen->lineCount(), 3);
+  // Enter again on a completed line adds nothing.
+  screen->lineAt(1)->priceField()->setFocus();
+  enter();
+  EXPECT_EQ(screen->lineCount(), 3);
+
+  // On through the totals with Tab: discount, tax, paid, cashbox.
+  screen->lineAt(2)->productField()->setFocus();
+  for (int i = 0; i < 3; ++i) press(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "discountField");
+  type("10000");
+  press(Qt::Key_Tab);
+  type("9");
+  press(Qt::Key_Tab);
+  type("50000");
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "paidField");
+  press(Qt::Key_Tab);
+  auto* cashbox = find<QComboBox>(screen, "cashboxField");
+  ASSERT_TRUE(cashbox->hasFocus());
+  press(Qt::Key_Down);
+  ASSERT_EQ(cashbox->currentData().toLongLong(), box);
+  // 456,000 − 10,000 = 446,000; tax 40,140; less 50,000 paid.
+  EXPECT_EQ(find<QLabel>(screen, "netTotal")->text(), "۴۳۶,۱۴۰ ریال");
+  EXPECT_EQ(find<QLabel>(screen, "balanceAfter")->text(), "۵۳۶,۱۴۰ ریال بدهکار");
+  QTest::qWait(20);  // the layouts settle before the picture
+  saveScreenshot(&window, "invoice_form_sale_filled");
+
+  std::vector<SeenDialog> seen;
+  answerDialogs({"yesButton"}, &seen);
+  press(Qt::Key_F2);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, "ذخیره فاکتور");
+  EXPECT_EQ(seen[0].text, "آیا از ذخیره این فاکتور مطمئن هستید؟");
+  EXPECT_EQ(toast(), "فاکتور با موفقیت ثبت شد.");
+  const auto invoices = db.select<data::Invoice>();
+  ASSERT_EQ(invoices.size(), 1u);
+  EXPECT_EQ(find<QLineEdit>(screen, "numberField")->text(), core::toPersianDigits(QString::number(invoices[0].id)));
+  EXPECT_DOUBLE_EQ(invoices[0].totalAmount, 436140);
+  EXPECT_DOUBLE_EQ(productRow(cheese).stockQty, 8);
+  EXPECT_DOUBLE_EQ(productRow(milk).stockQty, 2);
+  EXPECT_DOUBLE_EQ(productRow(water).stockQty, 50);
+  EXPECT_DOUBLE_EQ(balanceOf(ali), 536140);
+  EXPECT_DOUBLE_EQ(ledger::CashboxPosting(db).balance(box), 50000);
+  EXPECT_TRUE(find<QPushButton>(screen, "printButton")->isEnabled());
+
+  // The form keeps the sale: saving again is answered as a duplicate and writes nothing.
+  seen.clear();
+  answerDialogs({"yesButton", "okButton"}, &seen);
+  press(Qt::Key_F2);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].title, "فاکتور تکراری");
+  EXPECT_EQ(seen[1].text, "این فاکتور قبلاً ثبت و ذخیره شده است و نیازی به ذخیره مجدد نیست.");
+  EXPECT_EQ(db.select<data::Invoice>().size(), 1u);
+  EXPECT_EQ(db.select<data::Payment>().size(), 1u);
+  EXPECT_DOUBLE_EQ(productRow(cheese).stockQty, 8);
+}
+
+TEST_F(InvoiceFormTest, SaleChecksAnswerWithTheirDialogsInOrder) {
+  const qint64 empty = product("ماست", "77", 1000, 2000, 0);
+  party("علی رضایی", "customer");
+  InvoiceFormScreen* screen = openNew(InvoiceKind::Sale);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find<TypeAheadField>(screen, "partyField")->hasFocus(); }));
+
+  std::vector<SeenDialog> seen;
+  answerDialogs({"yesButton", "okButton"}, &seen);
+  press(Qt::Key_F2);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].title, "خطا");
+  EXPECT_EQ(seen[1].text, "لطفاً مشتری را انتخاب کنید.");
+
+  // A product out of stock is refused when picked, the line stays empty.
+  type("علی");
+  enter();
+  seen.clear();
+  answerDialogs({"okButton"}, &seen);
+  type("ماست");
+  enter();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, "خطا");
+  EXPECT_EQ(seen[0].text, "موجودی کالای \"ماست\" تمام شده است.");
+  EXPECT_FALSE(screen->lineAt(0)->product().has_value());
+  (void)empty;
+
+  seen.clear();
+  answerDialogs({"yesButton", "okButton"}, &seen);
+  press(Qt::Key_F2);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].text, "حداقل یک سطر معتبر (کالا + تعداد + قیمت) لازم است.");
+  EXPECT_TRUE(db.select<data::Invoice>().empty());
+}
+
+TEST_F(InvoiceFormTest, SaleEditedTwiceWithACashboxKeepsOneReceipt) {
+  const qint64 cheese = product("پنیر لیقوان", "6260001", 120000, 150000, 10);
+  const qint64 ali = party("علی رضایی", "customer");
+  const qint64 box = ledger::CashboxPosting(db).add({QStringLiteral("صندوق اصلی"), {}, {}});
+  ledger::InvoiceDraft d;
+  d.partyId = ali;
+  d.date = QDateTime(QDate(2026, 12, 1), QTime(10, 0));
+  d.lines = {{cheese, 2, 150000}};
+  d.paid = 100000;
+  d.cashboxId = box;
+  const qint64 id = ledger::SalePosting(db).save(d);
+
+  for (const QString& qty : {QStringLiteral("۳"), QStringLiteral("4")}) {
+    InvoiceFormScreen* screen = openStored(id);
+    ASSERT_TRUE(screen->loaded());
+    EXPECT_EQ(screen->config().kind, InvoiceKind::Sale);
+    EXPECT_EQ(find<QLabel>(screen, "partyName")->text(), "خریدار: علی رضایی");
+    EXPECT_EQ(find<QLineEdit>(screen, "paidField")->text(), "۱۰۰٬۰۰۰");
+    ASSERT_EQ(screen->lineCount(), 2);  // the stored line and the empty one
+    QLineEdit* qtyField = screen->lineAt(0)->qtyField();
+    qtyField->setFocus();
+    qtyField->selectAll();
+    type(qty);
+    auto* cashbox = find<QComboBox>(screen, "cashboxField");
+    cashbox->setFocus();
+    press(Qt::Key_Down);
+    ASSERT_EQ(cashbox->currentData().toLongLong(), box);
+    QTest::qWait(20);
+    saveScreenshot(&window, "invoice_form_sale_editor");
+    QSignalSpy closed(screen, &InvoiceFormScreen::backRequested);
+    qtyField->setFocus();
+    press(Qt::Key_F2);
+    EXPECT_EQ(toast(), "تغییرات فاکتور ذخیره شد.");
+    EXPECT_EQ(closed.count(), 1);
+    delete screen;
+  }
+  EXPECT_DOUBLE_EQ(productRow(cheese).stockQty, 6);
+  const auto receipts = db.select<data::Payment>(eq("party_id", ali));
+  ASSERT_EQ(receipts.size(), 1u);
+  EXPECT_EQ(receipts[0].note.value_or(QString()), ledger::saleSettlementEditNote(id));
+  EXPECT_DOUBLE_EQ(ledger::CashboxPosting(db).balance(box), 100000);
+  // 4 × 150,000 less 100,000 paid.
+  EXPECT_DOUBLE_EQ(balanceOf(ali), 500000);
+
+}
+
+TEST_F(InvoiceFormTest, EditorShowsNotFoundForAMissingInvoiceOrAPurchaseReturn) {
+  const qint64 rice = product("برنج", "55", 1000, 3000, 30);
+  const qint64 supplier = party("پخش البرز", "supplier");
+  ledger::InvoiceDraft d;
+  d.partyId = supplier;
+  d.date = QDateTime::currentDateTime();
+  d.lines = {{rice, 1, 1000}};
+  const qint64 purchaseReturn = ledger::PurchaseReturnPosting(db).save(d);
+  const struct {
+    qint64 id;
+    QString message;
+  } cases[] = {{purchaseReturn + 1, "خطا در بارگذاری فاکتور: فاکتور یافت نشد."},
+               {purchaseReturn, "خطا در بارگذاری فاکتور: فاکتور یافت نشد."}};
+  for (const auto& c : cases) {
+    InvoiceFormScreen* screen = openStored(c.id);
+    EXPECT_FALSE(screen->loaded()) << c.id;
+    EXPECT_TRUE(find<QLabel>(screen, "notFoundText")->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast() == c.message; })) << toast().toStdString();
+    delete screen;
+    delete Toast::current(&window);
+  }
+}
+
+TEST_F(InvoiceFormTest, SaleReturnTypedThenEditedMovesStockAndBalanceBackward) {
+  const qint64 cheese = product("پنیر لیقوان", "6260001", 120000, 150000, 10);
+  const qint64 ali = party("علی رضایی", "both", 1000000);
+  InvoiceFormScreen* screen = openNew(InvoiceKind::SaleReturn);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find<TypeAheadField>(screen, "partyField")->hasFocus(); }));
+  type("علی");
+  enter();
+  type("6260001");
+  enter();
+  type("2");
+  enter();
+  enter();
+  press(Qt::Key_F2);  // no question for a return
+  EXPECT_EQ(toast(), "فاکتور برگشت از فروش با موفقیت ثبت شد.");
+  EXPECT_EQ(find<TypeAheadField>(screen, "partyField")->text(), "");  // cleared for the next
+  EXPECT_EQ(screen->lineCount(), 1);
+  const auto returns = db.select<data::Invoice>(eq("type", "sale_return"));
+  ASSERT_EQ(returns.size(), 1u);
+  EXPECT_DOUBLE_EQ(productRow(cheese).stockQty, 12);
+  EXPECT_DOUBLE_EQ(balanceOf(ali), 700000);
+  delete screen;
+
+  InvoiceFormScreen* editor = openStored(returns[0].id);
+  ASSERT_TRUE(editor->loaded());
+  EXPECT_EQ(editor->config().kind, InvoiceKind::SaleReturn);
+  EXPECT_EQ(find<QLabel>(editor, "balanceAfter")->text(), "۷۰۰,۰۰۰ ریال بدهکار");
+  QLineEdit* qty = editor->lineAt(0)->qtyField();
+  qty->setFocus();
+  qty->selectAll();
+  type("5");
+  // 1,000,000 before the return, 5 × 150,000 back.
+  EXPECT_EQ(find<QLabel>(editor, "balanceAfter")->text(), "۲۵۰,۰۰۰ ریال بدهکار");
+  press(Qt::Key_F2);
+  EXPECT_EQ(toast(), "تغییرات فاکتور برگشت از فروش ذخیره شد.");
+  EXPECT_DOUBLE_EQ(productRow(cheese).stockQty, 15);
+  EXPECT_DOUBLE_EQ(balanceOf(ali), 250000);
+  EXPECT_TRUE(db.select<data::Payment>().empty());
+}
+
+TEST_F(InvoiceFormTest, PurchaseMovesTheWeightedBuyPriceAndClearsTheForm) {
+  const qint64 rice = product("برنج", "55", 1000, 3000, 30);
+  const qint64 supplier = party("پخش البرز", "supplier");
+  InvoiceFormScreen* screen = openNew(InvoiceKind::Purchase);
+  auto* partyField = find<TypeAheadField>(screen, "partyField");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return partyField->hasFocus(); }));
+  type("البرز");
+  enter();
+  type("برنج");
+  enter();
+  EXPECT_EQ(screen->lineAt(0)->priceField()->text(), "۱٬۰۰۰");  // the buy price
+  type("10");
+  enter();
+  screen->lineAt(0)->priceField()->selectAll();
+  type("2000");
+  enter();
+  EXPECT_EQ(find<QLabel>(screen, "balanceAfter")->text(), "۲۰,۰۰۰ ریال بستانکار");
+  QTest::qWait(20);
+  saveScreenshot(&window, "invoice_form_purchase_filled");
+  std::vector<SeenDialog> seen;
+  answerDialogs({"yesButton"}, &seen);
+  press(Qt::Key_F2);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, "ذخیره فاکتور خرید");
+  EXPECT_EQ(toast(), "فاکتور خرید با موفقیت ثبت شد.");
+  const data::Product after = productRow(rice);
+  EXPECT_DOUBLE_EQ(after.stockQty, 40);
+  EXPECT_DOUBLE_EQ(after.buyPrice, 1250);
+  EXPECT_DOUBLE_EQ(after.sellPrice, 3000);
+  EXPECT_DOUBLE_EQ(balanceOf(supplier), -20000);
+  // Cleared, and the next number proposed from the shared sequence.
+  EXPECT_TRUE(partyField->text().isEmpty());
+  EXPECT_EQ(find<QLineEdit>(screen, "numberField")->text(), "۲");
+  EXPECT_EQ(find<QLineEdit>(screen, "titleField")->text(), "فاکتور خرید");
+}
+
+TEST(InvoiceOffers, ScannedCodeComesFirstAndDigitsFold) {
+  const std::vector<Offer> offers{makeOffer(1, "آب معدنی", QStringLiteral("91234")), makeOffer(2, "شیر", QStringLiteral("1234")),
+                                  makeOffer(3, "کیک ۱۲۳۴", std::nullopt), makeOffer(4, "نان", std::nullopt)};
+  const struct {
+    QString text;
+    std::vector<int> rows;
+  } cases[] = {{"", {0, 1, 2, 3}}, {"1234", {1, 0, 2}}, {"۱۲۳۴", {1, 0, 2}}, {" شیر ", {1}}, {"9", {0}}, {"xyz", {}}};
+  for (const auto& c : cases) EXPECT_EQ(matchOffers(offers, c.text), c.rows) << c.text.toStdString();
+}
+
+}  // namespace
+}  // namespace kalvora::ui
