@@ -102,6 +102,8 @@ PartyEditScreen::PartyEditScreen(state::PartyProvider& parties, std::optional<Pa
   auto* page = new QWidget(scroll);
   scroll->setWidget(page);
   auto* centre = new QHBoxLayout(page);
+  // The page is never shorter than its cards: the scroll area scrolls instead of squeezing them.
+  centre->setSizeConstraint(QLayout::SetMinimumSize);
   centre->setContentsMargins(16, 16, 16, 16);
   _content = new QWidget(page);
   centre->addStretch(1);
