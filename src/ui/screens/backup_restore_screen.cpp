@@ -94,7 +94,7 @@ BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, const state::Aut
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(12);
-  auto* heading = new QLabel(QStringLiteral("پشتیبانگیری و بازیابی اطلاعات برنامه"), card);
+  auto* heading = new QLabel(QStringLiteral("پشتیبان‌گیری و بازیابی اطلاعات برنامه"), card);
   heading->setAlignment(Qt::AlignCenter);
   heading->setProperty("role", "screenHeading");
   layout->addWidget(heading);

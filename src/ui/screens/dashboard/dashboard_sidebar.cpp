@@ -69,7 +69,7 @@ const std::vector<SidebarGroup>& DashboardSidebar::menu() {
       {QStringLiteral("تنظیمات"),
        int(IconKind::Gear),
        {e(kStoreSettings, "تنظیمات فروشگاه"), e(kAdminAccount, "تنظیمات مدیر"), e(kUserManagement, "مدیریت کاربران"),
-        e(kBackup, "پشتیبانگیری")}},
+        e(kBackup, "پشتیبان‌گیری")}},
       {QString(), int(IconKind::Info), {e(kAbout, "درباره ما")}},
   };
   return groups;
