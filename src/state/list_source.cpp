@@ -8,25 +8,25 @@ namespace kalvora::state {
 using data::SqlRow;
 using data::SqlValues;
 
-ListSource::ListSource(data::AppDatabase& db, ListSpec spec) : _db(db), _spec(std::move(spec)) {
-  // The spec's own items come first, so a record selected with recordColumns starts at 0.
-  QStringList items = _spec.select;
-  items << _spec.idColumn + QStringLiteral(" AS _id");
-  for (std::size_t i = 0; i < _spec.order.size(); ++i)
-    items << _spec.order[i].expr + QStringLiteral(" AS _o") + QString::number(i);
+ListSource::ListSource(data::AppDatabase& db, ListDefinition list) : _db(db), _definition(std::move(list)) {
+  // The definition's own items come first, so a record selected with recordColumns starts at 0.
+  QStringList items = _definition.select;
+  items << _definition.idColumn + QStringLiteral(" AS _id");
+  for (std::size_t i = 0; i < _definition.order.size(); ++i)
+    items << _definition.order[i].expr + QStringLiteral(" AS _o") + QString::number(i);
   _selectList = items.join(QStringLiteral(", "));
 }
 
 QString ListSource::_where(const ListFilter& filter, SqlValues& args) const {
   QStringList terms;
-  if (!_spec.fixedWhere.isEmpty()) {
-    terms << QLatin1Char('(') + _spec.fixedWhere + QLatin1Char(')');
-    args.insert(args.end(), _spec.fixedArgs.begin(), _spec.fixedArgs.end());
+  if (!_definition.fixedWhere.isEmpty()) {
+    terms << QLatin1Char('(') + _definition.fixedWhere + QLatin1Char(')');
+    args.insert(args.end(), _definition.fixedArgs.begin(), _definition.fixedArgs.end());
   }
   const QString needle = data::foldForSearch(filter.search.trimmed());
-  if (!needle.isEmpty() && !_spec.searchColumns.isEmpty()) {
+  if (!needle.isEmpty() && !_definition.searchColumns.isEmpty()) {
     QStringList any;
-    for (const QString& column : _spec.searchColumns) {
+    for (const QString& column : _definition.searchColumns) {
       any << QStringLiteral("instr(kalvora_fold(%1), ?) > 0").arg(column);
       args.push_back(needle);
     }
@@ -36,13 +36,13 @@ QString ListSource::_where(const ListFilter& filter, SqlValues& args) const {
     terms << QLatin1Char('(') + filter.where + QLatin1Char(')');
     args.insert(args.end(), filter.whereArgs.begin(), filter.whereArgs.end());
   }
-  if (!_spec.dateColumn.isEmpty()) {
+  if (!_definition.dateColumn.isEmpty()) {
     if (filter.fromSeconds) {
-      terms << _spec.dateColumn + QStringLiteral(" >= ?");
+      terms << _definition.dateColumn + QStringLiteral(" >= ?");
       args.push_back(*filter.fromSeconds);
     }
     if (filter.toSeconds) {
-      terms << _spec.dateColumn + QStringLiteral(" < ?");
+      terms << _definition.dateColumn + QStringLiteral(" < ?");
       args.push_back(*filter.toSeconds);
     }
   }
@@ -52,18 +52,18 @@ QString ListSource::_where(const ListFilter& filter, SqlValues& args) const {
 QString ListSource::_orderBy(bool reversed) const {
   QStringList terms;
   bool lastDescending = false;
-  for (const ListOrder& o : _spec.order) {
+  for (const ListOrder& o : _definition.order) {
     terms << o.expr + ((o.descending != reversed) ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     lastDescending = o.descending;
   }
-  terms << _spec.idColumn + ((lastDescending != reversed) ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+  terms << _definition.idColumn + ((lastDescending != reversed) ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
   return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
 int ListSource::count(const ListFilter& filter) const {
   SqlValues args;
   // SQLite keeps a LEFT JOIN in a count even when no row can be lost by it.
-  const QString& from = (!_spec.countFrom.isEmpty() && filter.search.trimmed().isEmpty()) ? _spec.countFrom : _spec.from;
+  const QString& from = (!_definition.countFrom.isEmpty() && filter.search.trimmed().isEmpty()) ? _definition.countFrom : _definition.from;
   const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + from + _where(filter, args);
   return int(_db.rawSelect(sql, args).front().intValue(QStringLiteral("n")));
 }
@@ -76,7 +76,7 @@ std::vector<SqlRow> ListSource::page(const ListFilter& filter, int offset, int l
   // Closer to the end: read the reversed order from the end and turn the rows round.
   const bool fromEnd = offset > total - offset - limit;
   const int skip = fromEnd ? total - offset - limit : offset;
-  const QString sql = QStringLiteral("SELECT ") + _selectList + QStringLiteral(" FROM ") + _spec.from + where +
+  const QString sql = QStringLiteral("SELECT ") + _selectList + QStringLiteral(" FROM ") + _definition.from + where +
                       _orderBy(fromEnd) + QStringLiteral(" LIMIT ? OFFSET ?");
   args.push_back(limit);
   args.push_back(skip);
@@ -94,25 +94,25 @@ std::vector<SqlRow> ListSource::rowsById(const ListFilter& filter, const std::ve
     marks << QStringLiteral("?");
     args.push_back(id);
   }
-  where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + _spec.idColumn +
+  where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + _definition.idColumn +
            QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-  return _db.rawSelect(QStringLiteral("SELECT ") + _selectList + QStringLiteral(" FROM ") + _spec.from + where, args);
+  return _db.rawSelect(QStringLiteral("SELECT ") + _selectList + QStringLiteral(" FROM ") + _definition.from + where, args);
 }
 
 std::vector<SqlRow> ListSource::all(const ListFilter& filter) const {
   SqlValues args;
   const QString where = _where(filter, args);
-  return _db.rawSelect(QStringLiteral("SELECT ") + _selectList + QStringLiteral(" FROM ") + _spec.from + where +
+  return _db.rawSelect(QStringLiteral("SELECT ") + _selectList + QStringLiteral(" FROM ") + _definition.from + where +
                            _orderBy(false),
                        args);
 }
 
 std::optional<SqlRow> ListSource::totals(const ListFilter& filter) const {
-  if (_spec.totals.isEmpty()) return std::nullopt;
+  if (_definition.totals.isEmpty()) return std::nullopt;
   SqlValues args;
   const QString where = _where(filter, args);
   std::vector<SqlRow> rows = _db.rawSelect(
-      QStringLiteral("SELECT ") + _spec.totals.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + _spec.from + where,
+      QStringLiteral("SELECT ") + _definition.totals.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + _definition.from + where,
       args);
   return rows.front();
 }

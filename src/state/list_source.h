@@ -24,7 +24,7 @@ struct ListOrder {
 
 // What a list shows. Every text here is written by the program; nothing typed by a user or read
 // from a file ever lands in it (searches and ranges are bound values).
-struct ListSpec {
+struct ListDefinition {
   QString from;              // tables and joins, e.g. "\"products\""
   QString idColumn;          // the row's id, e.g. "\"products\".\"id\""; read as "_id"
   QStringList select;        // "expr AS name" items
@@ -62,7 +62,7 @@ QStringList recordColumns() {
   return items;
 }
 
-// The record of a list row whose spec selected recordColumns<Row>() first.
+// The record of a list row whose definition selected recordColumns<Row>() first.
 template <class Row>
 Row recordOfListRow(const data::SqlRow& row) {
   return data::rowFromValues<Row>(row.values(), 0);
@@ -70,10 +70,10 @@ Row recordOfListRow(const data::SqlRow& row) {
 
 class ListSource {
  public:
-  ListSource(data::AppDatabase& db, ListSpec spec);
+  ListSource(data::AppDatabase& db, ListDefinition list);
 
   data::AppDatabase& database() const { return _db; }
-  const ListSpec& spec() const { return _spec; }
+  const ListDefinition& definition() const { return _definition; }
 
   int count(const ListFilter& filter) const;
   // Rows [offset, offset + limit) in list order. Rows near the end are read backwards from the
@@ -83,18 +83,18 @@ class ListSource {
   std::vector<data::SqlRow> rowsById(const ListFilter& filter, const std::vector<qint64>& ids) const;
   // Every row that passes, in list order (printing and export).
   std::vector<data::SqlRow> all(const ListFilter& filter) const;
-  // The totals over the rows that pass; empty when the spec has none.
+  // The totals over the rows that pass; empty when the definition has none.
   std::optional<data::SqlRow> totals(const ListFilter& filter) const;
 
   // The number of order keys selected with each row ("_o0", "_o1", ...).
-  int orderKeyCount() const { return int(_spec.order.size()); }
+  int orderKeyCount() const { return int(_definition.order.size()); }
 
  private:
   QString _where(const ListFilter& filter, data::SqlValues& args) const;
   QString _orderBy(bool reversed) const;
 
   data::AppDatabase& _db;
-  ListSpec _spec;
+  ListDefinition _definition;
   QString _selectList;
 };
 

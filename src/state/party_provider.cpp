@@ -78,16 +78,16 @@ qint64 PartyProvider::nextFreeCode() {
 }
 
 std::unique_ptr<ListSource> PartyProvider::listSource() {
-  ListSpec spec;
-  spec.from = QStringLiteral("\"parties\"");
-  spec.idColumn = QStringLiteral("\"parties\".\"id\"");
-  spec.select = recordColumns<Party>();
-  spec.searchColumns = {QStringLiteral("\"parties\".\"name\""), QStringLiteral("\"parties\".\"code\""),
+  ListDefinition list;
+  list.from = QStringLiteral("\"parties\"");
+  list.idColumn = QStringLiteral("\"parties\".\"id\"");
+  list.select = recordColumns<Party>();
+  list.searchColumns = {QStringLiteral("\"parties\".\"name\""), QStringLiteral("\"parties\".\"code\""),
                         QStringLiteral("\"parties\".\"mobile\"")};
-  spec.order = {{QStringLiteral("\"parties\".\"name\""), false}};
-  spec.tables = {QStringLiteral("parties")};
-  spec.mainTable = QStringLiteral("parties");
-  return std::make_unique<ListSource>(_db, std::move(spec));
+  list.order = {{QStringLiteral("\"parties\".\"name\""), false}};
+  list.tables = {QStringLiteral("parties")};
+  list.mainTable = QStringLiteral("parties");
+  return std::make_unique<ListSource>(_db, std::move(list));
 }
 
 QString PartyProvider::kindCondition() { return QStringLiteral("\"parties\".\"type\" = ?"); }

@@ -46,15 +46,15 @@ std::vector<Product> ProductProvider::findDuplicates(const QString& name, const 
 }
 
 std::unique_ptr<ListSource> ProductProvider::listSource() {
-  ListSpec spec;
-  spec.from = QStringLiteral("\"products\"");
-  spec.idColumn = QStringLiteral("\"products\".\"id\"");
-  spec.select = recordColumns<Product>();
-  spec.searchColumns = {QStringLiteral("\"products\".\"name\""), QStringLiteral("\"products\".\"code\"")};
-  spec.order = {{QStringLiteral("\"products\".\"name\""), false}};
-  spec.tables = {QStringLiteral("products")};
-  spec.mainTable = QStringLiteral("products");
-  return std::make_unique<ListSource>(_db, std::move(spec));
+  ListDefinition list;
+  list.from = QStringLiteral("\"products\"");
+  list.idColumn = QStringLiteral("\"products\".\"id\"");
+  list.select = recordColumns<Product>();
+  list.searchColumns = {QStringLiteral("\"products\".\"name\""), QStringLiteral("\"products\".\"code\"")};
+  list.order = {{QStringLiteral("\"products\".\"name\""), false}};
+  list.tables = {QStringLiteral("products")};
+  list.mainTable = QStringLiteral("products");
+  return std::make_unique<ListSource>(_db, std::move(list));
 }
 
 bool ProductProvider::matchesSearch(const Product& product, const QString& searchText) {

@@ -111,15 +111,15 @@ QVariant SqlListModel::headerData(int section, Qt::Orientation orientation, int 
 
 void SqlListModel::_onRowsChanged(const data::TableChanges& changes) {
   if (!_loaded) return;
-  const state::ListSpec& spec = _source.spec();
+  const state::ListDefinition& list = _source.definition();
   bool touched = false;
   bool structural = false;
   QSet<qint64> updated;
-  for (const QString& table : spec.tables) {
+  for (const QString& table : list.tables) {
     auto it = changes.find(table);
     if (it == changes.end()) continue;
     touched = true;
-    if (table != spec.mainTable || it->structural) structural = true;
+    if (table != list.mainTable || it->structural) structural = true;
     else updated.unite(it->updated);
   }
   if (!touched) return;
