@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/number_utils.h"
 #include "data/database_error.h"
 #include "ui/lists/icon_cell_delegate.h"
 #include "ui/lists/list_file_actions.h"
@@ -28,6 +29,12 @@
 Q_LOGGING_CATEGORY(lcListScreen, "kalvora.lists")
 
 namespace kalvora::ui {
+
+std::function<QString(const data::SqlRow&)> sumLine(const QString& column) {
+  return [column](const data::SqlRow& totals) {
+    return QStringLiteral("جمع کل: ") + core::formatRial(totals.doubleValue(column));
+  };
+}
 
 ListScreen::ListScreen(std::unique_ptr<state::ListSource> source, std::vector<ListColumn> columns,
                        ListScreenConfig config, QWidget* parent)

@@ -47,6 +47,12 @@ struct ListAction {
   QKeySequence shortcut;        // also shown on the tooltip
 };
 
+// "چاپ / ذخیره" (Ctrl+P) of a document list.
+inline ListAction printAction(std::function<void()> run) {
+  return {QStringLiteral("چاپ / ذخیره"), QStringLiteral("printButton"), IconKind::Print, std::move(run),
+          ListAction::Outlined, false, QKeySequence::Print};
+}
+
 // A kind chip: a condition the program wrote, with its bound arguments; empty means every row.
 struct ListKind {
   QString label;
@@ -85,6 +91,9 @@ struct ListScreenConfig {
   std::function<QString(const data::SqlRow& totals)> totalsText;
   QString readErrorPrefix = QStringLiteral("خطا در خواندن فهرست: ");
 };
+
+// The totals line "جمع کل: " + the Rial sum the totals select as `column`.
+std::function<QString(const data::SqlRow&)> sumLine(const QString& column);
 
 class ListScreen : public QWidget {
   Q_OBJECT

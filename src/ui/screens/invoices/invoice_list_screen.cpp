@@ -156,8 +156,7 @@ ListScreenConfig InvoiceListScreen::_config(InvoiceListScreen* self, const QStri
                               },
                               ListAction::Danger, true);
   if (kind.printable) {
-    config.actions.emplace_back(QStringLiteral("چاپ / ذخیره"), QStringLiteral("printButton"), IconKind::Print,
-                                [self] { self->_printAndSave(); });
+    config.actions.push_back(printAction([self] { self->_printAndSave(); }));
   }
   return config;
 }

@@ -80,17 +80,14 @@ ListScreenConfig ChequeListScreen::_config(ChequeListScreen* self, data::AppData
   config.deletion->yesText = QStringLiteral("حذف چک");
   config.deletion->noText = QStringLiteral("انصراف");
   config.deletion->doneMessage = QStringLiteral("چک ") + kind + QStringLiteral(" حذف شد.");
-  config.totalsText = [](const data::SqlRow& totals) {
-    return QStringLiteral("جمع کل: ") + core::formatRial(totals.doubleValue(QStringLiteral("sum_amount")));
-  };
+  config.totalsText = sumLine(QStringLiteral("sum_amount"));
   config.actionsAtEnd = true;
   config.actions = {
       {QStringLiteral("حذف چک"), QStringLiteral("deleteButton"), IconKind::Delete, [self] { self->_deleteSelected(); },
        ListAction::Danger, true},
       {QStringLiteral("ویرایش چک"), QStringLiteral("editButton"), IconKind::Edit, [self] { self->_editSelected(); },
        ListAction::Outlined, true},
-      {QStringLiteral("چاپ / ذخیره"), QStringLiteral("printButton"), IconKind::Print, [self] { self->_printAndSave(); },
-       ListAction::Outlined, false, QKeySequence::Print},
+      printAction([self] { self->_printAndSave(); }),
   };
   return config;
 }

@@ -11,6 +11,7 @@
 #include "core/number_utils.h"
 #include "data/app_database.h"
 #include "data/database_error.h"
+#include "ledger/ledger_reads.h"
 #include "ledger/posting_error.h"
 #include "state/expense_provider.h"
 #include "state/income_provider.h"
@@ -77,7 +78,7 @@ MoneyMovementEditScreen::MoneyMovementEditScreen(data::AppDatabase& db, MoneyMov
   _cashbox->setObjectName(QStringLiteral("cashboxCombo"));
   _cashbox->setPlaceholderText(QStringLiteral("انتخاب صندوق"));
   try {
-    for (const data::Cashbox& c : db.select<data::Cashbox>()) _cashbox->addItem(c.name, c.id);
+    for (const data::Cashbox& c : ledger::allCashboxes(db)) _cashbox->addItem(c.name, c.id);
   } catch (const data::DataError& e) {
     qCWarning(lcMoneyMovementEdit) << "Cashbox read error:" << e.what();
   }

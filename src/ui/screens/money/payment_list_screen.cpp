@@ -83,17 +83,14 @@ ListScreenConfig PaymentListScreen::_config(PaymentListScreen* self, data::AppDa
   config.deletion->yesText = QStringLiteral("حذف سند");
   config.deletion->noText = QStringLiteral("انصراف");
   config.deletion->doneMessage = QStringLiteral("سند ") + kind + QStringLiteral(" حذف شد.");
-  config.totalsText = [](const data::SqlRow& totals) {
-    return QStringLiteral("جمع کل: ") + core::formatRial(totals.doubleValue(QStringLiteral("sum_amount")));
-  };
+  config.totalsText = sumLine(QStringLiteral("sum_amount"));
   config.actionsAtEnd = true;
   config.actions = {
       {QStringLiteral("حذف سند"), QStringLiteral("deleteButton"), IconKind::Delete, [self] { self->_deleteSelected(); },
        ListAction::Danger, true},
       {QStringLiteral("ویرایش سند"), QStringLiteral("editButton"), IconKind::Edit, [self] { self->_editSelected(); },
        ListAction::Outlined, true},
-      {QStringLiteral("چاپ / ذخیره"), QStringLiteral("printButton"), IconKind::Print, [self] { self->_printAndSave(); },
-       ListAction::Outlined, false, QKeySequence::Print},
+      printAction([self] { self->_printAndSave(); }),
   };
   return config;
 }
