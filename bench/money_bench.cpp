@@ -10,6 +10,7 @@
 #include <QTableView>
 
 #include "data/app_database.h"
+#include "ledger/cashbox_posting.h"
 #include "ledger_seed.h"
 #include "ui/screens/money/cashbox_detail_screen.h"
 #include "ui/screens/money/cashbox_list_screen.h"
@@ -83,6 +84,37 @@ void BM_CashboxListOpen5y_RawSql(benchmark::State& state) {
   sqlite3_close(db);
 }
 BENCHMARK(BM_CashboxListOpen5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Every balance after a new movement: the connection's kept totals (its triggers ran on the
+// insert) against the grouped pass over every movement that the raw form needs.
+void BM_CashboxBalancesAfterAMovement5y(benchmark::State& state) {
+  Books& b = books();
+  ledger::CashboxPosting cashboxes(b.db);
+  cashboxes.allWithBalances();  // the connection builds its totals once, at the first read
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.db.execute(QStringLiteral("INSERT INTO cashbox_transactions (cashbox_id, date, type, amount) VALUES (1, 0, 'deposit', 1000)"));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(cashboxes.allWithBalances());
+  }
+}
+BENCHMARK(BM_CashboxBalancesAfterAMovement5y)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_CashboxBalancesAfterAMovement5y_RawSql(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(books().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  const QByteArray page = QByteArray("SELECT \"cashboxes\".*, COALESCE(\"balances\".\"balance\", 0.0)") + kBalances +
+                          " ORDER BY \"cashboxes\".\"id\"";
+  for (auto _ : state) {
+    state.PauseTiming();
+    sqlite3_exec(db, "INSERT INTO cashbox_transactions (cashbox_id, date, type, amount) VALUES (1, 0, 'deposit', 1000)",
+                 nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+    runRaw(db, page.constData());
+  }
+  sqlite3_close(db);
+}
+BENCHMARK(BM_CashboxBalancesAfterAMovement5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_CashboxDetailLastMonth5y(benchmark::State& state) {
   Books& b = books();

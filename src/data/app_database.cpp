@@ -107,6 +107,7 @@ void AppDatabase::close() {
   _statements.clear();
   if (_db) sqlite3_update_hook(_db->getHandle(), nullptr, nullptr);
   _db.reset();
+  _cashboxTotalsVersion.reset();
   _prepared = false;
   _transactionDepth = 0;
   _uncommitted.clear();
@@ -347,12 +348,79 @@ int AppDatabase::executeWrite(const QString& sql, const SqlValues& args, const Q
 
 int AppDatabase::execute(const QString& sql, const SqlValues& args) { return executeWrite(sql, args); }
 
+namespace {
+
+// The balance rule of a cashbox movement, for the triggers: a deposit adds, a withdrawal takes
+// away, any other type changes nothing.
+QString movementEffect(const char* row) {
+  return QStringLiteral("CASE %1.\"type\" WHEN 'deposit' THEN COALESCE(%1.\"amount\", 0) "
+                        "WHEN 'withdraw' THEN -COALESCE(%1.\"amount\", 0) ELSE 0 END")
+      .arg(QLatin1String(row));
+}
+
+}  // namespace
+
+void AppDatabase::freshCashboxTotals() {
+  ensureOpen();
+  const QString table = QLatin1String(kCashboxTotals);
+  try {
+    if (!_cashboxTotalsVersion) {
+      // Each trigger adds its row's effect; a change of box or amount is a removal and an addition.
+      const QString add = QStringLiteral(
+                              "INSERT INTO \"%1\" (\"cashbox_id\", \"balance\") VALUES (NEW.\"cashbox_id\", %2) "
+                              "ON CONFLICT (\"cashbox_id\") DO UPDATE SET \"balance\" = \"balance\" + excluded.\"balance\";")
+                              .arg(table, movementEffect("NEW"));
+      const QString take = QStringLiteral("UPDATE \"%1\" SET \"balance\" = \"balance\" - (%2) WHERE \"cashbox_id\" = OLD.\"cashbox_id\";")
+                               .arg(table, movementEffect("OLD"));
+      const QString on = QStringLiteral(" ON \"main\".\"cashbox_transactions\" BEGIN ");
+      _db->exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS \"%1\" (\"cashbox_id\" INTEGER PRIMARY KEY, \"balance\" REAL NOT NULL);")
+                    .arg(table)
+                    .toStdString());
+      _db->exec((QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS \"%1_insert\" AFTER INSERT").arg(table) + on + add +
+                 QStringLiteral(" END;"))
+                    .toStdString());
+      _db->exec((QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS \"%1_delete\" AFTER DELETE").arg(table) + on + take +
+                 QStringLiteral(" END;"))
+                    .toStdString());
+      _db->exec((QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS \"%1_update\" AFTER UPDATE").arg(table) + on + take +
+                 QLatin1Char(' ') + add + QStringLiteral(" END;"))
+                    .toStdString());
+    }
+    // Writes of other connections never ran this connection's triggers: rebuild after them.
+    const qint64 version = _db->execAndGet("PRAGMA data_version").getInt64();
+    if (_cashboxTotalsVersion == version) return;
+    // Its own savepoint: outside a transaction it writes the TEMP schema only and locks no
+    // more of the file than the read.
+    _db->exec("SAVEPOINT kalvora_cashbox_totals");
+    try {
+      _db->exec(QStringLiteral("DELETE FROM \"temp\".\"%1\";").arg(table).toStdString());
+      _db->exec(QStringLiteral("INSERT INTO \"temp\".\"%1\" (\"cashbox_id\", \"balance\") SELECT \"cashbox_id\", "
+                               "TOTAL(CASE \"type\" WHEN 'deposit' THEN \"amount\" WHEN 'withdraw' THEN -\"amount\" ELSE 0 END) "
+                               "FROM \"main\".\"cashbox_transactions\" GROUP BY \"cashbox_id\";")
+                    .arg(table)
+                    .toStdString());
+    } catch (...) {
+      _db->exec("ROLLBACK TO kalvora_cashbox_totals");
+      _db->exec("RELEASE kalvora_cashbox_totals");
+      throw;
+    }
+    _db->exec("RELEASE kalvora_cashbox_totals");
+    _cashboxTotalsVersion = version;
+  } catch (const DataError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw sqliteError(e);
+  }
+}
+
 qint64 AppDatabase::lastInsertId() {
   ensureOpen();
   return _db->getLastInsertRowid();
 }
 
-void AppDatabase::updateHook(void* self, int op, const char*, const char* table, long long rowid) {
+void AppDatabase::updateHook(void* self, int op, const char* schema, const char* table, long long rowid) {
+  // The connection's own TEMP tables (the cashbox totals) are no change of the books.
+  if (qstrcmp(schema, "temp") == 0) return;
   auto* db = static_cast<AppDatabase*>(self);
   const QString name = QString::fromUtf8(table);
   db->_uncommitted.insert(name);

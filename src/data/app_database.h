@@ -117,6 +117,14 @@ class AppDatabase : public QObject {
   int execute(const QString& sql, const SqlValues& args = {});
   qint64 lastInsertId();
 
+  // ---- cashbox totals ----
+  // The name of this connection's table of cashbox balances ("cashbox_id", "balance": deposits
+  // minus withdrawals of all dates), kept in the connection's TEMP schema — never in the file —
+  // by TEMP triggers on this connection's writes, and rebuilt when another connection has
+  // committed since it was last read. Call freshCashboxTotals() before every read of it.
+  static constexpr const char* kCashboxTotals = "kalvora_cashbox_totals";
+  void freshCashboxTotals();
+
   // ---- live queries ----
   // Runs `fetch` now and after every committed write to one of `tables`; owned by `context`.
   // When the first run throws, the exception passes and no query is left behind.
@@ -148,6 +156,8 @@ class AppDatabase : public QObject {
 
   QString _path;
   std::unique_ptr<SQLite::Database> _db;
+  // PRAGMA data_version when the cashbox totals were last rebuilt; empty until they exist.
+  std::optional<qint64> _cashboxTotalsVersion;
   bool _prepared = false;
   bool _readOnly = false;
   int _busyTimeoutMs = kBusyTimeoutMs;

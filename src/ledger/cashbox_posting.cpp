@@ -15,11 +15,12 @@ QString checkedName(const QString& name) {
   return n;
 }
 
-const QString kBalanceSql = QStringLiteral(
-    "SELECT cashbox_id, "
-    "COALESCE(SUM(CASE WHEN type = 'deposit' THEN amount ELSE 0 END), 0) - "
-    "COALESCE(SUM(CASE WHEN type = 'withdraw' THEN amount ELSE 0 END), 0) AS balance "
-    "FROM cashbox_transactions");
+// Balances come from the connection's running cashbox totals (deposits minus withdrawals of
+// all dates), so they cost the same with five years of movements as with one.
+QString balancesSql() {
+  return QStringLiteral("SELECT \"cashbox_id\", \"balance\" FROM \"temp\".\"%1\"")
+      .arg(QLatin1String(data::AppDatabase::kCashboxTotals));
+}
 
 }  // namespace
 
@@ -53,13 +54,15 @@ void CashboxPosting::remove(qint64 cashboxId) {
 }
 
 double CashboxPosting::balance(qint64 cashboxId) {
-  const auto rows = _db.rawSelect(kBalanceSql + QStringLiteral(" WHERE cashbox_id = ?"), {cashboxId});
+  _db.freshCashboxTotals();
+  const auto rows = _db.rawSelect(balancesSql() + QStringLiteral(" WHERE \"cashbox_id\" = ?"), {cashboxId});
   return rows.empty() ? 0.0 : rows.front().doubleValue("balance");
 }
 
 std::vector<CashboxWithBalance> CashboxPosting::allWithBalances() {
   QHash<qint64, double> balances;
-  for (const data::SqlRow& r : _db.rawSelect(kBalanceSql + QStringLiteral(" GROUP BY cashbox_id")))
+  _db.freshCashboxTotals();
+  for (const data::SqlRow& r : _db.rawSelect(balancesSql()))
     balances.insert(r.intValue("cashbox_id"), r.doubleValue("balance"));
   std::vector<CashboxWithBalance> out;
   for (data::Cashbox& c : _db.select<data::Cashbox>()) {

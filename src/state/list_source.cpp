@@ -61,6 +61,7 @@ QString ListSource::_orderBy(bool reversed) const {
 }
 
 int ListSource::count(const ListFilter& filter) const {
+  if (_definition.beforeRead) _definition.beforeRead();
   SqlValues args;
   // SQLite keeps a LEFT JOIN in a count even when no row can be lost by it.
   const QString& from = (!_definition.countFrom.isEmpty() && filter.search.trimmed().isEmpty()) ? _definition.countFrom : _definition.from;
@@ -70,6 +71,7 @@ int ListSource::count(const ListFilter& filter) const {
 
 std::vector<SqlRow> ListSource::page(const ListFilter& filter, int offset, int limit, int total) const {
   if (limit <= 0 || offset >= total) return {};
+  if (_definition.beforeRead) _definition.beforeRead();
   limit = std::min(limit, total - offset);
   SqlValues args;
   const QString where = _where(filter, args);
@@ -87,6 +89,7 @@ std::vector<SqlRow> ListSource::page(const ListFilter& filter, int offset, int l
 
 std::vector<SqlRow> ListSource::rowsById(const ListFilter& filter, const std::vector<qint64>& ids) const {
   if (ids.empty()) return {};
+  if (_definition.beforeRead) _definition.beforeRead();
   SqlValues args;
   QString where = _where(filter, args);
   QStringList marks;
@@ -100,6 +103,7 @@ std::vector<SqlRow> ListSource::rowsById(const ListFilter& filter, const std::ve
 }
 
 std::vector<SqlRow> ListSource::all(const ListFilter& filter) const {
+  if (_definition.beforeRead) _definition.beforeRead();
   SqlValues args;
   const QString where = _where(filter, args);
   return _db.rawSelect(QStringLiteral("SELECT ") + _selectList + QStringLiteral(" FROM ") + _definition.from + where +
@@ -109,6 +113,7 @@ std::vector<SqlRow> ListSource::all(const ListFilter& filter) const {
 
 std::optional<SqlRow> ListSource::totals(const ListFilter& filter) const {
   if (_definition.totals.isEmpty()) return std::nullopt;
+  if (_definition.beforeRead) _definition.beforeRead();
   SqlValues args;
   const QString where = _where(filter, args);
   std::vector<SqlRow> rows = _db.rawSelect(

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct ListDefinition {
   QString countFrom;         // a cheaper FROM for counting without a search (joins only the search needs left out)
   QString fixedWhere;        // a condition every row meets (the list's document type), bound with fixedArgs
   data::SqlValues fixedArgs;
+  std::function<void()> beforeRead;  // runs before every read (e.g. freshening kept totals)
 };
 
 // The user's choice of rows: search text, a kind (chip) condition and a period.

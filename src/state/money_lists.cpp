@@ -71,12 +71,13 @@ QString chequeStatusLabel(const QString& status, const QString& direction) {
 
 std::unique_ptr<ListSource> cashboxListSource(data::AppDatabase& db) {
   ListDefinition list;
-  // One grouped pass gives every box its balance; the (cashbox_id, type, amount) index covers it.
+  // The connection's running totals give every box its balance without a pass over the movements.
   list.from = QStringLiteral(
-      "\"cashboxes\" LEFT OUTER JOIN (SELECT \"cashbox_id\", "
-      "TOTAL(CASE \"type\" WHEN 'deposit' THEN \"amount\" WHEN 'withdraw' THEN -\"amount\" ELSE 0 END) AS \"balance\" "
-      "FROM \"cashbox_transactions\" GROUP BY \"cashbox_id\") AS \"balances\" "
-      "ON \"balances\".\"cashbox_id\" = \"cashboxes\".\"id\"");
+                  "\"cashboxes\" LEFT OUTER JOIN \"temp\".\"%1\" AS \"balances\" "
+                  "ON \"balances\".\"cashbox_id\" = \"cashboxes\".\"id\"")
+                  .arg(QLatin1String(data::AppDatabase::kCashboxTotals));
+  list.countFrom = QStringLiteral("\"cashboxes\"");
+  list.beforeRead = [&db] { db.freshCashboxTotals(); };
   list.idColumn = QStringLiteral("\"cashboxes\".\"id\"");
   list.select = recordColumns<data::Cashbox>();
   list.select << QStringLiteral("COALESCE(\"balances\".\"balance\", 0.0) AS \"balance\"");

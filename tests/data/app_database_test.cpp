@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 
+#include <random>
+
 #include "data/app_database.h"
 #include "support/temp_database.h"
 
@@ -398,4 +400,72 @@ TEST_F(AppDatabaseTest, SqliteFailuresSpeakPersianFirst) {
     EXPECT_TRUE(e.text().startsWith(c.persian)) << e.what();
     EXPECT_TRUE(e.text().contains("technical text")) << e.what();
   }
+}
+
+// The kept cashbox totals equal deposits minus withdrawals summed afresh, through inserts,
+// updates that move a movement between boxes or change its type, deletions, a rolled-back
+// transaction, and a write by another connection (which runs none of this connection's
+// triggers). The random operations replay from their seed.
+TEST_F(AppDatabaseTest, KeptCashboxTotalsEqualTheSumsOfTheMovements) {
+  const std::uint32_t seed = 20261215;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
+  db.execute(QStringLiteral("PRAGMA synchronous = OFF"));  // many small commits; durability is not under test
+  for (const char* name : {"صندوق", "بانک", "کارت"}) {
+    CashboxesCompanion c;
+    c.name = name;
+    db.insert(c);
+  }
+  const QString fresh = QStringLiteral(
+      "SELECT cashboxes.id AS id, COALESCE((SELECT TOTAL(CASE type WHEN 'deposit' THEN amount WHEN 'withdraw' THEN "
+      "-amount ELSE 0 END) FROM cashbox_transactions WHERE cashbox_id = cashboxes.id), 0) AS balance FROM cashboxes");
+  auto expectEqualToFresh = [&](const char* when) {
+    SCOPED_TRACE(when);
+    db.freshCashboxTotals();
+    for (const SqlRow& row : db.rawSelect(fresh)) {
+      const auto kept = db.rawSelect(QStringLiteral("SELECT balance FROM temp.%1 WHERE cashbox_id = ?")
+                                         .arg(QLatin1String(AppDatabase::kCashboxTotals)),
+                                     {row.intValue("id")});
+      EXPECT_EQ(kept.empty() ? 0.0 : kept.front().doubleValue("balance"), row.doubleValue("balance"))
+          << "box " << row.intValue("id");
+    }
+  };
+  expectEqualToFresh("before any movement");
+  const char* types[] = {"deposit", "withdraw", "transfer"};
+  for (int step = 0; step < 300; ++step) {
+    const int op = int(random() % 10);
+    const qint64 box = 1 + qint64(random() % 3);
+    const double amount = double(1 + random() % 100000);
+    const QString type = QLatin1String(types[random() % 3]);
+    const auto ids = db.rawSelect(QStringLiteral("SELECT id FROM cashbox_transactions ORDER BY id"));
+    const qint64 someId = ids.empty() ? 0 : ids[random() % ids.size()].intValue("id");
+    if (op < 5 || ids.empty()) {
+      db.execute(QStringLiteral("INSERT INTO cashbox_transactions (cashbox_id, date, type, amount) VALUES (?, 0, ?, ?)"),
+                 {box, type, amount});
+    } else if (op < 7) {
+      db.execute(QStringLiteral("UPDATE cashbox_transactions SET cashbox_id = ?, type = ?, amount = ? WHERE id = ?"),
+                 {box, type, amount, someId});
+    } else if (op < 9) {
+      db.execute(QStringLiteral("DELETE FROM cashbox_transactions WHERE id = ?"), {someId});
+    } else {
+      EXPECT_THROW(db.transaction([&] {
+                     db.execute(QStringLiteral("DELETE FROM cashbox_transactions WHERE id = ?"), {someId});
+                     db.execute(QStringLiteral("INSERT INTO cashbox_transactions (cashbox_id, date, type, amount) "
+                                               "VALUES (?, 0, 'deposit', ?)"),
+                                {box, amount});
+                     throw std::runtime_error("undone");
+                   }),
+                   std::runtime_error);
+    }
+    if (step % 50 == 0) expectEqualToFresh("during the random operations");
+  }
+  expectEqualToFresh("after the random operations");
+
+  // Another program writes into the file: this connection's triggers never saw it.
+  {
+    SQLite::Database other(tmp.path().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("INSERT INTO cashbox_transactions (cashbox_id, date, type, amount) VALUES (2, 0, 'deposit', 777)");
+    other.exec("DELETE FROM cashbox_transactions WHERE id = (SELECT MIN(id) FROM cashbox_transactions)");
+  }
+  expectEqualToFresh("after another connection wrote");
 }
