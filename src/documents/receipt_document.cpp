@@ -57,8 +57,10 @@ Widget partyBox(const std::optional<data::Party>& party) {
 
   Row inside{.crossAlignment = CrossAlign::Stretch};
   // The turned word needs its length in height: padded, so it never touches the border.
-  inside.children.emplace_back(Container{.padding = EdgeInsets::symmetric(0, 8),
+  // The box is at least as tall as the turned word is long, so the word stays inside it.
+  inside.children.emplace_back(Container{.padding = EdgeInsets::symmetric(0, 6),
                                          .width = 25,
+                                         .height = 58,
                                          .alignment = HAlign::Center,
                                          .verticalAlignment = VAlign::Middle,
                                          .child = RotatedText{QStringLiteral("طرف حساب"), {9, FontWeight::Bold}, -90}});

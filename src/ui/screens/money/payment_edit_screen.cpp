@@ -137,6 +137,7 @@ PaymentEditScreen::PaymentEditScreen(data::AppDatabase& db, state::PartyProvider
       _pick([](QWidget* parent, const QDateTime& current) { return JalaliDatePicker::pick(parent, current); }) {
   _build();
   _watch();
+  _setMethod(PaymentMethod::Cash);
   if (_paymentId) _loadPaymentForEdit();
   else _loadNextPaymentNumber();
   _refresh();
@@ -212,6 +213,8 @@ void PaymentEditScreen::_build() {
   for (QWidget* w : std::initializer_list<QWidget*>{_partyField, _cashbox, _invoiceCombo, _chequeNumber, _bank, _branch,
                                                      _owner, _amount})
     w->installEventFilter(this);
+  // Drop-downs as tall as the fields beside them, so the first row lines up.
+  for (QComboBox* combo : {_cashbox, _invoiceCombo}) combo->setMinimumHeight(_number->sizeHint().height());
   setFirstField(_partyField);
 }
 
@@ -333,7 +336,6 @@ QWidget* PaymentEditScreen::_buildChequeCard(QWidget* parent) {
   QVBoxLayout* body = nullptr;
   _chequeCard = makeTitledCard(QStringLiteral("مشخصات چک"), parent, &body);
   _chequeCard->setObjectName(QStringLiteral("chequeCard"));
-  _chequeCard->setStyleSheet(QString());
   _chequeCard->setProperty("role", "panel");
   _dueDateButton = new QPushButton(_chequeCard);
   _dueDateButton->setObjectName(QStringLiteral("dueDateButton"));
@@ -344,17 +346,18 @@ QWidget* PaymentEditScreen::_buildChequeCard(QWidget* parent) {
   _bank = namedEdit("bankField", _chequeCard);
   _branch = namedEdit("branchField", _chequeCard);
   _owner = namedEdit("accountOwnerField", _chequeCard);
-  const auto pair = [&](QWidget* right, QWidget* left) {
-    auto* row = new QHBoxLayout();
-    row->setSpacing(12);
-    row->addWidget(right, 1);
-    row->addWidget(left, 1);
-    body->addLayout(row);
+  // Two rows of three keep the card short enough for the amount and the buttons to stay in view.
+  const auto row = [&](std::initializer_list<QWidget*> cells) {
+    auto* line = new QHBoxLayout();
+    line->setSpacing(12);
+    for (QWidget* cell : cells) line->addWidget(cell, 1);
+    body->addLayout(line);
   };
-  pair(labelled(QStringLiteral("تاریخ سررسید"), _dueDateButton, _chequeCard),
-       labelled(QStringLiteral("شماره چک"), _chequeNumber, _chequeCard));
-  pair(labelled(QStringLiteral("بانک"), _bank, _chequeCard), labelled(QStringLiteral("شعبه"), _branch, _chequeCard));
-  pair(labelled(QStringLiteral("صاحب حساب"), _owner, _chequeCard), new QWidget(_chequeCard));
+  row({labelled(QStringLiteral("تاریخ سررسید"), _dueDateButton, _chequeCard),
+       labelled(QStringLiteral("شماره چک"), _chequeNumber, _chequeCard),
+       labelled(QStringLiteral("بانک"), _bank, _chequeCard)});
+  row({labelled(QStringLiteral("شعبه"), _branch, _chequeCard), labelled(QStringLiteral("صاحب حساب"), _owner, _chequeCard),
+       new QWidget(_chequeCard)});
   return _chequeCard;
 }
 
@@ -433,7 +436,8 @@ void PaymentEditScreen::_loadPaymentForEdit() {
   _date = stored.payment.date;
   _dueDate = stored.payment.date;
   _number->setText(core::toPersianDigits(QString::number(stored.payment.id)));
-  _amount->setText(core::formatNumberWithSeparator(std::trunc(stored.payment.amount)));
+  // Grouped as the field groups while typing.
+  _amount->setText(core::formatNumberWithThousandsAndPersian(QString::number(std::trunc(stored.payment.amount), 'f', 0)));
   _note->setPlainText(stored.payment.note.value_or(QString()));
   _selectParty(stored.party);
   if (_party) _partyField->setText(_party->name);

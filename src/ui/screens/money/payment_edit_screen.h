@@ -50,6 +50,8 @@ class PaymentEditScreen : public FormScreen {
   ~PaymentEditScreen() override;
 
   bool isEdit() const { return _paymentId.has_value(); }
+  std::optional<qint64> paymentId() const { return _paymentId; }
+  const QString& type() const { return _type; }
   ledger::PaymentMethod method() const { return _method; }
 
   // Replaces the date picker (tests): gets the shown date, gives the picked one or nothing.
