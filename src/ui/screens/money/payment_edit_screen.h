@@ -67,6 +67,10 @@ class PaymentEditScreen : public FormScreen {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The method chips, in their order on the screen.
+  static constexpr ledger::PaymentMethod kMethods[] = {ledger::PaymentMethod::Cash, ledger::PaymentMethod::Pos,
+                                                       ledger::PaymentMethod::Transfer, ledger::PaymentMethod::Cheque};
+
   void _build();
   QWidget* _buildFirstRow(QWidget* parent);
   QWidget* _buildMethodRow(QWidget* parent);
