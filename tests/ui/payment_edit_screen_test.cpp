@@ -463,6 +463,29 @@ TEST_F(PaymentEditScreenTest, RefusedEditsChangeNothing) {
   EXPECT_EQ(count("cashbox_transactions"), 1);
 }
 
+TEST_F(PaymentEditScreenTest, AFailedTransactionLeavesTheBooksAndTheFormAsTheyWere) {
+  const qint64 ali = party("علی رضایی", 1000);
+  // The cheque is the last row written: everything before it must be undone.
+  db.execute(QStringLiteral("CREATE TRIGGER refuse_cheques BEFORE INSERT ON cheques "
+                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  PaymentEditScreen* screen = open("receive");
+  type("علی");
+  enter();
+  type("400");
+  click(screen, "methodCheque");
+  focus(screen, "bankField");
+  type("ملت");
+  saveKey();
+  EXPECT_TRUE(toast().startsWith("خطا در ثبت تراکنش: ")) << toast().toStdString();
+  EXPECT_TRUE(toast().contains("disk full")) << toast().toStdString();
+  EXPECT_EQ(count("payments"), 0);
+  EXPECT_EQ(pair(ali), std::make_pair(1000.0, 0.0));
+  EXPECT_EQ(find<QLineEdit>(screen, "amountField")->text(), "۴۰۰");
+  EXPECT_EQ(find<QLineEdit>(screen, "bankField")->text(), "ملت");
+  EXPECT_TRUE(find<QPushButton>(screen, "saveButton")->isEnabled());
+  EXPECT_TRUE(find<QPushButton>(screen, "saveAndPrintButton")->isEnabled());
+}
+
 TEST_F(PaymentEditScreenTest, SaveAndPrintShowsThePreviewWhoseSaveGivesTheA5Receipt) {
   party("علی رضایی");
   cashbox("صندوق اصلی");
@@ -506,6 +529,16 @@ TEST_F(PaymentEditScreenTest, SaveAndPrintShowsThePreviewWhoseSaveGivesTheA5Rece
        {QStringLiteral("رسیدپرداختوجه"), QStringLiteral("علیرضایی"), QStringLiteral("۱,۲۵۰,۰۰۰"),
         QStringLiteral("انتقالبانکی"), QStringLiteral("صندوق:صندوقاصلی"), QStringLiteral("بابتفاکتور۱۲")})
     EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+
+  // "چاپ A5" hands the same receipt to the printer; the document is saved once more first.
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget(); }));
+    QTest::mouseClick(QApplication::activeModalWidget()->findChild<QPushButton*>("printButton"), Qt::LeftButton);
+  });
+  click(screen, "saveAndPrintButton");
+  ASSERT_EQ(printer.printed.size(), 1u);
+  EXPECT_TRUE(print::testing::pdfTextCompact(printer.printed[0]).contains(QStringLiteral("رسیدپرداختوجه")));
+  EXPECT_EQ(count("payments"), 2);
   if (const QString dir = qEnvironmentVariable("KALVORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
     QFile f(dir + QStringLiteral("/receipt_from_screen.pdf"));
     if (f.open(QIODevice::WriteOnly)) f.write(pdf);
