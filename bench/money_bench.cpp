@@ -1,6 +1,7 @@
 // The money lists on five years of books (about 120,000 cashbox movements): the cashbox list
 // opened until drawn, balances from one grouped pass; and one cashbox's movements of a month.
-// Each next to the same SQL run raw. Google Benchmark prints wall ("Time") and CPU time.
+// The payment editor opened on a stored cheque receipt (its party, cashboxes and the offered
+// parties read). Each next to the same SQL run raw. Google Benchmark prints wall ("Time") and CPU time.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -11,10 +12,14 @@
 
 #include "data/app_database.h"
 #include "ledger/cashbox_posting.h"
+#include "ledger/payment_posting.h"
 #include "ledger_seed.h"
+#include "state/party_provider.h"
 #include "ui/screens/money/cashbox_detail_screen.h"
 #include "ui/screens/money/cashbox_list_screen.h"
+#include "ui/screens/money/payment_edit_screen.h"
 #include "ui/theme.h"
+#include "ui/widgets/print_service.h"
 
 using namespace kalvora;
 
@@ -25,12 +30,21 @@ struct Books {
   QString path = bench::workingBooks(bench::kSizes[2], dir.path());
   data::AppDatabase db{path};
   qint64 monthStart = 0;
+  qint64 receiptId = 0;  // a receipt by cheque, added to this run's copy
   Books() {
     db.open();  // brings the read indexes
     // The last month of the books, where a shop looks most.
     monthStart = db.rawSelect(QStringLiteral("SELECT MAX(date) - 30 * 86400 AS d FROM cashbox_transactions"))
                      .front()
                      .intValue("d");
+    ledger::PaymentDraft d;
+    d.type = ledger::PaymentType::Receive;
+    d.partyId = 4321;
+    d.date = QDateTime::fromSecsSinceEpoch(monthStart);
+    d.amount = 2'500'000;
+    d.method = ledger::PaymentMethod::Cheque;
+    d.cheque = {d.date.addDays(30), QStringLiteral("ملت"), {}, QStringLiteral("778899"), {}};
+    receiptId = ledger::PaymentPosting(db).save(d);
   }
 };
 
@@ -151,6 +165,41 @@ void BM_CashboxDetailLastMonth5y_RawSql(benchmark::State& state) {
   sqlite3_close(db);
 }
 BENCHMARK(BM_CashboxDetailLastMonth5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_PaymentEditorOpen5y(benchmark::State& state) {
+  Books& b = books();
+  state::PartyProvider parties(b.db);
+  ui::PrintService printer;
+  for (auto _ : state) {
+    ui::PaymentEditScreen screen(b.db, parties, printer, QStringLiteral("receive"), b.receiptId);
+    screen.resize(1280, 800);
+    screen.show();
+    screen.repaint();
+    if (screen.method() != ledger::PaymentMethod::Cheque) state.SkipWithError("the cheque was not read back");
+  }
+}
+BENCHMARK(BM_PaymentEditorOpen5y)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same reads: the document, its party, its cashbox movement, its cheques, the sale it
+// may settle, the party's invoices, every cashbox and every party by name.
+void BM_PaymentEditorOpen5y_RawSql(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(books().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  const qint64 id = books().receiptId;
+  for (auto _ : state) {
+    runRaw(db, "SELECT * FROM \"payments\" WHERE \"id\" = ?", {id});
+    runRaw(db, "SELECT * FROM \"parties\" WHERE \"id\" = 4321");
+    runRaw(db, "SELECT * FROM \"cashbox_transactions\" WHERE \"source_type\" = 'payment' AND \"source_id\" = ? LIMIT 1", {id});
+    runRaw(db, "SELECT * FROM \"cheques\" WHERE \"payment_id\" = ?", {id});
+    runRaw(db, "SELECT * FROM \"cheques\" WHERE \"payment_id\" = ?", {id});
+    runRaw(db, "SELECT * FROM \"invoices\" WHERE \"party_id\" = 4321");
+    runRaw(db, "SELECT * FROM \"cashboxes\" ORDER BY \"id\"");
+    runRaw(db, "SELECT * FROM \"parties\" ORDER BY \"name\"");
+    runRaw(db, "SELECT \"seq\" FROM \"sqlite_sequence\" WHERE \"name\" = 'payments'");
+  }
+  sqlite3_close(db);
+}
+BENCHMARK(BM_PaymentEditorOpen5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 
 #include <QMetaMethod>
 
+#include <tuple>
+
 #include "app/app_services.h"
 #include "ui/screens/about_screen.h"
 #include "ui/screens/admin/admin_account_screen.h"
@@ -22,6 +24,7 @@
 #include "ui/screens/money/cheque_list_screen.h"
 #include "ui/screens/money/money_movement_edit_screen.h"
 #include "ui/screens/money/money_movement_list_screen.h"
+#include "ui/screens/money/payment_edit_screen.h"
 #include "ui/screens/money/payment_list_screen.h"
 #include "ui/screens/parties/party_edit_screen.h"
 #include "ui/screens/parties/party_list_screen.h"
@@ -175,11 +178,20 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
   dashboard.setScreenFactory(kAdminAccount, [&s] { return new ui::AdminAccountScreen(s.auth()); });
   dashboard.setScreenFactory(kUserManagement, [&s] { return new ui::UserManagementScreen(s.auth()); });
   dashboard.setScreenFactory(kAbout, [&s] { return new ui::AboutScreen(s.database()); });
-  // The editor of a payment document is not wired yet: its list's "ویرایش سند" asks for it.
-  dashboard.setScreenFactory(kPaymentList,
-                             [&s] { return new ui::PaymentListScreen(s.database(), s.printService(), QStringLiteral("pay")); });
-  dashboard.setScreenFactory(kReceiptList,
-                             [&s] { return new ui::PaymentListScreen(s.database(), s.printService(), QStringLiteral("receive")); });
+  // The payment and receipt lists open their document in the editor; the dashboard opens a new one.
+  for (const auto& [listId, newId, type] : {std::tuple{kPaymentList, kPaymentNew, "pay"},
+                                            std::tuple{kReceiptList, kReceiptNew, "receive"}}) {
+    dashboard.setScreenFactory(listId, [this, &s, type = QLatin1String(type)] {
+      auto* list = new ui::PaymentListScreen(s.database(), s.printService(), type);
+      connect(list, &ui::PaymentListScreen::openEditor, this, [this, &s, type](qint64 id) {
+        push(new ui::PaymentEditScreen(s.database(), s.parties(), s.printService(), type, id));
+      });
+      return list;
+    });
+    dashboard.setScreenFactory(newId, [&s, type = QLatin1String(type)] {
+      return new ui::PaymentEditScreen(s.database(), s.parties(), s.printService(), type);
+    });
+  }
   dashboard.setScreenFactory(kChequesIn, [&s] { return new ui::ChequeListScreen(s.database(), s.printService(), QStringLiteral("in")); });
   dashboard.setScreenFactory(kChequesOut, [&s] { return new ui::ChequeListScreen(s.database(), s.printService(), QStringLiteral("out")); });
   dashboard.setScreenFactory(kCashboxList, [this, &s] {

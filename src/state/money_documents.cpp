@@ -28,6 +28,25 @@ void deletePaymentDocument(data::AppDatabase& db, qint64 paymentId) {
   });
 }
 
+std::optional<QString> paymentEditRefusal(data::AppDatabase& db, qint64 paymentId) {
+  if (auto refusal = paymentDocumentRefusal(db, paymentId)) return refusal;
+  for (const data::Cheque& c : db.select<data::Cheque>(eq("payment_id", paymentId)))
+    if (c.status != QLatin1String("pending"))
+      return QStringLiteral("این سند دارای چک وصول‌شده/برگشتی است و قابل ویرایش نیست.");
+  return std::nullopt;
+}
+
+void editPaymentDocument(data::AppDatabase& db, qint64 paymentId, const ledger::PaymentDraft& draft) {
+  db.transaction([&] {
+    if (const auto refusal = paymentDocumentRefusal(db, paymentId)) throw ledger::PostingError(*refusal);
+    ledger::PaymentPosting(db).edit(paymentId, draft);
+  });
+}
+
+std::vector<data::Invoice> partyInvoices(data::AppDatabase& db, qint64 partyId) {
+  return db.select<data::Invoice>(eq("party_id", partyId));
+}
+
 std::optional<QString> cashboxDeletionRefusal(data::AppDatabase& db, const data::Cashbox& cashbox) {
   const auto rows = db.rawSelect(
       QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"cashbox_transactions\" WHERE \"cashbox_id\" = ?1) "

@@ -4,8 +4,10 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "data/records.h"
+#include "ledger/drafts.h"
 
 namespace kalvora::data {
 class AppDatabase;
@@ -21,6 +23,18 @@ std::optional<QString> paymentDocumentRefusal(data::AppDatabase& db, qint64 paym
 // movement, its cheques) in one transaction. Throws ledger::PostingError with the refusal
 // above, or when its party is gone; data::DataError when the database fails.
 void deletePaymentDocument(data::AppDatabase& db, qint64 paymentId);
+
+// Why a stored payment document may not be edited: the settlement refusal above, or a cheque
+// of the document that is no longer pending (its money has moved on). Nothing when it may.
+std::optional<QString> paymentEditRefusal(data::AppDatabase& db, qint64 paymentId);
+
+// Replaces a stored payment document by `draft` in one transaction, the refusals above checked
+// inside it. Throws ledger::PostingError (a refusal or a failed check of the draft) or
+// data::DataError.
+void editPaymentDocument(data::AppDatabase& db, qint64 paymentId, const ledger::PaymentDraft& draft);
+
+// The invoices of a party, every kind, in table order: what a payment can be linked to.
+std::vector<data::Invoice> partyInvoices(data::AppDatabase& db, qint64 partyId);
 
 // Why a cashbox may not be deleted: it has movements, or an income, expense or cheque names
 // it. Deleting it would change the balances and leave those rows pointing nowhere.

@@ -11,6 +11,7 @@
 
 #include "app/app_services.h"
 #include "app/my_app.h"
+#include "ledger/payment_posting.h"
 #include "ledger/sale_posting.h"
 #include "data/app_database.h"
 #include "state/backup_service.h"
@@ -21,6 +22,7 @@
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
 #include "ui/screens/money/cashbox_detail_screen.h"
+#include "ui/screens/money/payment_edit_screen.h"
 #include "ui/screens/invoices/invoice_form_screen.h"
 #include "ui/screens/parties/party_edit_screen.h"
 #include "ui/screens/store_settings_screen.h"
@@ -240,4 +242,44 @@ TEST_F(RootScreenTest, ListThatCannotReReadKeepsItsRowsAndSaysSoAtTheBottom) {
   other.exec("ROLLBACK");
   addProduct("پنیر");
   ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 3; }, 1000));
+}
+
+// The dashboard opens a new payment or receipt; a receipt list opens the editor on its document.
+TEST_F(RootScreenTest, PaymentEditorOpensNewFromTheDashboardAndOnTheReceiptChosenInItsList) {
+  logIn();
+  ui::NavigationStack* nav = app->rootScreen()->navigation();
+  for (const auto& [id, type] : {std::pair{"paymentNew", "pay"}, std::pair{"receiptNew", "receive"}}) {
+    ASSERT_TRUE(entry(id)->isEnabled()) << id;
+    QTest::mouseClick(entry(id), Qt::LeftButton);
+    ASSERT_EQ(nav->depth(), 2) << id;
+    auto* editor = qobject_cast<ui::PaymentEditScreen*>(nav->top());
+    ASSERT_TRUE(editor) << id;
+    EXPECT_EQ(editor->type(), QLatin1String(type));
+    EXPECT_FALSE(editor->isEdit());
+    QTest::mouseClick(editor->findChild<QPushButton*>("backButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->depth() == 1; }, 1000));
+  }
+
+  data::AppDatabase& db = app->services()->database();
+  data::PartiesCompanion party;
+  party.name = QStringLiteral("علی");
+  party.type = QStringLiteral("customer");
+  ledger::PaymentDraft draft;
+  draft.type = ledger::PaymentType::Receive;
+  draft.partyId = db.insert(party);
+  draft.date = QDateTime::currentDateTime();
+  draft.amount = 500;
+  const qint64 receipt = ledger::PaymentPosting(db).save(draft);
+
+  QTest::mouseClick(entry("receiptList"), Qt::LeftButton);
+  ASSERT_EQ(nav->depth(), 2);
+  auto* table = nav->top()->findChild<QTableView*>();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 1; }, 1000));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 2)).center());
+  QTest::mouseClick(nav->top()->findChild<QPushButton*>("editButton"), Qt::LeftButton);
+  ASSERT_EQ(nav->depth(), 3);
+  auto* editor = qobject_cast<ui::PaymentEditScreen*>(nav->top());
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->paymentId(), std::optional<qint64>(receipt));
+  EXPECT_EQ(editor->type(), QStringLiteral("receive"));
 }
