@@ -19,6 +19,7 @@
 #include "ui/screens/login_screen.h"
 #include "ui/screens/money/cashbox_detail_screen.h"
 #include "ui/screens/money/cashbox_list_screen.h"
+#include "ui/screens/dashboard/due_cheques_panel.h"
 #include "ui/screens/money/cheque_list_screen.h"
 #include "ui/screens/money/money_movement_edit_screen.h"
 #include "ui/screens/money/money_movement_list_screen.h"
@@ -119,6 +120,13 @@ QWidget* RootScreen::_buildDashboard() {
   _dashboard = new ui::DashboardScreen(_services.database(), _services.auth(), options);
   _installScreens(*_dashboard);
   connect(_dashboard, &ui::DashboardScreen::screenRequested, this, &RootScreen::push);
+  connect(_dashboard->dueChequesPanel(), &ui::DueChequesPanel::listRequested, this,
+          [this](const QString& direction, const QDate& from, const QDate& to) {
+            AppServices& s = _services;
+            auto* list = new ui::ChequeListScreen(s.database(), s.auth(), s.printService(), direction);
+            list->showDueRange(from, to);
+            push(list);
+          });
   _navigation = new ui::NavigationStack(_dashboard, this);
   return _navigation;
 }
@@ -180,8 +188,8 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
                              [&s] { return new ui::PaymentListScreen(s.database(), s.printService(), QStringLiteral("pay")); });
   dashboard.setScreenFactory(kReceiptList,
                              [&s] { return new ui::PaymentListScreen(s.database(), s.printService(), QStringLiteral("receive")); });
-  dashboard.setScreenFactory(kChequesIn, [&s] { return new ui::ChequeListScreen(s.database(), s.printService(), QStringLiteral("in")); });
-  dashboard.setScreenFactory(kChequesOut, [&s] { return new ui::ChequeListScreen(s.database(), s.printService(), QStringLiteral("out")); });
+  dashboard.setScreenFactory(kChequesIn, [&s] { return new ui::ChequeListScreen(s.database(), s.auth(), s.printService(), QStringLiteral("in")); });
+  dashboard.setScreenFactory(kChequesOut, [&s] { return new ui::ChequeListScreen(s.database(), s.auth(), s.printService(), QStringLiteral("out")); });
   dashboard.setScreenFactory(kCashboxList, [this, &s] {
     auto* list = new ui::CashboxListScreen(s.database());
     connect(list, &ui::CashboxListScreen::openDetail, this,
