@@ -21,6 +21,7 @@
 #include "ui/screens/login_screen.h"
 #include "ui/screens/money/cashbox_detail_screen.h"
 #include "ui/screens/money/cashbox_list_screen.h"
+#include "ui/screens/dashboard/due_cheques_panel.h"
 #include "ui/screens/money/cheque_list_screen.h"
 #include "ui/screens/money/money_movement_edit_screen.h"
 #include "ui/screens/money/money_movement_list_screen.h"
@@ -122,6 +123,13 @@ QWidget* RootScreen::_buildDashboard() {
   _dashboard = new ui::DashboardScreen(_services.database(), _services.auth(), options);
   _installScreens(*_dashboard);
   connect(_dashboard, &ui::DashboardScreen::screenRequested, this, &RootScreen::push);
+  connect(_dashboard->dueChequesPanel(), &ui::DueChequesPanel::listRequested, this,
+          [this](const QString& direction, const QDate& from, const QDate& to) {
+            AppServices& s = _services;
+            auto* list = new ui::ChequeListScreen(s.database(), s.auth(), s.printService(), direction);
+            list->showDueRange(from, to);
+            push(list);
+          });
   _navigation = new ui::NavigationStack(_dashboard, this);
   return _navigation;
 }
@@ -192,8 +200,8 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
       return new ui::PaymentEditScreen(s.database(), s.parties(), s.printService(), type);
     });
   }
-  dashboard.setScreenFactory(kChequesIn, [&s] { return new ui::ChequeListScreen(s.database(), s.printService(), QStringLiteral("in")); });
-  dashboard.setScreenFactory(kChequesOut, [&s] { return new ui::ChequeListScreen(s.database(), s.printService(), QStringLiteral("out")); });
+  dashboard.setScreenFactory(kChequesIn, [&s] { return new ui::ChequeListScreen(s.database(), s.auth(), s.printService(), QStringLiteral("in")); });
+  dashboard.setScreenFactory(kChequesOut, [&s] { return new ui::ChequeListScreen(s.database(), s.auth(), s.printService(), QStringLiteral("out")); });
   dashboard.setScreenFactory(kCashboxList, [this, &s] {
     auto* list = new ui::CashboxListScreen(s.database());
     connect(list, &ui::CashboxListScreen::openDetail, this,

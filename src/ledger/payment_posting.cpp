@@ -1,5 +1,6 @@
 #include "ledger/payment_posting.h"
 
+#include "ledger/cheque_posting.h"
 #include "ledger/posting_support.h"
 
 namespace kalvora::ledger {
@@ -67,6 +68,8 @@ void writeDependent(data::AppDatabase& db, qint64 paymentId, const PaymentDraft&
 }
 
 void deleteDependents(data::AppDatabase& db, qint64 paymentId) {
+  // A cheque cleared, bounced or cancelled takes its status's effect with it.
+  for (const data::Cheque& c : db.select<data::Cheque>(eq("payment_id", paymentId))) undoChequeStatus(db, c);
   db.remove<data::CashboxTransaction>(eq("source_type", "payment") && eq("source_id", paymentId));
   db.remove<data::Cheque>(eq("payment_id", paymentId));
 }
@@ -76,7 +79,9 @@ void deleteDependents(data::AppDatabase& db, qint64 paymentId) {
 void checkReplacementFits(data::AppDatabase& db, const std::optional<data::Payment>& stored,
                           const PaymentDraft* draft) {
   std::vector<std::pair<qint64, double>> changes;
-  if (stored) changes.push_back({stored->partyId, -paymentBalanceChange(paymentTypeOf(stored->type), stored->amount)});
+  if (stored)
+    changes.push_back({stored->partyId, -paymentBalanceChange(paymentTypeOf(stored->type), stored->amount) +
+                                            chequeStatusUndoChange(db, stored->id)});
   if (draft) {
     const double change = paymentBalanceChange(draft->type, draft->amount);
     if (!changes.empty() && changes.front().first == *draft->partyId) changes.front().second += change;

@@ -1,5 +1,6 @@
 #include "ledger/sale_posting.h"
 
+#include "ledger/cheque_posting.h"
 #include "ledger/invoice_book.h"
 #include "ledger/invoice_math.h"
 #include "ledger/posting_support.h"
@@ -43,6 +44,8 @@ void removeSettlementReceipts(data::AppDatabase& db, qint64 invoiceId, qint64 pa
       eq("party_id", partyId) && eq("type", "receive") &&
       data::isIn("note", {saleSettlementNote(invoiceId), saleSettlementEditNote(invoiceId)}));
   for (const data::Payment& r : receipts) {
+    // A cheque's own status change did move the balance; it goes back with the cheque.
+    for (const data::Cheque& c : db.select<data::Cheque>(eq("payment_id", r.id))) undoChequeStatus(db, c);
     db.remove<data::CashboxTransaction>(eq("source_type", "payment") && eq("source_id", r.id));
     db.remove<data::Cheque>(eq("payment_id", r.id));
     db.remove<data::Payment>(eq("id", r.id));

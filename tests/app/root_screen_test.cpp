@@ -19,6 +19,8 @@
 #include "ui/screens/admin/admin_forgot_password_screen.h"
 #include "ui/screens/backup_restore_screen.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
+#include "ui/screens/dashboard/due_cheques_panel.h"
+#include "ui/screens/money/cheque_list_screen.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
 #include "ui/screens/money/cashbox_detail_screen.h"
@@ -282,4 +284,20 @@ TEST_F(RootScreenTest, PaymentEditorOpensNewFromTheDashboardAndOnTheReceiptChose
   ASSERT_TRUE(editor);
   EXPECT_EQ(editor->paymentId(), std::optional<qint64>(receipt));
   EXPECT_EQ(editor->type(), QStringLiteral("receive"));
+}
+
+TEST_F(RootScreenTest, TheDueChequesPanelOpensTheChequeListOnItsDays) {
+  logIn();
+  ui::NavigationStack* nav = app->rootScreen()->navigation();
+  auto* figure = app->rootScreen()->dashboard()->dueChequesPanel()->findChild<QPushButton*>("dueOutWeek");
+  ASSERT_TRUE(figure);
+  QTest::mouseClick(figure, Qt::LeftButton);
+  ASSERT_EQ(nav->depth(), 2);
+  auto* list = qobject_cast<ui::ChequeListScreen*>(nav->top());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->direction(), "out");
+  EXPECT_EQ(list->periodBar()->kind(), core::PeriodKind::Custom);
+  const QDate today = QDate::currentDate();
+  EXPECT_EQ(list->periodBar()->period().from, today.addDays(1).startOfDay());
+  EXPECT_EQ(list->periodBar()->period().to, today.addDays(8).startOfDay());
 }

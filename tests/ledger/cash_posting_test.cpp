@@ -149,7 +149,8 @@ TEST_F(CashPostingTest, ChequeEditOnlyWhilePendingAndDeleteLeavesPayment) {
   EXPECT_EQ(c.note, std::optional<QString>("قسط"));
   EXPECT_EQ(c.amount, 900);
 
-  db.execute("UPDATE cheques SET status = 'bounced'");
+  cheques.bounce(chequeId, at(12));
+  EXPECT_DOUBLE_EQ(balanceOf(db, customer), 0);
   const QString before = dumpAll(db);
   try {
     cheques.edit(chequeId, {at(21), "x", "", "", "", ""});
@@ -159,6 +160,7 @@ TEST_F(CashPostingTest, ChequeEditOnlyWhilePendingAndDeleteLeavesPayment) {
   }
   EXPECT_EQ(dumpAll(db), before);
 
+  // The row goes with its bounce; the receipt stays.
   cheques.remove(chequeId);
   EXPECT_EQ(rowCount(db, "cheques"), 0);
   EXPECT_EQ(rowCount(db, "payments"), 1);

@@ -185,12 +185,42 @@ void LedgerDriver::run(Step& s) {
     const data::Payment old = _db.selectSingle<data::Payment>(eq("id", *id));
     payments.remove(*id);
     _openings.residue[old.partyId] += counted(old) - effect(old);
-  } else if (op < 76) {
-    const auto id = anyId("cheques");
+  } else if (op < 78) {
+    auto id = anyId("cheques");
     if (!id) return;
-    if (chance(30)) {
-      s.what = "clear cheque";  // the status no screen writes, so that edits get refused
-      _db.execute("UPDATE cheques SET status = 'cleared' WHERE id = ?", {*id});
+    if (chance(45)) {
+      // A cheque's life: cleared (into a box or not), bounced, cancelled, or back to pending.
+      // Changing a cheque that is not pending, or reopening as a clerk, must be refused.
+      ChequePosting cheques(_db);
+      const int k = pick(5);
+      // Mostly a cheque the operation applies to, so that changes and undos both happen often.
+      const QString fitting = k == 4 ? QStringLiteral("status <> 'pending'") : QStringLiteral("status = 'pending'");
+      const auto chosen = chance(80) ? anyId("cheques", fitting) : id;
+      const data::Cheque c = _db.selectSingle<data::Cheque>(eq("id", chosen.value_or(*id)));
+      id = c.id;
+      const bool pending = c.status == QLatin1String("pending");
+      if (k == 4) {
+        const bool manager = chance(85);
+        s.what = manager ? "reopen cheque" : "reopen cheque as clerk";
+        s.mustRefuse = pending || !manager;
+        data::User user;
+        user.role = manager ? QStringLiteral("manager") : QStringLiteral("user");
+        cheques.reopen(*id, user);
+        return;
+      }
+      s.mustRefuse = !pending;
+      if (k == 0 || k == 1) {
+        const std::optional<qint64> box = k == 0 ? anyId("cashboxes") : std::nullopt;
+        s.what = box ? "clear cheque into a box" : "clear cheque";
+        if (box && !c.paymentId) s.mustRefuse = true;
+        cheques.clear(*id, box, at(pick(90)));
+      } else if (k == 2) {
+        s.what = "bounce cheque";
+        cheques.bounce(*id, at(pick(90)));
+      } else {
+        s.what = "cancel cheque";
+        cheques.cancel(*id, at(pick(90)));
+      }
     } else if (chance(80)) {
       s.what = "edit cheque";
       ChequePosting(_db).edit(*id, {at(pick(90)), chance(50) ? QStringLiteral("تجارت") : QString(), QString(),
@@ -199,7 +229,7 @@ void LedgerDriver::run(Step& s) {
       s.what = "delete cheque";
       ChequePosting(_db).remove(*id);
     }
-  } else if (op < 84) {
+  } else if (op < 85) {
     const auto box = anyId("cashboxes");
     const MoneyMovementPosting::Side side = chance(50) ? MoneyMovementPosting::Side::Income : MoneyMovementPosting::Side::Expense;
     const QString table = side == MoneyMovementPosting::Side::Income ? QStringLiteral("incomes") : QStringLiteral("expenses");

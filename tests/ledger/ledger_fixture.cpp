@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include "ledger/cashbox_posting.h"
+#include "ledger/cheque_posting.h"
 #include "ledger/invoice_math.h"
 
 namespace kalvora::ledger::testing {
@@ -109,6 +111,10 @@ std::vector<std::string> brokenInvariants(data::AppDatabase& db, const Openings&
     const bool settlement = receive && !r.isNull("note") && r.textValue("note").startsWith(settlementPrefix);
     if (!settlement) expected[r.intValue("party_id")] += receive ? -amount : amount;
   }
+  // A bounced or cancelled cheque owes its debt again.
+  for (const data::SqlRow& r : db.rawSelect("SELECT party_id, direction, status, amount FROM cheques ORDER BY id"))
+    expected[r.intValue("party_id")] +=
+        chequeBalanceEffect(r.textValue("direction"), r.textValue("status"), r.doubleValue("amount"));
   for (const data::SqlRow& r : db.rawSelect("SELECT id, opening_debit, opening_credit FROM parties")) {
     const qint64 id = r.intValue("id");
     const double debit = r.doubleValue("opening_debit"), credit = r.doubleValue("opening_credit");
@@ -132,16 +138,63 @@ std::vector<std::string> brokenInvariants(data::AppDatabase& db, const Openings&
   if (!db.rawSelect("SELECT 1 AS x FROM invoice_items WHERE invoice_id NOT IN (SELECT id FROM invoices) LIMIT 1").empty())
     broken.push_back("invoice lines without an invoice");
 
-  QHash<qint64, double> incomes, expenses;
-  for (const data::SqlRow& r : db.rawSelect("SELECT id, amount FROM incomes")) incomes.insert(r.intValue("id"), r.doubleValue("amount"));
-  for (const data::SqlRow& r : db.rawSelect("SELECT id, amount FROM expenses")) expenses.insert(r.intValue("id"), r.doubleValue("amount"));
+  // Cheques by payment, and the movements a cleared cheque owes: its payment's, in its box.
+  struct ChequeRow {
+    qint64 id;
+    QString direction, status;
+    std::optional<qint64> cashboxId;
+    double amount;
+  };
+  QHash<qint64, std::vector<ChequeRow>> chequesOfPayment;
+  QSet<qint64> cashboxIds;
+  for (const data::SqlRow& r : db.rawSelect("SELECT id FROM cashboxes")) cashboxIds.insert(r.intValue("id"));
   for (const data::SqlRow& r : db.rawSelect(
-           "SELECT id, amount, type, source_type, source_id FROM cashbox_transactions WHERE source_type IS NOT NULL")) {
+           "SELECT id, payment_id, direction, status, cashbox_id, cleared_date, amount FROM cheques ORDER BY id")) {
+    const std::string where = "cheque " + std::to_string(r.intValue("id")) + " ";
+    const QString status = r.textValue("status");
+    const bool pending = status == QLatin1String("pending");
+    if (pending != r.isNull("cleared_date")) broken.push_back(where + "status and cleared date disagree");
+    if (status != QLatin1String("cleared") && !r.isNull("cashbox_id")) broken.push_back(where + "names a box but was not cleared");
+    if (r.isNull("payment_id")) {
+      if (!r.isNull("cashbox_id")) broken.push_back(where + "moved a box without a payment");
+      continue;
+    }
+    chequesOfPayment[r.intValue("payment_id")].push_back(
+        {r.intValue("id"), r.textValue("direction"), status,
+         r.isNull("cashbox_id") ? std::nullopt : std::optional<qint64>(r.intValue("cashbox_id")), r.doubleValue("amount")});
+  }
+  QHash<qint64, int> movementsOfCheque;
+  // What each box should hold: incomes, expenses, payments' own movements, cleared cheques.
+  QHash<qint64, double> expectedBox;
+
+  QHash<qint64, double> incomes, expenses;
+  for (const data::SqlRow& r : db.rawSelect("SELECT id, amount, cashbox_id FROM incomes")) {
+    incomes.insert(r.intValue("id"), r.doubleValue("amount"));
+    expectedBox[r.intValue("cashbox_id")] += r.doubleValue("amount");
+  }
+  for (const data::SqlRow& r : db.rawSelect("SELECT id, amount, cashbox_id FROM expenses")) {
+    expenses.insert(r.intValue("id"), r.doubleValue("amount"));
+    expectedBox[r.intValue("cashbox_id")] -= r.doubleValue("amount");
+  }
+  for (const data::SqlRow& r : db.rawSelect(
+           "SELECT id, cashbox_id, amount, type, source_type, source_id FROM cashbox_transactions WHERE source_type IS NOT NULL")) {
     const std::string where = "cashbox transaction " + std::to_string(r.intValue("id")) + " ";
     const qint64 sid = r.isNull("source_id") ? -1 : r.intValue("source_id");
     const QString source = r.textValue("source_type");
     const double amount = r.doubleValue("amount");
     const bool deposit = r.textValue("type") == QLatin1String("deposit");
+    const qint64 box = r.intValue("cashbox_id");
+    if (source == QLatin1String("payment") && chequesOfPayment.contains(sid)) {
+      // A payment settled by cheque moves a box only through its cleared cheque.
+      const ChequeRow* owner = nullptr;
+      for (const ChequeRow& c : chequesOfPayment[sid])
+        if (c.status == QLatin1String("cleared") && c.cashboxId == box && c.amount == amount &&
+            chequeMovementType(c.direction) == r.textValue("type"))
+          owner = &c;
+      if (!owner) broken.push_back(where + "is not the movement of a cleared cheque");
+      else if (++movementsOfCheque[owner->id] > 1) broken.push_back(where + "repeats a cleared cheque's movement");
+    }
+    if (source == QLatin1String("payment") && !chequesOfPayment.contains(sid)) expectedBox[box] += deposit ? amount : -amount;
     if (source == QLatin1String("payment")) {
       if (!payments.contains(sid)) broken.push_back(where + "points to a missing payment");
       else if (payments[sid].amount != amount) broken.push_back(where + "amount differs from its payment");
@@ -155,6 +208,21 @@ std::vector<std::string> brokenInvariants(data::AppDatabase& db, const Openings&
       broken.push_back(where + "has an unknown source");
     }
   }
+  for (auto it = chequesOfPayment.cbegin(); it != chequesOfPayment.cend(); ++it)
+    for (const ChequeRow& c : it.value()) {
+      if (c.cashboxId && cashboxIds.contains(*c.cashboxId) && movementsOfCheque.value(c.id) != 1)
+        broken.push_back("cleared cheque " + std::to_string(c.id) + " lacks its movement");
+      if (c.cashboxId) expectedBox[*c.cashboxId] += chequeMovementType(c.direction) == QLatin1String("deposit") ? c.amount : -c.amount;
+    }
+  // Unsourced movements are counted as they stand; the ledger's balance read must agree.
+  for (const data::SqlRow& r : db.rawSelect("SELECT cashbox_id, type, amount FROM cashbox_transactions WHERE source_type IS NULL"))
+    expectedBox[r.intValue("cashbox_id")] +=
+        r.textValue("type") == QLatin1String("deposit") ? r.doubleValue("amount")
+        : r.textValue("type") == QLatin1String("withdraw") ? -r.doubleValue("amount") : 0.0;
+  for (const CashboxWithBalance& c : CashboxPosting(db).allWithBalances())
+    if (!near(c.balance, expectedBox.value(c.cashbox.id)))
+      broken.push_back("cashbox " + std::to_string(c.cashbox.id) + " balance " + num(c.balance) + " expected " +
+                       num(expectedBox.value(c.cashbox.id)));
   for (const data::SqlRow& r : db.rawSelect("SELECT id, amount, payment_id FROM cheques WHERE payment_id IS NOT NULL")) {
     const qint64 pid = r.intValue("payment_id");
     if (!payments.contains(pid) || payments[pid].amount != r.doubleValue("amount"))

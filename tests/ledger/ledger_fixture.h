@@ -51,11 +51,14 @@ Openings readOpenings(data::AppDatabase& db);
 // The invariants of the books, as a list of broken ones (empty when all hold):
 // - each party's balance = opening + signed totals of its invoices + signed amounts of its
 //   payments, except receipts whose note marks them as sale settlements (they never moved
-//   it) + the residue;
+//   it) + the residue + the debts bounced or cancelled cheques put back;
 // - each product's stock = opening + the signed quantities of the lines of existing invoices;
 // - each sourced cashbox transaction points to an existing payment, income or expense of the
 //   same amount and direction; each cheque of a payment to an existing payment of the same
-//   amount.
+//   amount;
+// - a payment settled by cheque moves a box only as the one movement of its cleared cheque,
+//   and every cleared cheque naming a box has it; each box's balance read equals its incomes
+//   − expenses + its payments' own movements ± its cleared cheques + unsourced movements.
 std::vector<std::string> brokenInvariants(data::AppDatabase& db, const Openings& openings);
 
 class LedgerTest : public ::testing::Test {

@@ -35,13 +35,18 @@ TEST_P(LedgerInvariantsTest, InvariantsHoldAfterEveryStep) {
   for (const char* what : {"save sale", "edit sale", "delete sale", "save sale return", "edit sale_return",
                            "delete sale_return", "save purchase", "edit purchase", "delete purchase",
                            "save purchase return", "edit purchase_return", "delete purchase_return", "save payment",
-                           "edit payment", "delete payment", "edit cheque", "delete cheque", "add incomes",
+                           "edit payment", "delete payment", "edit cheque", "delete cheque",
+                           "clear cheque", "clear cheque into a box", "bounce cheque", "cancel cheque",
+                           "reopen cheque", "reopen cheque as clerk", "add incomes",
                            "delete incomes", "add expenses", "delete expenses", "add cashbox", "edit cashbox",
                            "delete cashbox", "sale beyond stock", "sale saved twice"})
     EXPECT_GT(seen[what].first + seen[what].second, 0) << what;
   EXPECT_GT(seen["save sale"].first, 20);
   EXPECT_GT(seen["edit sale"].first, 5);
   EXPECT_GT(seen["edit payment"].first, 5);
+  // Changes that took effect, and the undos that had something to undo.
+  for (const char* what : {"clear cheque into a box", "bounce cheque", "cancel cheque", "reopen cheque"})
+    EXPECT_GT(seen[what].first, 3) << what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ledger, LedgerInvariantsTest, ::testing::Values(false, true),

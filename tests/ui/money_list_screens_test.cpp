@@ -21,6 +21,7 @@
 #include "ledger/money_movement_posting.h"
 #include "ledger/payment_posting.h"
 #include "ledger/sale_posting.h"
+#include "state/auth_provider.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "ui/screens/money/cashbox_detail_screen.h"
@@ -157,6 +158,7 @@ class MoneyListScreensTest : public ::testing::Test {
   TempDatabase temp;
   data::AppDatabase db{temp.path()};
   RecordingPrintService printer;
+  state::AuthProvider auth{db, QStringLiteral("initial")};
   QTemporaryDir reports;
   QWidget window;
 };
@@ -287,7 +289,7 @@ TEST_F(MoneyListScreensTest, ChequesOfTheDayByDueDateWithLabelsAndOnlyPendingOne
   const qint64 given = addCheque("out", ali, day(12), 8000, "cleared");
   const QDateTime now = day(12, 12);
 
-  auto* screen = new ChequeListScreen(db, printer, "in");
+  auto* screen = new ChequeListScreen(db, auth, printer, "in");
   screen->periodBar()->setClock([now] { return now; });
   show(screen);
   ASSERT_EQ(screen->model()->rowCount(), 2);
@@ -329,7 +331,7 @@ TEST_F(MoneyListScreensTest, ChequesOfTheDayByDueDateWithLabelsAndOnlyPendingOne
   EXPECT_FALSE(db.selectSingleOrNull<data::Cheque>(eq("id", cleared)));
   EXPECT_EQ(toastText(), "چک دریافتی حذف شد.");
 
-  auto* out = new ChequeListScreen(db, printer, "out");
+  auto* out = new ChequeListScreen(db, auth, printer, "out");
   out->periodBar()->setClock([now] { return now; });
   show(out);
   ASSERT_EQ(out->model()->rowCount(), 1);

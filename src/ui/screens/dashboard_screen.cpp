@@ -20,6 +20,7 @@
 #include "state/store_info_provider.h"
 #include "ui/icons.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
+#include "ui/screens/dashboard/due_cheques_panel.h"
 #include "ui/screens/dashboard/stat_card.h"
 #include "ui/widgets/bottom_rotating_ad_banner.h"
 
@@ -181,6 +182,8 @@ QWidget* DashboardScreen::_buildContent() {
     _tiles << card;
   }
   layout->addWidget(gridHolder);
+  _dueCheques = new DueChequesPanel(_db, _figures->todayStart(), page);
+  layout->addWidget(_dueCheques);
 
   auto* panels = new QHBoxLayout();
   panels->setSpacing(16);

@@ -27,6 +27,7 @@ class DashboardFigures;
 namespace kalvora::ui {
 
 class DashboardSidebar;
+class DueChequesPanel;
 class StatCard;
 
 class DashboardScreen : public QWidget {
@@ -53,6 +54,8 @@ class DashboardScreen : public QWidget {
   int gridColumns() const { return _columns; }
   // The tiles in their order: sales today, active customers, stock, invoices this month.
   QList<StatCard*> tiles() const { return _tiles; }
+  // The cheques falling due; its listRequested() is the owner's to open.
+  DueChequesPanel* dueChequesPanel() const { return _dueCheques; }
 
   // Entries only a manager may open (store settings, backup and restore).
   static bool isManagerOnly(const QString& entryId);
@@ -93,6 +96,7 @@ class DashboardScreen : public QWidget {
   QTimer* _clockTimer;
   QGridLayout* _grid = nullptr;
   QList<StatCard*> _tiles;
+  DueChequesPanel* _dueCheques = nullptr;
   int _columns = 0;
   QHash<QString, ScreenFactory> _factories;
 };

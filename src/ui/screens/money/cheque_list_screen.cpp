@@ -9,10 +9,13 @@
 #include "ledger/cheque_posting.h"
 #include "print/pdf_fonts.h"
 #include "print/pdf_renderer.h"
+#include "state/auth_provider.h"
 #include "state/csv_exchange.h"
 #include "ui/lists/list_file_actions.h"
+#include "ui/screens/money/cheque_clear_dialog.h"
 #include "ui/screens/money/cheque_edit_dialog.h"
 #include "ui/screens/money/money_columns.h"
+#include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/toast.h"
 
 Q_LOGGING_CATEGORY(lcChequeList, "kalvora.cheques")
@@ -26,6 +29,24 @@ namespace {
 
 bool isOut(const QString& direction) { return direction == QLatin1String("out"); }
 ChequeEntry entryOf(const data::SqlRow& row) { return state::chequeEntryOf(row); }
+
+// What deleting the cheque also takes back, by its status: the last line of the question.
+QString deletionEffectText(const data::Cheque& c, bool out) {
+  const QString document = out ? QStringLiteral("پرداخت") : QStringLiteral("دریافت");
+  if (c.status == QLatin1String("cleared") && c.cashboxId)
+    return (out ? QStringLiteral("برداشت آن از صندوق برگردانده می‌شود؛ سند ") : QStringLiteral("واریز آن به صندوق برداشته می‌شود؛ سند ")) +
+           document + QStringLiteral(" و مانده حساب تغییری نمی‌کند.");
+  if (c.status == QLatin1String("bounced") || c.status == QLatin1String("canceled"))
+    return QStringLiteral("مبلغی که با ") +
+           (c.status == QLatin1String("bounced") ? QStringLiteral("برگشت") : QStringLiteral("ابطال")) +
+           QStringLiteral(" چک به مانده حساب برگشته بود هم برداشته می‌شود؛ سند ") + document +
+           QStringLiteral(" تغییری نمی‌کند.");
+  return QStringLiteral("فقط رکورد چک حذف می‌شود؛ سند ") + document + QStringLiteral(" و مانده حساب تغییری نمی‌کند.");
+}
+
+// The refusals the screen gives before any question; the ledger refuses the same again.
+const QString kOnlyPendingText = QStringLiteral("فقط وضعیت چک‌های \"در جریان\" تغییر می‌کند.");
+const QString kManagerOnlyText = QStringLiteral("فقط مدیر می‌تواند چک را به وضعیت \"در جریان\" برگرداند.");
 
 std::vector<ListColumn> chequeColumns() {
   using namespace money;
@@ -42,10 +63,11 @@ std::vector<ListColumn> chequeColumns() {
 
 }  // namespace
 
-ChequeListScreen::ChequeListScreen(data::AppDatabase& db, PrintService& printer, const QString& direction,
-                                   QWidget* parent)
+ChequeListScreen::ChequeListScreen(data::AppDatabase& db, state::AuthProvider& auth, PrintService& printer,
+                                   const QString& direction, QWidget* parent)
     : ListScreen(state::chequeListSource(db, direction), chequeColumns(), _config(this, db, direction), parent),
       _db(db),
+      _auth(auth),
       _printer(printer),
       _direction(direction),
       _reportsFolder(state::defaultReportsFolder()) {}
@@ -71,9 +93,7 @@ ListScreenConfig ChequeListScreen::_config(ChequeListScreen* self, data::AppData
     return QStringLiteral("آیا از حذف چک ") + kind + QStringLiteral(" شماره ") +
            core::toPersianDigits(QString::number(e.cheque.id)) + QStringLiteral(" برای \"") +
            e.partyName.value_or(QStringLiteral("بدون نام")) + QStringLiteral("\" مطمئن هستید؟\n") +
-           QStringLiteral("فقط رکورد چک حذف می‌شود؛ سند ") +
-           (out ? QStringLiteral("پرداخت") : QStringLiteral("دریافت")) +
-           QStringLiteral(" و مانده حساب تغییری نمی‌کند.");
+           deletionEffectText(e.cheque, out);
   };
   config.deletion->remove = [&db](const data::SqlRow& row) { ledger::ChequePosting(db).remove(entryOf(row).cheque.id); };
   config.deletion->errorPrefix = QStringLiteral("خطا در حذف چک: ");
@@ -87,6 +107,14 @@ ListScreenConfig ChequeListScreen::_config(ChequeListScreen* self, data::AppData
        ListAction::Danger, true},
       {QStringLiteral("ویرایش چک"), QStringLiteral("editButton"), IconKind::Edit, [self] { self->_editSelected(); },
        ListAction::Outlined, true},
+      {out ? QStringLiteral("پرداخت شد") : QStringLiteral("وصول شد"), QStringLiteral("clearedButton"), IconKind::Money,
+       [self] { self->_clearSelected(); }, ListAction::Outlined, true},
+      {QStringLiteral("برگشت خورد"), QStringLiteral("bouncedButton"), IconKind::Restore,
+       [self] { self->_closeSelected(true); }, ListAction::Outlined, true},
+      {QStringLiteral("باطل شد"), QStringLiteral("canceledButton"), IconKind::Delete,
+       [self] { self->_closeSelected(false); }, ListAction::Outlined, true},
+      {QStringLiteral("بازگشت به در جریان"), QStringLiteral("reopenButton"), IconKind::LockReset,
+       [self] { self->_reopenSelected(); }, ListAction::Outlined, true},
       printAction([self] { self->_printAndSave(); }),
   };
   return config;
@@ -111,6 +139,106 @@ void ChequeListScreen::_editSelected() {
   ChequeEditDialog dialog(_db, e.cheque, QStringLiteral("ویرایش چک ") + kind, this);
   emit editDialogOpened(&dialog);
   if (dialog.exec() == QDialog::Accepted) Toast::show(this, QStringLiteral("چک با موفقیت ویرایش شد."));
+}
+
+void ChequeListScreen::showDueRange(const QDate& from, const QDate& to) {
+  periodBar()->setCustomRange(from, to);
+  periodBar()->setKind(core::PeriodKind::Custom);
+}
+
+std::optional<ChequeEntry> ChequeListScreen::_pendingSelection() {
+  const auto row = selectedRow();
+  if (!row) return std::nullopt;
+  const ChequeEntry e = entryOf(*row);
+  if (e.cheque.status != QLatin1String("pending")) {
+    Toast::show(this, kOnlyPendingText);
+    return std::nullopt;
+  }
+  return e;
+}
+
+void ChequeListScreen::_clearSelected() {
+  const auto e = _pendingSelection();
+  if (!e) return;
+  try {
+    ChequeClearDialog dialog(_db, e->cheque, this);
+    emit clearDialogOpened(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return;
+  } catch (const data::DataError& error) {
+    qCWarning(lcChequeList) << "Clear cheque read error:" << error.what();
+    Toast::show(this, QStringLiteral("خطا در ثبت وضعیت چک: ") + error.text());
+    return;
+  }
+  Toast::show(this, isOut(_direction) ? QStringLiteral("چک پرداخت‌شده ثبت شد.") : QStringLiteral("چک وصول‌شده ثبت شد."));
+}
+
+void ChequeListScreen::_closeSelected(bool bounced) {
+  const auto e = _pendingSelection();
+  if (!e) return;
+  const bool out = isOut(_direction);
+  const QString party = QStringLiteral("«") + e->partyName.value_or(QStringLiteral("بدون نام")) + QStringLiteral("»");
+  Question q;
+  q.title = bounced ? QStringLiteral("برگشت چک") : QStringLiteral("ابطال چک");
+  q.text = QStringLiteral("آیا ") + chequeDescription(e->cheque) +
+           (bounced ? QStringLiteral(" برگشت خورده است؟\n") : QStringLiteral(" باطل شده است؟\n")) +
+           QStringLiteral("مبلغ چک دوباره به ") + (out ? QStringLiteral("طلب ") : QStringLiteral("بدهی ")) + party +
+           QStringLiteral(" افزوده می‌شود.");
+  q.yesText = bounced ? QStringLiteral("برگشت خورد") : QStringLiteral("باطل شد");
+  q.noText = QStringLiteral("انصراف");
+  q.yesIsDestructive = true;
+  if (!askYesNo(this, q)) return;
+  try {
+    ledger::ChequePosting cheques(_db);
+    const QDateTime now = QDateTime::currentDateTime();
+    if (bounced) cheques.bounce(e->cheque.id, now);
+    else cheques.cancel(e->cheque.id, now);
+  } catch (const ledger::PostingError& error) {
+    Toast::show(this, error.text());
+    return;
+  } catch (const data::DataError& error) {
+    qCWarning(lcChequeList) << "Cheque status error:" << error.what();
+    Toast::show(this, QStringLiteral("خطا در ثبت وضعیت چک: ") + error.text());
+    return;
+  }
+  Toast::show(this, bounced ? QStringLiteral("برگشت چک ثبت شد.") : QStringLiteral("ابطال چک ثبت شد."));
+}
+
+void ChequeListScreen::_reopenSelected() {
+  const auto row = selectedRow();
+  if (!row) return;
+  const ChequeEntry e = entryOf(*row);
+  if (!_auth.isManager()) {
+    Toast::show(this, kManagerOnlyText);
+    return;
+  }
+  if (e.cheque.status == QLatin1String("pending")) {
+    Toast::show(this, QStringLiteral("این چک هم‌اکنون \"در جریان\" است."));
+    return;
+  }
+  const bool out = isOut(_direction);
+  QString undone;
+  if (e.cheque.status == QLatin1String("cleared") && e.cheque.cashboxId)
+    undone = out ? QStringLiteral("\nبرداشت آن از صندوق برگردانده می‌شود.") : QStringLiteral("\nواریز آن به صندوق برداشته می‌شود.");
+  else if (e.cheque.status == QLatin1String("bounced") || e.cheque.status == QLatin1String("canceled"))
+    undone = QStringLiteral("\nمبلغی که به مانده حساب برگشته بود دوباره برداشته می‌شود.");
+  Question q;
+  q.title = QStringLiteral("بازگشت چک به در جریان");
+  q.text = QStringLiteral("وضعیت ") + chequeDescription(e.cheque) + QStringLiteral(" از «") +
+           state::chequeStatusLabel(e.cheque.status, _direction) + QStringLiteral("» به «در جریان» برمی‌گردد؟") + undone;
+  q.yesText = QStringLiteral("بازگشت به در جریان");
+  q.noText = QStringLiteral("انصراف");
+  if (!askYesNo(this, q)) return;
+  try {
+    ledger::ChequePosting(_db).reopen(e.cheque.id, _auth.currentUser());
+  } catch (const ledger::PostingError& error) {
+    Toast::show(this, error.text());
+    return;
+  } catch (const data::DataError& error) {
+    qCWarning(lcChequeList) << "Cheque reopen error:" << error.what();
+    Toast::show(this, QStringLiteral("خطا در ثبت وضعیت چک: ") + error.text());
+    return;
+  }
+  Toast::show(this, QStringLiteral("چک به وضعیت \"در جریان\" برگشت."));
 }
 
 void ChequeListScreen::_deleteSelected() {
