@@ -10,6 +10,7 @@
 
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QGridLayout;
 class QScrollArea;
 class QTimer;
@@ -22,12 +23,17 @@ class AuthProvider;
 }
 namespace kalvora::reports {
 class DashboardFigures;
+class SalesCharts;
+struct SearchHit;
 }
 
 namespace kalvora::ui {
 
+class DailySalesChart;
 class DashboardSidebar;
+class SearchPopup;
 class StatCard;
+class TopProductsChart;
 
 class DashboardScreen : public QWidget {
   Q_OBJECT
@@ -53,6 +59,11 @@ class DashboardScreen : public QWidget {
   int gridColumns() const { return _columns; }
   // The tiles in their order: sales today, active customers, stock, invoices this month.
   QList<StatCard*> tiles() const { return _tiles; }
+  const reports::SalesCharts& charts() const { return *_charts; }
+  DailySalesChart* dailySalesChart() const { return _dailyChart; }
+  TopProductsChart* topProductsChart() const { return _productsChart; }
+  QLineEdit* searchField() const { return _searchField; }
+  SearchPopup* searchPopup() const { return _searchPopup; }
 
   // Entries only a manager may open (store settings, backup and restore).
   static bool isManagerOnly(const QString& entryId);
@@ -67,6 +78,10 @@ class DashboardScreen : public QWidget {
  signals:
   // A sidebar entry built its screen: the owner pushes it on the navigation stack.
   void screenRequested(QWidget* screen);
+  // A match of the header's search was chosen: the owner opens it in its editor.
+  void productRequested(qint64 productId);
+  void partyRequested(qint64 partyId);
+  void invoiceRequested(qint64 invoiceId);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,6 +91,8 @@ class DashboardScreen : public QWidget {
   QWidget* _buildContent();
   void _loadStoreInfo();
   void _showFigures();
+  void _showCharts();
+  void _openSearchHit(const reports::SearchHit& hit);
   void _updateClock();
   void _layOutTiles(int columns);
   void _onEntry(const QString& id);
@@ -86,6 +103,7 @@ class DashboardScreen : public QWidget {
   data::AppDatabase& _db;
   state::AuthProvider& _auth;
   reports::DashboardFigures* _figures;
+  reports::SalesCharts* _charts;
   DashboardSidebar* _sidebar;
   QWidget* _contentColumn = nullptr;
   QLabel* _clock = nullptr;
@@ -93,6 +111,10 @@ class DashboardScreen : public QWidget {
   QTimer* _clockTimer;
   QGridLayout* _grid = nullptr;
   QList<StatCard*> _tiles;
+  DailySalesChart* _dailyChart = nullptr;
+  TopProductsChart* _productsChart = nullptr;
+  QLineEdit* _searchField = nullptr;
+  SearchPopup* _searchPopup = nullptr;
   int _columns = 0;
   QHash<QString, ScreenFactory> _factories;
 };
