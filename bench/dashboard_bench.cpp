@@ -1,6 +1,7 @@
 // Dashboard figures at five-year size (365,000 invoices, 1.5 million lines, 10,000 products,
 // 5,000 parties): the refresh after one posted sale to a customer, next to the same sale
-// written with raw SQLite and the same four aggregates read back.
+// written with raw SQLite and the same four aggregates read back; the two charts' refresh
+// after a sale and one keystroke of the header's search, each next to its SQL run raw.
 // "Time" is wall-clock time, "CPU" the CPU time of the whole process, both per iteration.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -12,8 +13,11 @@
 #include <QTemporaryDir>
 
 #include "data/app_database.h"
+#include "data/sql_functions.h"
 #include "ledger/sale_posting.h"
 #include "reports/dashboard_figures.h"
+#include "reports/global_search.h"
+#include "reports/sales_charts.h"
 
 using namespace kalvora;
 
@@ -186,6 +190,157 @@ BENCHMARK(BM_RawSaleThenFourAggregates)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Iterations(50)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The charts: a real sale through the ledger (untimed), then the timed turn of the event loop
+// in which the charts read the thirty days and the month's products again.
+void BM_ChartsRefreshAfterSale(benchmark::State& state) {
+  WorkingBooks books;
+  data::AppDatabase db(books.path);
+  reports::SalesCharts charts(db, QDateTime::currentDateTime());
+  QCoreApplication::processEvents();
+  ledger::SalePosting sales(db);
+  int reads = 0;
+  QObject::connect(&charts, &reports::SalesCharts::changed, [&] { ++reads; });
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ledger::InvoiceDraft d;
+    d.partyId = kCustomer;
+    d.date = QDateTime::currentDateTime();
+    d.lines.push_back({productOf(i), 1.0, priceOf(i)});
+    sales.save(d);
+    ++i;
+    reads = 0;
+    state.ResumeTiming();
+    QCoreApplication::processEvents();  // the watched query runs
+    state.PauseTiming();
+    if (reads != 1 || charts.days().back().amount <= 0) std::abort();
+    state.ResumeTiming();
+  }
+  benchmark::DoNotOptimize(charts.products().size());
+}
+BENCHMARK(BM_ChartsRefreshAfterSale)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(50)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The floor: the charts' three statements, prepared once on a plain connection (the sale
+// itself is left out: it is untimed above).
+void BM_RawChartQueries(benchmark::State& state) {
+  WorkingBooks books;
+  { data::AppDatabase(books.path).open(); }  // the same read indexes as the program's copy
+  sqlite3* db = nullptr;
+  sqlite3_open(books.path.toUtf8().constData(), &db);
+  std::string days = "WITH days(i, s, e) AS (VALUES ";
+  for (int k = 0; k < 30; ++k) days += std::string(k ? ", " : "") + "(?, ?, ?)";
+  days += ") SELECT days.i, TOTAL(invoices.total_amount + invoices.paid_amount) FROM days LEFT JOIN invoices "
+          "ON invoices.type = 'sale' AND invoices.date >= days.s AND invoices.date < days.e GROUP BY days.i ORDER BY days.i";
+  const char* top =
+      "SELECT it.product_id, p.name, TOTAL(it.line_total) AS v FROM invoices inv JOIN invoice_items it ON it.invoice_id = inv.id "
+      "JOIN products p ON p.id = it.product_id WHERE inv.type = 'sale' AND inv.date >= ?1 AND inv.date < ?2 "
+      "GROUP BY it.product_id HAVING v > 0 ORDER BY v DESC, it.product_id LIMIT 10";
+  const char* total =
+      "SELECT TOTAL(it.line_total) FROM invoices inv JOIN invoice_items it ON it.invoice_id = inv.id "
+      "WHERE inv.type = 'sale' AND inv.date >= ?1 AND inv.date < ?2";
+  sqlite3_stmt* st[3];
+  sqlite3_prepare_v2(db, days.c_str(), -1, &st[0], nullptr);
+  sqlite3_prepare_v2(db, top, -1, &st[1], nullptr);
+  sqlite3_prepare_v2(db, total, -1, &st[2], nullptr);
+  const QDate today = QDate::currentDate();
+  for (int k = 0; k < 30; ++k) {
+    const QDate d = today.addDays(k - 29);
+    sqlite3_bind_int64(st[0], 3 * k + 1, k);
+    sqlite3_bind_int64(st[0], 3 * k + 2, d.startOfDay().toSecsSinceEpoch());
+    sqlite3_bind_int64(st[0], 3 * k + 3, d.addDays(1).startOfDay().toSecsSinceEpoch());
+  }
+  // A month's range as wide as the longest Jalali month.
+  const qint64 monthStart = today.addDays(-30).startOfDay().toSecsSinceEpoch();
+  const qint64 monthEnd = today.addDays(1).startOfDay().toSecsSinceEpoch();
+  for (int k = 1; k < 3; ++k) {
+    sqlite3_bind_int64(st[k], 1, monthStart);
+    sqlite3_bind_int64(st[k], 2, monthEnd);
+  }
+  for (auto _ : state) {
+    for (sqlite3_stmt* s : st) {
+      sqlite3_reset(s);
+      while (sqlite3_step(s) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_double(s, 0));
+    }
+  }
+  for (auto* s : st) sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_RawChartQueries)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(50)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// What the user types into the header's search, one keystroke per iteration: a name in
+// Persian, a code in Persian digits, and a number that is also an invoice.
+const QStringList kTyped = {QStringLiteral("ک"), QStringLiteral("کا"), QStringLiteral("کالا ۱"),
+                            QStringLiteral("کالا ۱۲۳"), QStringLiteral("۴"), QStringLiteral("۴۵۶"),
+                            QStringLiteral("طرف ۹"), QStringLiteral("9876")};
+
+void BM_SearchKeystroke(benchmark::State& state) {
+  WorkingBooks books;
+  data::AppDatabase db(books.path);
+  db.open();
+  size_t hits = 0;
+  int i = 0;
+  for (auto _ : state) {
+    const reports::SearchResults r = reports::globalSearch(db, kTyped[i++ % kTyped.size()]);
+    hits += r.products.size() + r.parties.size() + r.invoices.size();
+  }
+  if (hits == 0) std::abort();
+}
+BENCHMARK(BM_SearchKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(80)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The floor: the same three statements on a plain connection with the same fold function.
+void BM_RawSearchKeystroke(benchmark::State& state) {
+  WorkingBooks books;
+  sqlite3* db = nullptr;
+  sqlite3_open(books.path.toUtf8().constData(), &db);
+  data::registerSqlFunctions(db);
+  const char* sql[] = {
+      "SELECT id, name, code FROM products WHERE instr(kalvora_fold(name), ?1) > 0 OR instr(kalvora_fold(code), ?1) > 0 "
+      "ORDER BY kalvora_fold(code) IS ?1 DESC, instr(kalvora_fold(name), ?1) = 1 DESC, name, id LIMIT 5",
+      "SELECT id, name, code, mobile FROM parties WHERE instr(kalvora_fold(name), ?1) > 0 OR instr(kalvora_fold(code), ?1) > 0 "
+      "OR instr(kalvora_fold(mobile), ?1) > 0 "
+      "ORDER BY kalvora_fold(code) IS ?1 DESC, instr(kalvora_fold(name), ?1) = 1 DESC, name, id LIMIT 5",
+      "SELECT i.id, i.type, i.date, p.name FROM invoices i LEFT JOIN parties p ON p.id = i.party_id WHERE i.id = ?1"};
+  sqlite3_stmt* st[3];
+  for (int k = 0; k < 3; ++k) sqlite3_prepare_v2(db, sql[k], -1, &st[k], nullptr);
+  int i = 0;
+  for (auto _ : state) {
+    const QByteArray needle = data::foldForSearch(kTyped[i++ % kTyped.size()]).toUtf8();
+    for (int k = 0; k < 3; ++k) {
+      sqlite3_reset(st[k]);
+      if (k < 2) sqlite3_bind_text(st[k], 1, needle.constData(), int(needle.size()), SQLITE_TRANSIENT);
+      else sqlite3_bind_int64(st[k], 1, needle.toLongLong());
+      while (sqlite3_step(st[k]) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int64(st[k], 0));
+    }
+  }
+  for (auto* s : st) sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_RawSearchKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(80)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

@@ -130,6 +130,36 @@ QWidget* RootScreen::_buildDashboard() {
             list->showDueRange(from, to);
             push(list);
           });
+  // The header's search opens what it found in its editor; a row deleted in between is said so.
+  connect(_dashboard, &ui::DashboardScreen::productRequested, this, [this](qint64 id) {
+    std::optional<data::Product> product;
+    try {
+      product = _services.database().selectSingleOrNull<data::Product>(data::eq(QStringLiteral("id"), id));
+    } catch (const std::exception& e) {
+      ui::Toast::show(this, QStringLiteral("کالا خوانده نشد: ") + QString::fromUtf8(e.what()));
+      return;
+    }
+    if (!product) {
+      ui::Toast::show(this, QStringLiteral("این کالا دیگر وجود ندارد."));
+      return;
+    }
+    push(new ui::ProductEditScreen(_services.products(), product));
+  });
+  connect(_dashboard, &ui::DashboardScreen::partyRequested, this, [this](qint64 id) {
+    std::optional<data::Party> party;
+    try {
+      party = _services.database().selectSingleOrNull<data::Party>(data::eq(QStringLiteral("id"), id));
+    } catch (const std::exception& e) {
+      ui::Toast::show(this, QStringLiteral("طرف حساب خوانده نشد: ") + QString::fromUtf8(e.what()));
+      return;
+    }
+    if (!party) {
+      ui::Toast::show(this, QStringLiteral("این طرف حساب دیگر وجود ندارد."));
+      return;
+    }
+    push(new ui::PartyEditScreen(_services.parties(), party));
+  });
+  connect(_dashboard, &ui::DashboardScreen::invoiceRequested, this, [this](qint64 id) { push(_invoiceForm(id)); });
   _navigation = new ui::NavigationStack(_dashboard, this);
   return _navigation;
 }

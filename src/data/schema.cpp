@@ -85,6 +85,10 @@ QStringList readIndexStatements() {
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_products_code\" ON \"products\" (\"code\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_parties_name\" ON \"parties\" (\"name\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_parties_code\" ON \"parties\" (\"code\");"),
+      // The dashboard's charts, read from the indexes alone after every posting: a type's
+      // invoices by date with their amounts, and an invoice's lines by product with their totals.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_invoices_type_date_amounts\" ON \"invoices\" (\"type\", \"date\", \"total_amount\", \"paid_amount\");"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_invoice_items_invoice_lines\" ON \"invoice_items\" (\"invoice_id\", \"product_id\", \"line_total\");"),
   };
 }
 

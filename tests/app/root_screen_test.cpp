@@ -12,6 +12,7 @@
 #include "app/app_services.h"
 #include "app/my_app.h"
 #include "ledger/payment_posting.h"
+#include "core/number_utils.h"
 #include "ledger/sale_posting.h"
 #include "data/app_database.h"
 #include "state/backup_service.h"
@@ -300,4 +301,58 @@ TEST_F(RootScreenTest, TheDueChequesPanelOpensTheChequeListOnItsDays) {
   const QDate today = QDate::currentDate();
   EXPECT_EQ(list->periodBar()->period().from, today.addDays(1).startOfDay());
   EXPECT_EQ(list->periodBar()->period().to, today.addDays(8).startOfDay());
+// The dashboard's search: typed with real keys, Enter opens the match in its editor.
+TEST_F(RootScreenTest, HeaderSearchOpensTheChosenPartyProductAndInvoice) {
+  logIn();
+  data::AppDatabase& db = app->services()->database();
+  data::PartiesCompanion party;
+  party.name = QStringLiteral("رضا کریمی");
+  party.type = QStringLiteral("customer");
+  party.mobile = QStringLiteral("09357654321");
+  const qint64 partyId = db.insert(party);
+  data::ProductsCompanion product;
+  product.name = QStringLiteral("زعفران");
+  product.code = std::optional<QString>(QStringLiteral("Z-88"));
+  product.stockQty = 10.0;
+  const qint64 productId = db.insert(product);
+  ledger::InvoiceDraft draft;
+  draft.partyId = partyId;
+  draft.date = QDateTime::currentDateTime();
+  draft.lines = {{productId, 1, 5000}};
+  const qint64 invoiceId = ledger::SalePosting(db).save(draft);
+
+  ui::NavigationStack* nav = app->rootScreen()->navigation();
+  QLineEdit* field = app->rootScreen()->dashboard()->searchField();
+  const auto type = [&](const QString& text) {
+    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  };
+  const auto back = [&] {
+    QTest::mouseClick(nav->top()->findChild<QPushButton*>("backButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->depth() == 1; }, 2000));
+  };
+
+  field->setFocus();
+  type("۷۶۵۴");  // the middle of the mobile, in Persian digits
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_EQ(nav->depth(), 2);
+  ASSERT_TRUE(qobject_cast<ui::PartyEditScreen*>(nav->top()));
+  EXPECT_EQ(nav->top()->findChild<QLineEdit*>("nameField")->text(), "رضا کریمی");
+  back();
+
+  field->setFocus();
+  type("z-۸۸");
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_EQ(nav->depth(), 2);
+  EXPECT_EQ(nav->top()->findChild<QLineEdit*>("nameField")->text(), "زعفران");
+  back();
+
+  field->setFocus();
+  type(core::toPersianDigits(QString::number(invoiceId)));  // "۱": the mobile matches too
+  QTest::keyClick(field, Qt::Key_Down);
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_EQ(nav->depth(), 2);
+  auto* form = qobject_cast<ui::InvoiceFormScreen*>(nav->top());
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->loaded());
+  EXPECT_EQ(form->invoiceId(), std::optional<qint64>(invoiceId));
 }

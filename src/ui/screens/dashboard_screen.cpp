@@ -16,11 +16,14 @@
 #include "core/date_utils.h"
 #include "data/app_database.h"
 #include "reports/dashboard_figures.h"
+#include "reports/sales_charts.h"
 #include "state/auth_provider.h"
 #include "state/store_info_provider.h"
 #include "ui/icons.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard/due_cheques_panel.h"
+#include "ui/screens/dashboard/sales_charts_view.h"
+#include "ui/screens/dashboard/search_popup.h"
 #include "ui/screens/dashboard/stat_card.h"
 #include "ui/widgets/bottom_rotating_ad_banner.h"
 
@@ -39,7 +42,7 @@ QLabel* decorativeSquare(IconKind kind, QWidget* parent, bool round = false) {
   return l;
 }
 
-QFrame* chartPanel(const QString& title, const QString& name, QWidget* parent) {
+QFrame* chartPanel(const QString& title, const QString& name, QWidget* body, QWidget* parent) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(name);
   panel->setProperty("role", "panel");
@@ -51,7 +54,8 @@ QFrame* chartPanel(const QString& title, const QString& name, QWidget* parent) {
   label->setObjectName(QStringLiteral("panelTitle"));
   label->setProperty("role", "strong");
   layout->addWidget(label);
-  layout->addStretch(1);
+  body->setParent(panel);
+  layout->addWidget(body, 1);
   return panel;
 }
 
@@ -68,6 +72,7 @@ DashboardScreen::DashboardScreen(data::AppDatabase& db, state::AuthProvider& aut
 
   const QDateTime now = options.now.isValid() ? options.now : QDateTime::currentDateTime();
   _figures = new reports::DashboardFigures(db, now, this);
+  _charts = new reports::SalesCharts(db, now, this);
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -85,6 +90,8 @@ DashboardScreen::DashboardScreen(data::AppDatabase& db, state::AuthProvider& aut
   if (options.withBanner) column->addWidget(new BottomRotatingAdBanner(_contentColumn));
   row->addWidget(_contentColumn, 1);
   _contentColumn->installEventFilter(this);
+  _searchPopup = new SearchPopup(db, _searchField, this);
+  connect(_searchPopup, &SearchPopup::chosen, this, &DashboardScreen::_openSearchHit);
 
   for (const SidebarGroup& group : DashboardSidebar::menu())
     for (const SidebarEntry& item : group.entries)
@@ -97,6 +104,8 @@ DashboardScreen::DashboardScreen(data::AppDatabase& db, state::AuthProvider& aut
 
   connect(_figures, &reports::DashboardFigures::changed, this, &DashboardScreen::_showFigures);
   _showFigures();
+  connect(_charts, &reports::SalesCharts::changed, this, &DashboardScreen::_showCharts);
+  _showCharts();
 
   _updateClock();
   _clockTimer->setInterval(1000);
@@ -124,6 +133,7 @@ QWidget* DashboardScreen::_buildHeader() {
   search->addAction(makeIcon(IconKind::Search), QLineEdit::LeadingPosition);
   search->setMaximumWidth(420);
   row->addWidget(search, 1);
+  _searchField = search;
   row->addStretch(1);
   row->addWidget(decorativeSquare(IconKind::Bell, header));
   row->addWidget(decorativeSquare(IconKind::Sun, header));
@@ -187,8 +197,10 @@ QWidget* DashboardScreen::_buildContent() {
 
   auto* panels = new QHBoxLayout();
   panels->setSpacing(16);
-  panels->addWidget(chartPanel(QStringLiteral("نمودار تحلیل فروش زنده"), QStringLiteral("salesChartPanel"), page), 2);
-  panels->addWidget(chartPanel(QStringLiteral("دسته‌بندی محصولات"), QStringLiteral("categoryPanel"), page), 1);
+  _dailyChart = new DailySalesChart(page);
+  _productsChart = new TopProductsChart(page);
+  panels->addWidget(chartPanel(QStringLiteral("نمودار تحلیل فروش زنده"), QStringLiteral("salesChartPanel"), _dailyChart, page), 2);
+  panels->addWidget(chartPanel(QStringLiteral("دسته‌بندی محصولات"), QStringLiteral("categoryPanel"), _productsChart, page), 1);
   layout->addLayout(panels);
   layout->addStretch(1);
   scroll->setWidget(page);
@@ -280,6 +292,25 @@ void DashboardScreen::_showFigures() {
   _tiles[1]->setValue(F::customersText(_figures->activeCustomers()));
   _tiles[2]->setValue(F::stockText(_figures->totalStock()));
   _tiles[3]->setValue(F::invoicesText(_figures->monthInvoices()));
+}
+
+void DashboardScreen::_showCharts() {
+  _dailyChart->setDays(_charts->days(), _charts->ready());
+  _productsChart->setProducts(_charts->products(), _charts->ready());
+}
+
+void DashboardScreen::_openSearchHit(const reports::SearchHit& hit) {
+  switch (hit.kind) {
+    case reports::SearchHit::Kind::Product:
+      emit productRequested(hit.id);
+      break;
+    case reports::SearchHit::Kind::Party:
+      emit partyRequested(hit.id);
+      break;
+    case reports::SearchHit::Kind::Invoice:
+      emit invoiceRequested(hit.id);
+      break;
+  }
 }
 
 void DashboardScreen::_loadStoreInfo() {

@@ -10,6 +10,7 @@
 
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QGridLayout;
 class QScrollArea;
 class QTimer;
@@ -22,13 +23,18 @@ class AuthProvider;
 }
 namespace kalvora::reports {
 class DashboardFigures;
+class SalesCharts;
+struct SearchHit;
 }
 
 namespace kalvora::ui {
 
+class DailySalesChart;
 class DashboardSidebar;
 class DueChequesPanel;
+class SearchPopup;
 class StatCard;
+class TopProductsChart;
 
 class DashboardScreen : public QWidget {
   Q_OBJECT
@@ -56,6 +62,11 @@ class DashboardScreen : public QWidget {
   QList<StatCard*> tiles() const { return _tiles; }
   // The cheques falling due; its listRequested() is the owner's to open.
   DueChequesPanel* dueChequesPanel() const { return _dueCheques; }
+  const reports::SalesCharts& charts() const { return *_charts; }
+  DailySalesChart* dailySalesChart() const { return _dailyChart; }
+  TopProductsChart* topProductsChart() const { return _productsChart; }
+  QLineEdit* searchField() const { return _searchField; }
+  SearchPopup* searchPopup() const { return _searchPopup; }
 
   // Entries only a manager may open (store settings, backup and restore).
   static bool isManagerOnly(const QString& entryId);
@@ -70,6 +81,10 @@ class DashboardScreen : public QWidget {
  signals:
   // A sidebar entry built its screen: the owner pushes it on the navigation stack.
   void screenRequested(QWidget* screen);
+  // A match of the header's search was chosen: the owner opens it in its editor.
+  void productRequested(qint64 productId);
+  void partyRequested(qint64 partyId);
+  void invoiceRequested(qint64 invoiceId);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,6 +94,8 @@ class DashboardScreen : public QWidget {
   QWidget* _buildContent();
   void _loadStoreInfo();
   void _showFigures();
+  void _showCharts();
+  void _openSearchHit(const reports::SearchHit& hit);
   void _updateClock();
   void _layOutTiles(int columns);
   void _onEntry(const QString& id);
@@ -89,6 +106,7 @@ class DashboardScreen : public QWidget {
   data::AppDatabase& _db;
   state::AuthProvider& _auth;
   reports::DashboardFigures* _figures;
+  reports::SalesCharts* _charts;
   DashboardSidebar* _sidebar;
   QWidget* _contentColumn = nullptr;
   QLabel* _clock = nullptr;
@@ -97,6 +115,10 @@ class DashboardScreen : public QWidget {
   QGridLayout* _grid = nullptr;
   QList<StatCard*> _tiles;
   DueChequesPanel* _dueCheques = nullptr;
+  DailySalesChart* _dailyChart = nullptr;
+  TopProductsChart* _productsChart = nullptr;
+  QLineEdit* _searchField = nullptr;
+  SearchPopup* _searchPopup = nullptr;
   int _columns = 0;
   QHash<QString, ScreenFactory> _factories;
 };
