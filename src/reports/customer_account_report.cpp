@@ -249,4 +249,15 @@ std::vector<InvoiceItemDetailRow> accountInvoiceLines(data::AppDatabase& db, qin
   return rows;
 }
 
+AccountReportResult runAccountReport(data::AppDatabase& db, AccountReportType type, qint64 partyId, const DateRange& range) {
+  switch (type) {
+    case AccountReportType::Statement: return accountStatement(db, partyId, range);
+    case AccountReportType::Invoices: return accountInvoices(db, partyId, range);
+    case AccountReportType::Receipts: return accountReceipts(db, partyId, range);
+    case AccountReportType::Payments: return accountPayments(db, partyId, range);
+    case AccountReportType::ItemDetails: break;
+  }
+  return accountInvoiceLines(db, partyId, range);
+}
+
 }  // namespace kalvora::reports

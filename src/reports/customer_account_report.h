@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "data/records.h"
@@ -104,5 +105,10 @@ std::vector<MoneyRow> accountReceipts(data::AppDatabase& db, qint64 partyId, con
 std::vector<MoneyRow> accountPayments(data::AppDatabase& db, qint64 partyId, const DateRange& range);
 
 std::vector<InvoiceItemDetailRow> accountInvoiceLines(data::AppDatabase& db, qint64 partyId, const DateRange& range);
+
+// The result of one kind; receipts and payments are both money rows, the kind tells which.
+using AccountReportResult =
+    std::variant<StatementResult, std::vector<InvoiceSummaryRow>, std::vector<MoneyRow>, std::vector<InvoiceItemDetailRow>>;
+AccountReportResult runAccountReport(data::AppDatabase& db, AccountReportType type, qint64 partyId, const DateRange& range);
 
 }  // namespace kalvora::reports
