@@ -127,8 +127,10 @@ ReportTable statementTable(const StatementResult& result) {
                 {1, 2.6, 1.5, 1.5, 1.9},
                 {},
                 {}};
+  // Descriptions are sorted on their stored text (Latin digits, as postings write notes) and
+  // shown, like every number, in Persian digits.
   for (const StatementRow& r : result.rows)
-    t.rows.push_back({core::formatJalali(r.date), r.description, amountOrDash(r.debit), amountOrDash(r.credit),
+    t.rows.push_back({core::formatJalali(r.date), core::toPersianDigits(r.description), amountOrDash(r.debit), amountOrDash(r.credit),
                       ledger::balanceText(r.balance)});
   return t;
 }
@@ -164,7 +166,8 @@ ReportTable accountMoneyTable(const std::vector<MoneyRow>& rows, bool receipts, 
                 {1, 3, 1.6},
                 {},
                 {}};
-  for (const MoneyRow& r : rows) t.rows.push_back({core::formatJalali(r.date), r.description, core::formatRial(r.amount)});
+  for (const MoneyRow& r : rows)
+    t.rows.push_back({core::formatJalali(r.date), core::toPersianDigits(r.description), core::formatRial(r.amount)});
   addPosition(t, use);
   return t;
 }

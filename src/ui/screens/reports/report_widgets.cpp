@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -52,10 +53,12 @@ void fillReportTable(QTableWidget* table, const documents::ReportTable& report) 
   for (int r = 0; r < int(report.rows.size()); ++r) put(r, report.rows[std::size_t(r)], false);
   if (!report.totals.isEmpty()) put(rows - 1, report.totals, true);
   table->resizeColumnsToContents();
-  // A short report fills the width; a wide one scrolls sideways.
+  // A short report fills the width; a wide one scrolls sideways. The room left for the columns
+  // is the table's own width less its frame and the vertical scroll bar it may show.
   int used = 0;
   for (int c = 0; c < table->columnCount(); ++c) used += table->columnWidth(c);
-  const int spare = table->viewport()->width() - used;
+  const int room = table->width() - 2 * table->frameWidth() - table->verticalScrollBar()->sizeHint().width() - 2;
+  const int spare = room - used;
   if (spare > 0 && table->columnCount() > 0) {
     const int each = spare / table->columnCount();
     for (int c = 0; c < table->columnCount(); ++c) table->setColumnWidth(c, table->columnWidth(c) + each);

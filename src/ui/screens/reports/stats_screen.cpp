@@ -92,7 +92,6 @@ StatsScreen::StatsScreen(data::AppDatabase& db, std::function<QDateTime()> clock
   for (int p = 0; p < 3; ++p) {
     QVBoxLayout* body = nullptr;
     QFrame* card = makeTitledCard(titles[p], content, &body);
-    card->setObjectName(QStringLiteral("periodCard%1").arg(p));
     body->addWidget(divider(card));
     for (int f = 0; f < 4; ++f) {
       QLabel* l = line(QStringLiteral("period%1_%2").arg(p).arg(f), card);
@@ -106,7 +105,6 @@ StatsScreen::StatsScreen(data::AppDatabase& db, std::function<QDateTime()> clock
   column->addWidget(heading(QStringLiteral("آمار کل"), content));
   QVBoxLayout* totalsBody = nullptr;
   QFrame* totals = makeTitledCard(QStringLiteral("آمار کلی از ابتدای سیستم تا اکنون"), content, &totalsBody);
-  totals->setObjectName(QStringLiteral("totalsCard"));
   totalsBody->addWidget(divider(totals));
   for (int f = 0; f < 4; ++f) {
     QLabel* l = line(QStringLiteral("total_%1").arg(f), totals);
