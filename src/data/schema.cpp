@@ -85,6 +85,10 @@ QStringList readIndexStatements() {
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_products_code\" ON \"products\" (\"code\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_parties_name\" ON \"parties\" (\"name\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_parties_code\" ON \"parties\" (\"code\");"),
+      // The statistics' all-time sales: every sale's amounts summed from the index alone; the
+      // leading "type" makes it the planner's choice over "idx_invoices_type_date".
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_invoices_sale_amount\" ON \"invoices\" (\"type\", "
+                     "\"total_amount\", \"paid_amount\") WHERE \"type\" = 'sale';"),
   };
 }
 

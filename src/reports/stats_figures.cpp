@@ -25,6 +25,7 @@ const QString kInvoiceSql = QStringLiteral(
     "FROM \"parties\") AS c ON c.\"id\" = i.\"party_id\" "
     "WHERE i.\"type\" IN ('sale', 'purchase') AND i.\"date\" >= min(?2, ?3) AND i.\"date\" < ?4");
 
+// Read from the covering index "idx_invoices_sale_amount" alone.
 const QString kTotalSalesSql = QStringLiteral(
     "SELECT TOTAL(\"total_amount\" + \"paid_amount\") AS v FROM \"invoices\" WHERE \"type\" = 'sale'");
 

@@ -163,6 +163,16 @@ TEST_F(ReportScreensTest, StatsShowTheFiguresAndRefresh) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }));
   EXPECT_EQ(find<QLabel>(screen, "period0_0")->text(), "فروش: ۳,۰۰۰ ریال");
   EXPECT_EQ(find<QLabel>(screen, "total_0")->text(), "جمع فروش کلی: ۳,۰۰۰ ریال");
+
+  // A failed read keeps the figures shown and says why.
+  db.execute("DROP TABLE payments");
+  click(screen, "refreshButton");
+  EXPECT_TRUE(screen->isLoading());
+  EXPECT_FALSE(find<QPushButton>(screen, "refreshButton")->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }));
+  EXPECT_TRUE(toast().startsWith("خطا در بارگذاری آمار: ")) << toast().toStdString();
+  EXPECT_EQ(find<QLabel>(screen, "period0_0")->text(), "فروش: ۳,۰۰۰ ریال");
+  EXPECT_TRUE(find<QPushButton>(screen, "refreshButton")->isEnabled());
 }
 
 TEST_F(ReportScreensTest, CustomerStatementOverAPickedRangeIsSavedWithPageNumbersAndRange) {

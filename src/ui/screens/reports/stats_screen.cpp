@@ -127,9 +127,7 @@ StatsScreen::StatsScreen(data::AppDatabase& db, std::function<QDateTime()> clock
   _pages->addWidget(scroll);
 
   _show();
-  _setLoading(true);
-  // The first load runs once the screen is up, so the busy circle shows meanwhile.
-  QTimer::singleShot(0, this, &StatsScreen::_load);
+  _load();
 }
 
 void StatsScreen::_setLoading(bool loading) {
@@ -140,6 +138,11 @@ void StatsScreen::_setLoading(bool loading) {
 
 void StatsScreen::_load() {
   _setLoading(true);
+  // The reading runs once the busy circle is up.
+  QTimer::singleShot(0, this, &StatsScreen::_read);
+}
+
+void StatsScreen::_read() {
   try {
     _figures = reports::readStatsFigures(_db, _clock ? _clock() : QDateTime::currentDateTime());
   } catch (const std::exception& e) {

@@ -34,6 +34,7 @@ class StatsScreen : public QWidget {
 
  private:
   void _load();
+  void _read();
   void _setLoading(bool loading);
   void _show();
 
