@@ -187,6 +187,8 @@ TEST_F(ReportScreensTest, CustomerStatementOverAPickedRangeIsSavedWithPageNumber
   auto* screen = open(new CustomerAccountReportScreen(parties, printer));
   EXPECT_EQ(find<QLabel>(screen, "bodyMessage")->text(),
             "لطفاً مشتری و بازه تاریخ را انتخاب کرده و دکمه \"نمایش گزارش\" را بزنید.");
+  QTest::qWait(30);
+  saveScreenshot(&window, "customer_account_empty");
   click(screen, "runButton");
   EXPECT_EQ(toast(), "لطفاً مشتری/طرف حساب را انتخاب کنید.");
 
@@ -239,7 +241,7 @@ TEST_F(ReportScreensTest, CustomerStatementOverAPickedRangeIsSavedWithPageNumber
   EXPECT_FALSE(screen->hasResult(reports::AccountReportType::Statement));  // a run drops every result
   click(screen, "runButton");
 
-  answerNextDialog("saveA4Button");
+  answerNextDialog("saveA4Button", [](QWidget* dialog) { saveScreenshot(dialog, "report_action_dialog"); });
   click(screen, "printButton");
   ASSERT_EQ(printer.saved.size(), 1u);
   EXPECT_EQ(printer.saved[0].first, "report_" + QString::number(ali) + ".pdf");

@@ -138,7 +138,7 @@ CustomerAccountReportScreen::CustomerAccountReportScreen(state::PartyProvider& p
   balanceRow->addWidget(_closing);
   resultLayout->addWidget(_balances);
   auto* line = new QFrame(result);
-  line->setFrameShape(QFrame::HLine);
+  line->setProperty("role", "divider");
   resultLayout->addWidget(line);
   _empty = new QLabel(result);
   _empty->setObjectName(QStringLiteral("emptyResult"));

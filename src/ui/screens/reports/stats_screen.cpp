@@ -46,8 +46,7 @@ QLabel* line(const QString& name, QWidget* parent) {
 
 QFrame* divider(QWidget* parent) {
   auto* d = new QFrame(parent);
-  d->setFrameShape(QFrame::HLine);
-  d->setFrameShadow(QFrame::Plain);
+  d->setProperty("role", "divider");
   return d;
 }
 
