@@ -31,6 +31,9 @@
 #include "ui/screens/parties/party_list_screen.h"
 #include "ui/screens/products/product_edit_screen.h"
 #include "ui/screens/products/product_list_screen.h"
+#include "ui/screens/reports/customer_account_report_screen.h"
+#include "ui/screens/reports/product_sales_report_screen.h"
+#include "ui/screens/reports/stats_screen.h"
 #include "ui/screens/store_settings_screen.h"
 #include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/toast.h"
@@ -216,6 +219,11 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
   dashboard.setScreenFactory(kAdminAccount, [&s] { return new ui::AdminAccountScreen(s.auth()); });
   dashboard.setScreenFactory(kUserManagement, [&s] { return new ui::UserManagementScreen(s.auth()); });
   dashboard.setScreenFactory(kAbout, [&s] { return new ui::AboutScreen(s.database()); });
+  dashboard.setScreenFactory(kStats, [&s] { return new ui::StatsScreen(s.database()); });
+  dashboard.setScreenFactory(kCustomerAccountReport,
+                             [&s] { return new ui::CustomerAccountReportScreen(s.parties(), s.printService()); });
+  dashboard.setScreenFactory(kProductSalesReport,
+                             [&s] { return new ui::ProductSalesReportScreen(s.products(), s.printService()); });
   // The payment and receipt lists open their document in the editor; the dashboard opens a new one.
   for (const auto& [listId, newId, type] : {std::tuple{kPaymentList, kPaymentNew, "pay"},
                                             std::tuple{kReceiptList, kReceiptNew, "receive"}}) {

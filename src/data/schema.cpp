@@ -89,6 +89,10 @@ QStringList readIndexStatements() {
       // invoices by date with their amounts, and an invoice's lines by product with their totals.
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_invoices_type_date_amounts\" ON \"invoices\" (\"type\", \"date\", \"total_amount\", \"paid_amount\");"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_invoice_items_invoice_lines\" ON \"invoice_items\" (\"invoice_id\", \"product_id\", \"line_total\");"),
+      // The statistics' all-time sales: every sale's amounts summed from the index alone; the
+      // leading "type" makes it the planner's choice over "idx_invoices_type_date".
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_invoices_sale_amount\" ON \"invoices\" (\"type\", "
+                     "\"total_amount\", \"paid_amount\") WHERE \"type\" = 'sale';"),
   };
 }
 

@@ -75,6 +75,22 @@ std::optional<qint64> settledSaleId(data::AppDatabase& db, const data::Payment& 
   return id;
 }
 
+QString saleSettlementCondition(const QString& alias) {
+  // The note is "<prefix><id>" or "<prefix><id><suffix>"; the id read back as text must be the
+  // digits written, as settledSaleId asks. Both texts are constants without quotes. Never NULL,
+  // so that NOT of it keeps the rows without a note.
+  const QString note = alias + QStringLiteral(".\"note\"");
+  const QString l = QString::number(kSettlementPrefix.size());
+  const QString ls = QString::number(kEditSuffix.size());
+  const QString rest = QStringLiteral("(CASE WHEN length(%1) >= %2 + %3 AND substr(%1, -%3) = '%4' "
+                                      "THEN substr(%1, %2 + 1, length(%1) - %2 - %3) ELSE substr(%1, %2 + 1) END)")
+                           .arg(note, l, ls, kEditSuffix);
+  return QStringLiteral("(%1.\"type\" = 'receive' AND %2 IS NOT NULL AND substr(%2, 1, %3) = '%4' AND EXISTS (SELECT 1 FROM \"invoices\" "
+                        "AS settled_sale WHERE settled_sale.\"id\" = CAST(%5 AS INTEGER) AND CAST(settled_sale.\"id\" AS TEXT) = %5 "
+                        "AND settled_sale.\"type\" = 'sale' AND settled_sale.\"party_id\" = %1.\"party_id\"))")
+      .arg(alias, note, l, kSettlementPrefix, rest);
+}
+
 bool isSaleSettlementReceipt(data::AppDatabase& db, qint64 paymentId) {
   std::optional<data::Payment> p = db.selectSingleOrNull<data::Payment>(eq("id", paymentId));
   return p && settledSaleId(db, *p).has_value();

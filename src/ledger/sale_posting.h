@@ -49,4 +49,8 @@ QString saleSettlementEditNote(qint64 invoiceId);
 std::optional<qint64> settledSaleId(data::AppDatabase& db, const data::Payment& payment);
 bool isSaleSettlementReceipt(data::AppDatabase& db, qint64 paymentId);
 
+// The same rule as an SQL condition on the "payments" row named `alias` in the query (reports
+// sum over many rows at once); true exactly when settledSaleId gives a sale.
+QString saleSettlementCondition(const QString& alias);
+
 }  // namespace kalvora::ledger

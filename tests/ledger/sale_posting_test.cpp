@@ -209,6 +209,62 @@ TEST_F(SalePostingTest, EditWithCashboxReplacesEarlierSettlementReceipts) {
   EXPECT_EQ(rowCount(db, "cashbox_transactions"), 1);
 }
 
+// The reports sum receipts in SQL; their form of the rule must say what settledSaleId says.
+TEST_F(SalePostingTest, TheSqlFormOfTheSettlementRuleAgreesWithSettledSaleId) {
+  const qint64 other = addParty(db, "دیگری");
+  InvoiceDraft d = invoice(customer, {{pen, 1, 500}}, 0, 0, 200);
+  d.cashboxId = box;
+  const qint64 sale = sales.save(d);
+  const qint64 deleted = sales.save([&] {
+    InvoiceDraft o = d;
+    o.date = at(2);
+    return o;
+  }());
+  sales.remove(deleted);
+  const QString prefix = QStringLiteral("دریافت بابت فاکتور فروش شماره ");
+  const QString id = QString::number(sale);
+  struct Case {
+    QString type;
+    qint64 party;
+    std::optional<QString> note;
+    bool settles;
+  };
+  const std::vector<Case> cases{
+      {"receive", customer, prefix + id, true},
+      {"receive", customer, prefix + id + " (ویرایش)", true},
+      {"receive", customer, prefix + id + " ", false},
+      {"receive", customer, prefix + "0" + id, false},
+      {"receive", customer, prefix + "+" + id, false},
+      {"receive", customer, prefix + id + "x", false},
+      {"receive", customer, prefix + id + " (ویرایش) (ویرایش)", false},
+      {"receive", customer, prefix + " (ویرایش)", false},
+      {"receive", customer, prefix, false},
+      {"receive", customer, " " + prefix + id, false},
+      {"receive", customer, std::nullopt, false},
+      {"receive", other, prefix + id, false},                          // another party's sale
+      {"receive", customer, prefix + QString::number(deleted), false},  // the sale is gone
+      {"pay", customer, prefix + id, false},
+  };
+  for (const Case& c : cases) {
+    data::PaymentsCompanion p;
+    p.partyId = c.party;
+    p.type = c.type;
+    p.amount = 200.0;
+    p.note = c.note;
+    db.insert(p);
+  }
+  const auto rows = db.rawSelect("SELECT pay.id AS id, " + saleSettlementCondition("pay") +
+                                 " AS settles FROM payments AS pay ORDER BY pay.id");
+  ASSERT_EQ(rows.size(), cases.size() + 2);  // after the receipts of the two sales
+  for (const data::SqlRow& r : rows) {
+    const data::Payment p = db.selectSingle<data::Payment>(eq("id", r.intValue("id")));
+    ASSERT_FALSE(r.isNull("settles")) << p.note.value_or("NULL").toStdString();
+    EXPECT_EQ(r.intValue("settles") != 0, settledSaleId(db, p).has_value()) << p.note.value_or("NULL").toStdString();
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(rows[i + 2].intValue("settles") != 0, cases[i].settles) << i;
+}
+
 TEST_F(SalePostingTest, DeleteReturnsStockAndBalanceAndKeepsReceipts) {
   InvoiceDraft d = invoice(customer, {{pen, 4, 250}, {book, 1, 1000}}, 0, 0, 300);
   d.cashboxId = box;

@@ -1,0 +1,161 @@
+// The reports on five years of books (365,000 invoices, 1.5 million lines): the statistics, the
+// statement of the busiest customer over its last year and over all time, and the sales of the
+// best-selling product. Each next to the same SQL run raw. Google Benchmark prints wall ("Time")
+// and CPU time.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "data/app_database.h"
+#include "ledger/sale_posting.h"
+#include "ledger_seed.h"
+#include "reports/customer_account_report.h"
+#include "reports/product_sales_report.h"
+#include "reports/stats_figures.h"
+
+using namespace kalvora;
+
+namespace {
+
+struct Books {
+  QTemporaryDir dir;  // this run's own working copy of the seeded five-year books
+  QString path = bench::workingBooks(bench::kSizes[2], dir.path());
+  data::AppDatabase db{path};
+  qint64 lastDate = 0;
+  qint64 busyParty = 0;
+  qint64 bestProduct = 0;
+  Books() {
+    db.open();  // brings the read indexes
+    lastDate = db.rawSelect(QStringLiteral("SELECT MAX(date) AS d FROM invoices")).front().intValue("d");
+    busyParty = db.rawSelect(QStringLiteral("SELECT party_id AS p FROM invoices GROUP BY party_id ORDER BY COUNT(*) DESC LIMIT 1"))
+                    .front()
+                    .intValue("p");
+    bestProduct = db.rawSelect(QStringLiteral("SELECT product_id AS p FROM invoice_items GROUP BY product_id "
+                                              "ORDER BY COUNT(*) DESC LIMIT 1"))
+                      .front()
+                      .intValue("p");
+  }
+  QDateTime now() const { return QDateTime::fromSecsSinceEpoch(lastDate); }
+};
+
+Books& books() {
+  static Books b;
+  return b;
+}
+
+sqlite3* openRaw() {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(books().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  return db;
+}
+
+int runRaw(sqlite3* db, const QByteArray& sql, const std::vector<qint64>& ints = {}) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+  int i = 1;
+  for (qint64 v : ints) sqlite3_bind_int64(st, i++, v);
+  int rows = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    ++rows;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+  }
+  sqlite3_finalize(st);
+  return rows;
+}
+
+void BM_StatsLoad5y(benchmark::State& state) {
+  Books& b = books();
+  for (auto _ : state) {
+    const reports::StatsFigures f = reports::readStatsFigures(b.db, b.now());
+    if (f.totalSales <= 0 || f.thisMonth.sales <= 0) state.SkipWithError("no sales read");
+    benchmark::DoNotOptimize(f);
+  }
+}
+BENCHMARK(BM_StatsLoad5y)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same reads: the periods' invoices and payments, all sales, stock and balances.
+void BM_StatsLoad5y_RawSql(benchmark::State& state) {
+  sqlite3* db = openRaw();
+  const qint64 end = books().lastDate + 86400, month = books().lastDate - 31 * 86400;
+  const QByteArray settled = ledger::saleSettlementCondition(QStringLiteral("pay")).toUtf8();
+  for (auto _ : state) {
+    runRaw(db, "SELECT TOTAL(i.total_amount + i.paid_amount), TOTAL(CASE WHEN c.type IN ('customer','both') THEN "
+               "i.paid_amount END) FROM invoices AS i LEFT JOIN parties AS c ON c.id = i.party_id "
+               "WHERE i.type IN ('sale', 'purchase') AND i.date >= ? AND i.date < ?",
+           {month, end});
+    runRaw(db, "SELECT TOTAL(CASE WHEN NOT " + settled + " THEN pay.amount END) FROM payments AS pay LEFT JOIN parties "
+               "AS pt ON pt.id = pay.party_id WHERE pay.type IN ('receive', 'pay') AND pay.date >= ? AND pay.date < ?",
+           {month, end});
+    runRaw(db, "SELECT TOTAL(total_amount + paid_amount) FROM invoices WHERE type = 'sale'");
+    runRaw(db, "SELECT TOTAL(stock_qty * buy_price) FROM products");
+    runRaw(db, "SELECT TOTAL(opening_debit - opening_credit) FROM parties");
+  }
+  sqlite3_close(db);
+}
+BENCHMARK(BM_StatsLoad5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void statement(benchmark::State& state, int days) {
+  Books& b = books();
+  const QDate to = b.now().date();
+  const QDate from = days > 0 ? to.addDays(-days) : QDate(2019, 12, 1);
+  for (auto _ : state) {
+    const reports::StatementResult s = reports::accountStatement(b.db, b.busyParty, {from, to});
+    if (s.rows.empty()) state.SkipWithError("an empty statement");
+    benchmark::DoNotOptimize(s);
+  }
+}
+void BM_StatementBusyCustomerOneYear5y(benchmark::State& state) { statement(state, 365); }
+void BM_StatementBusyCustomerAllTime5y(benchmark::State& state) { statement(state, 0); }
+BENCHMARK(BM_StatementBusyCustomerOneYear5y)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StatementBusyCustomerAllTime5y)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void statementRaw(benchmark::State& state, int days) {
+  sqlite3* db = openRaw();
+  const qint64 to = books().lastDate + 86400;
+  const qint64 from = days > 0 ? to - qint64(days + 1) * 86400 : 0;
+  const qint64 party = books().busyParty;
+  for (auto _ : state) {
+    runRaw(db, "SELECT TOTAL(total_amount) FROM invoices WHERE party_id = ? AND date >= ?", {party, from});
+    runRaw(db, "SELECT TOTAL(amount) FROM payments WHERE party_id = ? AND date >= ?", {party, from});
+    runRaw(db, "SELECT id, type, date, total_amount, paid_amount FROM invoices WHERE party_id = ? AND date >= ? AND date < ?",
+           {party, from, to});
+    runRaw(db, "SELECT type, date, amount, note FROM payments WHERE party_id = ? AND date >= ? AND date < ?", {party, from, to});
+  }
+  sqlite3_close(db);
+}
+void BM_StatementBusyCustomerOneYear5y_RawSql(benchmark::State& state) { statementRaw(state, 365); }
+void BM_StatementBusyCustomerAllTime5y_RawSql(benchmark::State& state) { statementRaw(state, 0); }
+BENCHMARK(BM_StatementBusyCustomerOneYear5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StatementBusyCustomerAllTime5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ProductSalesBestSeller5y(benchmark::State& state) {
+  Books& b = books();
+  for (auto _ : state) {
+    const auto rows = reports::productSales(b.db, b.bestProduct);
+    if (rows.empty()) state.SkipWithError("no sales of the best seller");
+    benchmark::DoNotOptimize(reports::productSalesTotals(rows));
+  }
+}
+BENCHMARK(BM_ProductSalesBestSeller5y)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ProductSalesBestSeller5y_RawSql(benchmark::State& state) {
+  sqlite3* db = openRaw();
+  for (auto _ : state)
+    runRaw(db, "SELECT i.id, i.date, pt.name, it.qty, it.unit_price, it.line_total FROM invoice_items AS it "
+               "JOIN invoices AS i ON i.id = it.invoice_id AND i.type = 'sale' LEFT JOIN parties AS pt ON pt.id = i.party_id "
+               "WHERE it.product_id = ? ORDER BY i.date, i.id, it.id",
+           {books().bestProduct});
+  sqlite3_close(db);
+}
+BENCHMARK(BM_ProductSalesBestSeller5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
