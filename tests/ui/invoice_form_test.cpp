@@ -16,13 +16,16 @@
 #include "ledger/invoice_math.h"
 #include "ledger/return_posting.h"
 #include "ledger/sale_posting.h"
+#include "print/pdf_tools.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "ui/screens/invoices/invoice_form_screen.h"
 #include "ui/screens/invoices/invoice_line_row.h"
+#include "ui/screens/invoices/invoice_preview_dialog.h"
 #include "ui/theme.h"
+#include "ui/widgets/print_service.h"
 #include "ui/widgets/toast.h"
 
 namespace kalvora::ui {
@@ -82,6 +85,40 @@ void answerDialogs(QStringList buttons, std::vector<SeenDialog>* seen, int tries
   });
 }
 
+// Keeps what would be printed or saved instead of asking the user.
+class KeepingPrintService : public PrintService {
+ public:
+  bool print(QWidget*, const QByteArray&) override { return true; }
+  std::optional<QString> saveAs(QWidget*, const QByteArray& pdf, const QString& name) override {
+    saved.push_back({name, pdf});
+    return std::nullopt;
+  }
+  std::vector<std::pair<QString, QByteArray>> saved;
+};
+
+struct PreviewAnswer {
+  QString saveButton;
+  QString shot;
+  bool answered = false;
+  bool abandoned = false;  // the test went on without it
+};
+
+// Waits for the preview dialog, then saves from it and closes it.
+void answerPreview(std::shared_ptr<PreviewAnswer> answer, int tries) {
+  QTimer::singleShot(10, [answer, tries] {
+    if (answer->abandoned) return;
+    auto* dialog = qobject_cast<InvoicePreviewDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      if (tries > 0) answerPreview(answer, tries - 1);
+      return;
+    }
+    if (!answer->shot.isEmpty()) saveScreenshot(dialog, answer->shot);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(answer->saveButton), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+    answer->answered = true;
+  });
+}
+
 class InvoiceFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -125,6 +162,31 @@ class InvoiceFormTest : public ::testing::Test {
     EXPECT_TRUE(w) << name;
     return w;
   }
+  // The preview as the root opens it: a modal dialog on the form's printout.
+  void connectPreview(InvoiceFormScreen* screen) {
+    QObject::connect(screen, &InvoiceFormScreen::previewRequested, screen,
+                     [this, screen](const documents::InvoicePrintout& invoice) {
+                       InvoicePreviewDialog dialog(db, printer, invoice, screen);
+                       dialog.exec();
+                     });
+  }
+  // Clicks "پیش‌نمایش فاکتور", then `saveButton` and "بستن" in the preview; the saved PDF.
+  QByteArray previewAndSave(InvoiceFormScreen* screen, const char* saveButton, const QString& shot = {}) {
+    const std::size_t before = printer.saved.size();
+    auto answer = std::make_shared<PreviewAnswer>(PreviewAnswer{QLatin1String(saveButton), shot});
+    answerPreview(answer, 500);
+    auto* button = find<QPushButton>(screen, "printButton");
+    EXPECT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->answered; }));
+    answer->abandoned = true;
+    if (printer.saved.size() != before + 1) {
+      ADD_FAILURE() << "nothing saved from the preview";
+      return {};
+    }
+    return printer.saved.back().second;
+  }
+  QString lastSavedName() const { return printer.saved.empty() ? QString() : printer.saved.back().first; }
   data::Product productRow(qint64 id) { return db.selectSingle<data::Product>(eq("id", id)); }
   double balanceOf(qint64 id) { return ledger::partyBalance(db.selectSingle<data::Party>(eq("id", id))); }
 
@@ -132,6 +194,7 @@ class InvoiceFormTest : public ::testing::Test {
   data::AppDatabase db{temp.path()};
   state::ProductProvider products{db};
   state::PartyProvider parties{db};
+  KeepingPrintService printer;
   QWidget window;
 };
 
@@ -416,6 +479,78 @@ TEST_F(InvoiceFormTest, PurchaseMovesTheWeightedBuyPriceAndClearsTheForm) {
   EXPECT_TRUE(partyField->text().isEmpty());
   EXPECT_EQ(find<QLineEdit>(screen, "numberField")->text(), "۲");
   EXPECT_EQ(find<QLineEdit>(screen, "titleField")->text(), "فاکتور خرید");
+}
+
+// The preview prints the form as it stands: before saving, after saving, and in the editor
+// before its changes are saved (there without the footer line).
+TEST_F(InvoiceFormTest, SaleTypedFromScratchPrintsTheFormBeforeAndAfterSavingAndInItsEditor) {
+  const qint64 cheese = product("پنیر لیقوان", "6260001", 120000, 150000, 10);
+  product("شیر", "1234", 40000, 52000, 5);
+  const qint64 ali = party("علی رضایی", "customer", 100000);
+  InvoiceFormScreen* screen = openNew(InvoiceKind::Sale);
+  connectPreview(screen);
+  auto* partyField = find<TypeAheadField>(screen, "partyField");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return partyField->hasFocus(); }));
+  type("علی");
+  enter();
+  type("پنیر");
+  enter();
+  type("2");
+  enter();
+  enter();
+  type("1234");
+  enter();
+  type("3");
+  enter();
+  enter();
+  ASSERT_EQ(screen->lineCount(), 3);
+  screen->lineAt(2)->productField()->setFocus();
+  for (int i = 0; i < 3; ++i) press(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "discountField");
+  type("10000");
+
+  // 2 × 150,000 + 3 × 52,000 = 456,000, less 10,000; the customer owed 100,000 before. (The
+  // text layer puts each colon after the figure it follows in reading.)
+  const QStringList figures{"علیرضایی", "۱پنیرلیقوانعدد۲۱۵۰,۰۰۰ریال۳۰۰,۰۰۰ریال", "۲شیرعدد۳۵۲,۰۰۰ریال۱۵۶,۰۰۰ریال",
+                            "تخفیف۱۰,۰۰۰:ریال", "جمعاینفاکتور۴۵۶,۰۰۰:ریال", "جمعنهاییفاکتور۴۴۶,۰۰۰:ریال",
+                            "ماندهقبلی۱۰۰,۰۰۰:ریالبدهکار", "ماندهبعدازفاکتور۵۴۶,۰۰۰:ریالبدهکار"};
+  const auto expectFigures = [&](const QString& text, const char* when) {
+    for (const QString& f : figures) EXPECT_TRUE(text.contains(f)) << when << ": " << f.toStdString();
+  };
+  const QString draftText = print::testing::pdfTextCompact(previewAndSave(screen, "saveA4Button"));
+  EXPECT_EQ(lastSavedName(), "invoice_1.pdf");  // the number it is about to get
+  EXPECT_TRUE(draftText.contains("شمارهفاکتور۱:")) << draftText.toStdString();
+  expectFigures(draftText, "before saving");
+  EXPECT_TRUE(draftText.contains("Kalvora"));
+  EXPECT_TRUE(db.select<data::Invoice>().empty());  // previewing writes nothing
+
+  std::vector<SeenDialog> seen;
+  answerDialogs({"yesButton"}, &seen);
+  press(Qt::Key_F2);
+  ASSERT_EQ(toast(), "فاکتور با موفقیت ثبت شد.");
+  const auto invoices = db.select<data::Invoice>();
+  ASSERT_EQ(invoices.size(), 1u);
+  const QByteArray savedPdf = previewAndSave(screen, "saveA5Button");
+  EXPECT_EQ(lastSavedName(), QStringLiteral("invoice_%1.pdf").arg(invoices[0].id));
+  EXPECT_NEAR(print::testing::pdfPageSizes(savedPdf).front().width(), print::PageFormat::a5().width, 0.5);
+  expectFigures(print::testing::pdfTextCompact(savedPdf), "after saving");
+  delete screen;
+
+  // The editor prints its unsaved change; the previous balance leaves the sale itself out.
+  InvoiceFormScreen* editor = openStored(invoices[0].id);
+  ASSERT_TRUE(editor->loaded());
+  connectPreview(editor);
+  QLineEdit* qty = editor->lineAt(0)->qtyField();
+  qty->setFocus();
+  qty->selectAll();
+  type("4");
+  const QString editedText = print::testing::pdfTextCompact(previewAndSave(editor, "saveA4Button"));
+  for (const char* f : {"۱پنیرلیقوانعدد۴۱۵۰,۰۰۰ریال۶۰۰,۰۰۰ریال", "جمعاینفاکتور۷۵۶,۰۰۰:ریال",
+                        "جمعنهاییفاکتور۷۴۶,۰۰۰:ریال", "ماندهقبلی۱۰۰,۰۰۰:ریالبدهکار", "ماندهبعدازفاکتور۸۴۶,۰۰۰:ریالبدهکار"})
+    EXPECT_TRUE(editedText.contains(QString::fromUtf8(f))) << f;
+  EXPECT_FALSE(editedText.contains("Kalvora"));
+  EXPECT_DOUBLE_EQ(productRow(cheese).stockQty, 8);  // not saved
+  EXPECT_DOUBLE_EQ(balanceOf(ali), 546000);
 }
 
 TEST(InvoiceOffers, ScannedCodeComesFirstAndDigitsFold) {

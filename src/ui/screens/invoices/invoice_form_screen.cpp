@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <map>
 
 #include "core/date_utils.h"
 #include "core/number_utils.h"
@@ -105,8 +106,10 @@ InvoiceFormScreen::InvoiceFormScreen(Services services, Opening opening, std::op
   _showPrintable();
 }
 
+// The preview reads the form, so it is offered before saving too; only an editor whose
+// invoice could not be loaded has nothing to print.
 void InvoiceFormScreen::_showPrintable() {
-  if (_printButton) _printButton->setEnabled(_loadedOk && (_invoiceId || _lastSaved));
+  if (_printButton) _printButton->setEnabled(_loadedOk);
 }
 
 void InvoiceFormScreen::_watch() {
@@ -170,7 +173,6 @@ void InvoiceFormScreen::_loadNextInvoiceNumber() {
 
 void InvoiceFormScreen::_clearForm() {
   _party.reset();
-  _lastSaved.reset();
   if (_partyField) _partyField->clear();
   _showParty();
   if (_cashbox) _cashbox->setCurrentIndex(-1);
@@ -185,7 +187,6 @@ void InvoiceFormScreen::_clearForm() {
   if (_methods) _setMethod(Method::Cash);
   _loadNextInvoiceNumber();
   _triggerRecalc();
-  _showPrintable();
   if (_partyField) _partyField->setFocus(Qt::OtherFocusReason);
 }
 
@@ -353,6 +354,23 @@ ledger::InvoiceDraft InvoiceFormScreen::draft() const {
   return d;
 }
 
+documents::InvoicePrintout InvoiceFormScreen::printout() const {
+  // Each line's product as it was when chosen, as the form shows it.
+  std::map<qint64, data::Product> products;
+  for (const InvoiceLineRow* line : _lines)
+    if (line->product()) products.emplace(line->product()->id, *line->product());
+  documents::InvoicePrintout out =
+      documents::InvoicePrintout::fromDraft(_config.type, draft(), products, _party, _title->text(), _number->text());
+  if (!_config.isNew()) {
+    // The stored invoice is already inside the party's balance; before it, it was not.
+    out.previousBalance = _party && _stored
+                              ? ledger::partyBalance(*_party) - ledger::balanceSign(_config.type) * _stored->totalAmount
+                              : 0.0;
+    out.withFooter = false;
+  }
+  return out;
+}
+
 void InvoiceFormScreen::_triggerRecalc() {
   if (!_gross) return;
   const ledger::InvoiceTotals t = ledger::invoiceTotals(draft());
@@ -432,15 +450,11 @@ void InvoiceFormScreen::_saveNow() {
   }
 
   showMessage(_config.savedText);
-  _lastSaved = id;
   emit saved(id);
-  _showPrintable();
   if (_config.closeAfterSave) {
     emit backRequested();
   } else if (_config.clearAfterSave) {
     _clearForm();
-    _lastSaved = id;  // still offered for printing
-    _showPrintable();
   } else {
     _number->setText(core::toPersianDigits(QString::number(id)));
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/records.h"
+#include "documents/invoice_document.h"
 #include "ledger/drafts.h"
 #include "ledger/ledger_reads.h"
 #include "ui/forms/form_screen.h"
@@ -58,11 +59,13 @@ class InvoiceFormScreen : public FormScreen {
   InvoiceLineRow* lineAt(int i) const { return _lines[i]; }
   // The form as a draft, the way saving reads it.
   ledger::InvoiceDraft draft() const;
+  // What the form prints now, saved or not: its valid lines, figures, party and title.
+  documents::InvoicePrintout printout() const;
 
  signals:
   void saved(qint64 invoiceId);
-  // Preview or print of a stored invoice: the one this form saved last, or the one it edits.
-  void printRequested(qint64 invoiceId);
+  // Preview (and from there print or save) of the form as it stands.
+  void previewRequested(const documents::InvoicePrintout& invoice);
   void newPartyRequested();
   void newProductRequested();
 
@@ -112,7 +115,6 @@ class InvoiceFormScreen : public FormScreen {
   std::optional<data::Invoice> _stored;
   std::optional<data::Party> _party;
   bool _loadedOk = true;
-  std::optional<qint64> _lastSaved;
   QDateTime _date;
   Method _method = Method::Cash;
 
