@@ -553,6 +553,56 @@ TEST_F(InvoiceFormTest, SaleTypedFromScratchPrintsTheFormBeforeAndAfterSavingAnd
   EXPECT_DOUBLE_EQ(balanceOf(ali), 546000);
 }
 
+// Writes made elsewhere while the form is open: a stock sold out in place, a product renamed
+// or added, a supplier that becomes a customer.
+TEST_F(InvoiceFormTest, TheOffersFollowProductsAndPartiesChangedElsewhere) {
+  const qint64 cheese = product("پنیر لیقوان", "6260001", 120000, 150000, 10);
+  const qint64 milk = product("شیر", "1234", 40000, 52000, 5);
+  const qint64 ali = party("علی رضایی", "customer");
+  const qint64 supplier = party("پخش البرز", "supplier");
+  InvoiceFormScreen* screen = openNew(InvoiceKind::Sale);
+  auto* partyField = find<TypeAheadField>(screen, "partyField");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return partyField->hasFocus(); }));
+
+  ledger::InvoiceDraft d;
+  d.partyId = ali;
+  d.date = QDateTime::currentDateTime();
+  d.lines = {{cheese, 10, 150000}};
+  QSignalSpy delivered(&db, &data::AppDatabase::rowsChanged);
+  ledger::SalePosting(db).save(d);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.count() == 1; }));
+  type("علی");
+  enter();
+  TypeAheadField* productField = screen->lineAt(0)->productField();
+  ASSERT_TRUE(productField->hasFocus());
+  std::vector<SeenDialog> seen;
+  answerDialogs({"okButton"}, &seen);
+  type("پنیر");
+  enter();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, "موجودی کالای \"پنیر لیقوان\" تمام شده است.");
+  EXPECT_FALSE(screen->lineAt(0)->product());
+
+  state::PartyInput in;
+  in.name = QStringLiteral("پخش البرز");
+  in.type = QStringLiteral("both");
+  parties.saveParty(supplier, in);
+  products.saveProduct(milk, {QStringLiteral("شیر کم‌چرب"), QStringLiteral("1234"), QStringLiteral("عدد"), 40000, 52000, 5,
+                              std::nullopt});
+  const qint64 butter = product("کره", "777", 90000, 110000, 3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.count() == 2; }));
+  productField->clear();
+  type("کم‌چرب");
+  EXPECT_EQ(productField->shownOffers(), std::vector<qint64>{milk});
+  productField->clear();
+  type("کره");
+  EXPECT_EQ(productField->shownOffers(), std::vector<qint64>{butter});
+  partyField->setFocus();
+  partyField->clear();
+  type("پخش");
+  EXPECT_EQ(partyField->shownOffers(), std::vector<qint64>{supplier});
+}
+
 TEST(InvoiceOffers, ScannedCodeComesFirstAndDigitsFold) {
   const std::vector<Offer> offers{makeOffer(1, "آب معدنی", QStringLiteral("91234")), makeOffer(2, "شیر", QStringLiteral("1234")),
                                   makeOffer(3, "کیک ۱۲۳۴", std::nullopt), makeOffer(4, "نان", std::nullopt)};

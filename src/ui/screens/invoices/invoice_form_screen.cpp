@@ -112,27 +112,85 @@ void InvoiceFormScreen::_showPrintable() {
   if (_printButton) _printButton->setEnabled(_loadedOk);
 }
 
-void InvoiceFormScreen::_watch() {
-  _s.products.watchAllProducts(this, [this](std::vector<data::Product> rows) {
-    auto offers = std::make_shared<std::vector<Offer>>();
-    offers->reserve(rows.size());
-    for (const data::Product& p : rows) offers->push_back(makeOffer(p.id, p.name, p.code));
-    _products = std::move(rows);
-    _productOffers = offers;
-    for (InvoiceLineRow* line : _lines) line->setOffers(_productOffers);
-  });
-  if (_partyField) {
-    _s.parties.watchParties(std::nullopt, this, [this](std::vector<data::Party> rows) {
-      if (_config.customersOnly)
-        std::erase_if(rows, [](const data::Party& p) {
-          return p.type != QLatin1String("customer") && p.type != QLatin1String("both");
-        });
-      auto offers = std::make_shared<std::vector<Offer>>();
-      for (const data::Party& p : rows) offers->push_back(makeOffer(p.id, p.name, p.code));
-      _parties = std::move(rows);
-      _partyField->setOffers(offers);
-    });
+void InvoiceFormScreen::_setProducts(std::vector<data::Product> rows) {
+  auto offers = std::make_shared<std::vector<Offer>>();
+  offers->reserve(rows.size());
+  for (const data::Product& p : rows) offers->push_back(makeOffer(p.id, p.name, p.code));
+  _products = std::move(rows);
+  _productOffers = offers;
+  for (InvoiceLineRow* line : _lines) line->setOffers(_productOffers);
+}
+
+void InvoiceFormScreen::_setParties(std::vector<data::Party> rows) {
+  std::erase_if(rows, [this](const data::Party& p) { return !_offersParty(p); });
+  auto offers = std::make_shared<std::vector<Offer>>();
+  offers->reserve(rows.size());
+  for (const data::Party& p : rows) offers->push_back(makeOffer(p.id, p.name, p.code));
+  _parties = std::move(rows);
+  _partyField->setOffers(offers);
+}
+
+bool InvoiceFormScreen::_offersParty(const data::Party& p) const {
+  return !_config.customersOnly || p.type == QLatin1String("customer") || p.type == QLatin1String("both");
+}
+
+namespace {
+
+// Puts the re-read rows of an in-place change into `rows`. False when the list itself may
+// change — a row added or deleted, a name or code changed (order and offers), a row now
+// belonging to the list or no longer — and it must be read whole again.
+template <class Row, class Belongs, class Same>
+bool patchRows(data::AppDatabase& db, std::vector<Row>& rows, const data::TableChange& change, Belongs belongs,
+               Same same) {
+  if (change.structural) return false;
+  if (change.updated.isEmpty()) return true;
+  data::SqlValues ids;
+  for (const qint64 id : change.updated) ids.emplace_back(id);
+  const std::vector<Row> fresh = db.select<Row>(data::isIn(QStringLiteral("id"), ids));
+  if (fresh.size() != ids.size()) return false;
+  for (const Row& row : fresh) {
+    const auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.id == row.id; });
+    if (it == rows.end()) {
+      if (belongs(row)) return false;
+      continue;
+    }
+    if (!belongs(row) || !same(*it, row)) return false;
   }
+  for (const Row& row : fresh) {
+    const auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.id == row.id; });
+    if (it != rows.end()) *it = row;
+  }
+  return true;
+}
+
+}  // namespace
+
+// A sale or a purchase changes a few products' stock and one party's balance: only those rows
+// are read again, not the whole catalogue and every party.
+void InvoiceFormScreen::_onRowsChanged(const data::TableChanges& changes) {
+  try {
+    if (const auto it = changes.find(QStringLiteral("products")); it != changes.end()) {
+      const bool patched = patchRows(
+          _s.db, _products, *it, [](const data::Product&) { return true; },
+          [](const data::Product& a, const data::Product& b) { return a.name == b.name && a.code == b.code; });
+      if (!patched) _setProducts(_s.products.allProducts());
+    }
+    if (const auto it = changes.find(QStringLiteral("parties")); _partyField && it != changes.end()) {
+      const bool patched = patchRows(
+          _s.db, _parties, *it, [this](const data::Party& p) { return _offersParty(p); },
+          [](const data::Party& a, const data::Party& b) { return a.name == b.name && a.code == b.code; });
+      if (!patched) _setParties(_s.parties.parties(std::nullopt));
+    }
+  } catch (const data::DataError& e) {
+    // The form keeps what it had; the next change tries again.
+    qCWarning(lcInvoiceForm) << "Invoice form refresh error:" << e.text();
+  }
+}
+
+void InvoiceFormScreen::_watch() {
+  _setProducts(_s.products.allProducts());
+  if (_partyField) _setParties(_s.parties.parties(std::nullopt));
+  connect(&_s.db, &data::AppDatabase::rowsChanged, this, &InvoiceFormScreen::_onRowsChanged);
   if (_cashbox) {
     _s.db.watch({QStringLiteral("cashboxes")}, [this] {
       const std::optional<qint64> chosen =
@@ -406,10 +464,10 @@ void InvoiceFormScreen::save() {
     q.noText = QStringLiteral("انصراف");
     if (!confirm(q)) return;
   }
-  _saveNow();
+  saveAnswered();
 }
 
-void InvoiceFormScreen::_saveNow() {
+void InvoiceFormScreen::saveAnswered() {
   const ledger::InvoiceDraft d = draft();
   qint64 id = 0;
   try {

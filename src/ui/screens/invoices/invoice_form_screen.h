@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/app_database.h"
 #include "data/records.h"
 #include "documents/invoice_document.h"
 #include "ledger/drafts.h"
@@ -61,6 +62,9 @@ class InvoiceFormScreen : public FormScreen {
   ledger::InvoiceDraft draft() const;
   // What the form prints now, saved or not: its valid lines, figures, party and title.
   documents::InvoicePrintout printout() const;
+  // Saving once the question (where there is one) has been answered "ذخیره": checks, posting
+  // and the message after it.
+  void saveAnswered();
 
  signals:
   void saved(qint64 invoiceId);
@@ -89,6 +93,10 @@ class InvoiceFormScreen : public FormScreen {
   QWidget* _buildTotals(QWidget* parent);
   QWidget* _buildButtons(QWidget* parent);
   void _watch();
+  void _setProducts(std::vector<data::Product> rows);
+  void _setParties(std::vector<data::Party> rows);
+  bool _offersParty(const data::Party& party) const;
+  void _onRowsChanged(const data::TableChanges& changes);
   void _loadInvoice(const ledger::StoredInvoice& stored);
   void _loadNextInvoiceNumber();
   void _clearForm();
@@ -106,7 +114,6 @@ class InvoiceFormScreen : public FormScreen {
   void _showPrintable();
   std::vector<QWidget*> _tabChain() const;
   void _report(const QString& title, const QString& text, int icon);
-  void _saveNow();
   double _previousBalance() const;
 
   Services _s;
