@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -95,6 +97,15 @@ class KeepingPrintService : public PrintService {
   }
   std::vector<std::pair<QString, QByteArray>> saved;
 };
+
+// Beside the screenshots: the printed invoice, to be turned into pictures for looking at.
+void keepForLooking(const QByteArray& pdf, const char* name) {
+  const QString dir = qEnvironmentVariable("KALVORA_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(dir);
+  QFile file(QDir(dir).filePath(QLatin1String(name)));
+  if (file.open(QIODevice::WriteOnly)) file.write(pdf);
+}
 
 struct PreviewAnswer {
   QString saveButton;
@@ -411,6 +422,8 @@ TEST_F(InvoiceFormTest, SaleReturnTypedThenEditedMovesStockAndBalanceBackward) {
   const qint64 ali = party("علی رضایی", "both", 1000000);
   InvoiceFormScreen* screen = openNew(InvoiceKind::SaleReturn);
   ASSERT_TRUE(QTest::qWaitFor([&] { return find<TypeAheadField>(screen, "partyField")->hasFocus(); }));
+  QTest::qWait(20);
+  saveScreenshot(&window, "invoice_form_sale_return_empty");
   type("علی");
   enter();
   type("6260001");
@@ -418,6 +431,8 @@ TEST_F(InvoiceFormTest, SaleReturnTypedThenEditedMovesStockAndBalanceBackward) {
   type("2");
   enter();
   enter();
+  QTest::qWait(20);
+  saveScreenshot(&window, "invoice_form_sale_return_filled");
   press(Qt::Key_F2);  // no question for a return
   EXPECT_EQ(toast(), "فاکتور برگشت از فروش با موفقیت ثبت شد.");
   EXPECT_EQ(find<TypeAheadField>(screen, "partyField")->text(), "");  // cleared for the next
@@ -438,6 +453,8 @@ TEST_F(InvoiceFormTest, SaleReturnTypedThenEditedMovesStockAndBalanceBackward) {
   type("5");
   // 1,000,000 before the return, 5 × 150,000 back.
   EXPECT_EQ(find<QLabel>(editor, "balanceAfter")->text(), "۲۵۰,۰۰۰ ریال بدهکار");
+  QTest::qWait(20);
+  saveScreenshot(&window, "invoice_form_sale_return_editor");
   press(Qt::Key_F2);
   EXPECT_EQ(toast(), "تغییرات فاکتور برگشت از فروش ذخیره شد.");
   EXPECT_DOUBLE_EQ(productRow(cheese).stockQty, 15);
@@ -451,6 +468,8 @@ TEST_F(InvoiceFormTest, PurchaseMovesTheWeightedBuyPriceAndClearsTheForm) {
   InvoiceFormScreen* screen = openNew(InvoiceKind::Purchase);
   auto* partyField = find<TypeAheadField>(screen, "partyField");
   ASSERT_TRUE(QTest::qWaitFor([&] { return partyField->hasFocus(); }));
+  QTest::qWait(20);
+  saveScreenshot(&window, "invoice_form_purchase_empty");
   type("البرز");
   enter();
   type("برنج");
@@ -517,7 +536,9 @@ TEST_F(InvoiceFormTest, SaleTypedFromScratchPrintsTheFormBeforeAndAfterSavingAnd
   const auto expectFigures = [&](const QString& text, const char* when) {
     for (const QString& f : figures) EXPECT_TRUE(text.contains(f)) << when << ": " << f.toStdString();
   };
-  const QString draftText = print::testing::pdfTextCompact(previewAndSave(screen, "saveA4Button"));
+  const QByteArray draftPdf = previewAndSave(screen, "saveA4Button", QStringLiteral("invoice_preview_of_the_form"));
+  keepForLooking(draftPdf, "invoice_sale_a4.pdf");
+  const QString draftText = print::testing::pdfTextCompact(draftPdf);
   EXPECT_EQ(lastSavedName(), "invoice_1.pdf");  // the number it is about to get
   EXPECT_TRUE(draftText.contains("شمارهفاکتور۱:")) << draftText.toStdString();
   expectFigures(draftText, "before saving");
@@ -531,6 +552,7 @@ TEST_F(InvoiceFormTest, SaleTypedFromScratchPrintsTheFormBeforeAndAfterSavingAnd
   const auto invoices = db.select<data::Invoice>();
   ASSERT_EQ(invoices.size(), 1u);
   const QByteArray savedPdf = previewAndSave(screen, "saveA5Button");
+  keepForLooking(savedPdf, "invoice_sale_a5.pdf");
   EXPECT_EQ(lastSavedName(), QStringLiteral("invoice_%1.pdf").arg(invoices[0].id));
   EXPECT_NEAR(print::testing::pdfPageSizes(savedPdf).front().width(), print::PageFormat::a5().width, 0.5);
   expectFigures(print::testing::pdfTextCompact(savedPdf), "after saving");
@@ -601,6 +623,39 @@ TEST_F(InvoiceFormTest, TheOffersFollowProductsAndPartiesChangedElsewhere) {
   partyField->clear();
   type("پخش");
   EXPECT_EQ(partyField->shownOffers(), std::vector<qint64>{supplier});
+}
+
+// A return to the supplier takes the goods out of stock without a stock check, leaves both
+// prices alone, and lowers what the store owes; the form clears for the next.
+TEST_F(InvoiceFormTest, PurchaseReturnTypedTakesStockOutAndLowersWhatIsOwed) {
+  const qint64 rice = product("برنج", "55", 1000, 3000, 3);
+  const qint64 supplier = party("پخش البرز", "supplier", 0, 50000);
+  InvoiceFormScreen* screen = openNew(InvoiceKind::PurchaseReturn);
+  auto* partyField = find<TypeAheadField>(screen, "partyField");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return partyField->hasFocus(); }));
+  EXPECT_FALSE(screen->findChild<QPushButton*>("printButton"));  // a return is not printed
+  QTest::qWait(20);
+  saveScreenshot(&window, "invoice_form_purchase_return_empty");
+  type("البرز");
+  enter();
+  type("برنج");
+  enter();
+  EXPECT_EQ(screen->lineAt(0)->priceField()->text(), "۱٬۰۰۰");  // the buy price
+  type("4");
+  enter();
+  enter();
+  EXPECT_EQ(find<QLabel>(screen, "balanceAfter")->text(), "۴۶,۰۰۰ ریال بستانکار");
+  QTest::qWait(20);
+  saveScreenshot(&window, "invoice_form_purchase_return_filled");
+  press(Qt::Key_F2);  // no question for a return
+  EXPECT_EQ(toast(), "فاکتور برگشت از خرید با موفقیت ثبت شد.");
+  const data::Product after = productRow(rice);
+  EXPECT_DOUBLE_EQ(after.stockQty, -1);
+  EXPECT_DOUBLE_EQ(after.buyPrice, 1000);
+  EXPECT_DOUBLE_EQ(after.sellPrice, 3000);
+  EXPECT_DOUBLE_EQ(balanceOf(supplier), -46000);
+  EXPECT_TRUE(partyField->text().isEmpty());
+  EXPECT_EQ(screen->lineCount(), 1);
 }
 
 TEST(InvoiceOffers, ScannedCodeComesFirstAndDigitsFold) {
