@@ -1,5 +1,6 @@
 // The invoice screens on five years of books (365,000 invoices, about 1.46 M lines, 10,000
-// products, 5,000 parties): the sale form opened until drawn, a 10-line sale saved from the
+// products, 5,000 parties): the sale form opened until drawn (first after the books are opened
+// and again), a 10-line sale saved from the
 // answered question to its message, the sale list opened on "این ماه" and on a whole year,
 // and one sale opened in the editor. Each is paired with the same work done without the
 // screen — the same statements through the SQLite C API, or the ledger's posting alone for
@@ -24,6 +25,7 @@
 #include "state/list_source.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
+#include "ui/screens/invoices/invoice_catalogue.h"
 #include "ui/screens/invoices/invoice_form_screen.h"
 #include "ui/screens/invoices/invoice_line_row.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
@@ -96,11 +98,18 @@ void settle() { QApplication::processEvents(); }
 
 // ---- the sale form opened ----
 
-// Constructed (the products, customers and cashboxes are read as the form is built), shown and
-// drawn: the form is ready for the first key.
-void BM_SaleFormOpen5y(benchmark::State& state) {
+// Constructed, shown and drawn: the form is ready for the first key. The products and parties
+// come from the database's invoice catalogue: "first" reads it anew each time (the first form
+// after the books are opened), the plain case finds it kept from an earlier form.
+void BM_SaleFormOpen5y(benchmark::State& state, bool first) {
   auto books = freshBooks();
+  { ui::InvoiceFormScreen warm(books->services(), ui::InvoiceKind::Sale); }
   for (auto _ : state) {
+    if (first) {
+      state.PauseTiming();
+      delete books->db->findChild<ui::InvoiceCatalogue*>();
+      state.ResumeTiming();
+    }
     ui::InvoiceFormScreen form(books->services(), ui::InvoiceKind::Sale);
     form.resize(1400, 900);
     form.show();
@@ -108,7 +117,8 @@ void BM_SaleFormOpen5y(benchmark::State& state) {
     form.repaint();
   }
 }
-BENCHMARK(BM_SaleFormOpen5y)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_SaleFormOpen5y, first, true)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_SaleFormOpen5y, again, false)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_SaleFormOpen5y_RawSql(benchmark::State& state) {
   auto books = freshBooks();
@@ -249,8 +259,10 @@ BENCHMARK_CAPTURE(BM_SaleList5y_RawSql, whole_year, core::PeriodKind::Custom)->U
 
 // ---- one sale opened in the editor ----
 
+// With the catalogue kept from an earlier form, as when the editor is opened from the list.
 void BM_SaleEditorOpen5y(benchmark::State& state) {
   auto books = freshBooks();
+  { ui::InvoiceFormScreen warm(books->services(), ui::InvoiceKind::Sale); }
   for (auto _ : state) {
     ui::InvoiceFormScreen form(books->services(), books->middleSale);
     form.resize(1400, 900);

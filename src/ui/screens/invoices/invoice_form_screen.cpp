@@ -31,6 +31,7 @@
 #include "state/product_provider.h"
 #include "ui/forms/amount_field.h"
 #include "ui/icons.h"
+#include "ui/screens/invoices/invoice_catalogue.h"
 #include "ui/screens/invoices/invoice_line_row.h"
 #include "ui/screens/products/product_image_dialog.h"
 #include "ui/widgets/jalali_date_picker.h"
@@ -112,85 +113,21 @@ void InvoiceFormScreen::_showPrintable() {
   if (_printButton) _printButton->setEnabled(_loadedOk);
 }
 
-void InvoiceFormScreen::_setProducts(std::vector<data::Product> rows) {
-  auto offers = std::make_shared<std::vector<Offer>>();
-  offers->reserve(rows.size());
-  for (const data::Product& p : rows) offers->push_back(makeOffer(p.id, p.name, p.code));
-  _products = std::move(rows);
-  _productOffers = offers;
-  for (InvoiceLineRow* line : _lines) line->setOffers(_productOffers);
-}
-
-void InvoiceFormScreen::_setParties(std::vector<data::Party> rows) {
-  std::erase_if(rows, [this](const data::Party& p) { return !_offersParty(p); });
-  auto offers = std::make_shared<std::vector<Offer>>();
-  offers->reserve(rows.size());
-  for (const data::Party& p : rows) offers->push_back(makeOffer(p.id, p.name, p.code));
-  _parties = std::move(rows);
-  _partyField->setOffers(offers);
-}
-
-bool InvoiceFormScreen::_offersParty(const data::Party& p) const {
-  return !_config.customersOnly || p.type == QLatin1String("customer") || p.type == QLatin1String("both");
-}
-
-namespace {
-
-// Puts the re-read rows of an in-place change into `rows`. False when the list itself may
-// change — a row added or deleted, a name or code changed (order and offers), a row now
-// belonging to the list or no longer — and it must be read whole again.
-template <class Row, class Belongs, class Same>
-bool patchRows(data::AppDatabase& db, std::vector<Row>& rows, const data::TableChange& change, Belongs belongs,
-               Same same) {
-  if (change.structural) return false;
-  if (change.updated.isEmpty()) return true;
-  data::SqlValues ids;
-  for (const qint64 id : change.updated) ids.emplace_back(id);
-  const std::vector<Row> fresh = db.select<Row>(data::isIn(QStringLiteral("id"), ids));
-  if (fresh.size() != ids.size()) return false;
-  for (const Row& row : fresh) {
-    const auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.id == row.id; });
-    if (it == rows.end()) {
-      if (belongs(row)) return false;
-      continue;
-    }
-    if (!belongs(row) || !same(*it, row)) return false;
-  }
-  for (const Row& row : fresh) {
-    const auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.id == row.id; });
-    if (it != rows.end()) *it = row;
-  }
-  return true;
-}
-
-}  // namespace
-
-// A sale or a purchase changes a few products' stock and one party's balance: only those rows
-// are read again, not the whole catalogue and every party.
-void InvoiceFormScreen::_onRowsChanged(const data::TableChanges& changes) {
-  try {
-    if (const auto it = changes.find(QStringLiteral("products")); it != changes.end()) {
-      const bool patched = patchRows(
-          _s.db, _products, *it, [](const data::Product&) { return true; },
-          [](const data::Product& a, const data::Product& b) { return a.name == b.name && a.code == b.code; });
-      if (!patched) _setProducts(_s.products.allProducts());
-    }
-    if (const auto it = changes.find(QStringLiteral("parties")); _partyField && it != changes.end()) {
-      const bool patched = patchRows(
-          _s.db, _parties, *it, [this](const data::Party& p) { return _offersParty(p); },
-          [](const data::Party& a, const data::Party& b) { return a.name == b.name && a.code == b.code; });
-      if (!patched) _setParties(_s.parties.parties(std::nullopt));
-    }
-  } catch (const data::DataError& e) {
-    // The form keeps what it had; the next change tries again.
-    qCWarning(lcInvoiceForm) << "Invoice form refresh error:" << e.text();
-  }
-}
-
+// The products and parties come from the database's one catalogue, read by the first form
+// and kept current after every write; the form only takes its offer lists.
 void InvoiceFormScreen::_watch() {
-  _setProducts(_s.products.allProducts());
-  if (_partyField) _setParties(_s.parties.parties(std::nullopt));
-  connect(&_s.db, &data::AppDatabase::rowsChanged, this, &InvoiceFormScreen::_onRowsChanged);
+  _catalogue = &InvoiceCatalogue::of(_s.db);
+  _productOffers = _catalogue->productOffers();
+  connect(_catalogue, &InvoiceCatalogue::productsChanged, this, [this] {
+    if (_productOffers == _catalogue->productOffers()) return;
+    _productOffers = _catalogue->productOffers();
+    for (InvoiceLineRow* line : _lines) line->setOffers(_productOffers);
+  });
+  if (_partyField) {
+    _partyField->setOffers(_catalogue->partyOffers(_config.customersOnly));
+    connect(_catalogue, &InvoiceCatalogue::partiesChanged, this,
+            [this] { _partyField->setOffers(_catalogue->partyOffers(_config.customersOnly)); });
+  }
   if (_cashbox) {
     _s.db.watch({QStringLiteral("cashboxes")}, [this] {
       const std::optional<qint64> chosen =
@@ -258,9 +195,9 @@ void InvoiceFormScreen::_pickInvoiceDate() {
 void InvoiceFormScreen::_showDate() { _dateButton->setText(core::formatJalali(_date)); }
 
 void InvoiceFormScreen::_choosePartyById(qint64 id) {
-  const auto it = std::find_if(_parties.begin(), _parties.end(), [id](const data::Party& p) { return p.id == id; });
-  if (it == _parties.end()) return;
-  _party = *it;
+  std::optional<data::Party> party = _catalogue->party(id);
+  if (!party) return;
+  _party = std::move(party);
   _showParty();
   _triggerRecalc();
 }
@@ -316,20 +253,19 @@ void InvoiceFormScreen::_removeLine(InvoiceLineRow* line) {
 }
 
 void InvoiceFormScreen::_chooseProduct(InvoiceLineRow* line, qint64 productId) {
-  const auto it =
-      std::find_if(_products.begin(), _products.end(), [productId](const data::Product& p) { return p.id == productId; });
-  if (it == _products.end()) return;
-  if (_config.refuseEmptyStock && it->stockQty <= 0) {
+  const std::optional<data::Product> product = _catalogue->product(productId);
+  if (!product) return;
+  if (_config.refuseEmptyStock && product->stockQty <= 0) {
     // The line stays as it was.
     line->productField()->setText(line->product() ? line->product()->name : QString());
-    const QString text = QStringLiteral("موجودی کالای \"%1\" تمام شده است.").arg(it->name);
+    const QString text = QStringLiteral("موجودی کالای \"%1\" تمام شده است.").arg(product->name);
     if (_config.emptyStockDialog) _report(QStringLiteral("خطا"), text, QMessageBox::Critical);
     else showMessage(text);
     return;
   }
   std::optional<double> price;
-  if (_config.fillPrice) price = _config.priceFromSell ? it->sellPrice : it->buyPrice;
-  line->setProduct(*it, price);
+  if (_config.fillPrice) price = _config.priceFromSell ? product->sellPrice : product->buyPrice;
+  line->setProduct(*product, price);
   _triggerRecalc();
   line->qtyField()->setFocus(Qt::TabFocusReason);
 }

@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "data/app_database.h"
 #include "data/records.h"
 #include "documents/invoice_document.h"
 #include "ledger/drafts.h"
@@ -36,6 +35,7 @@ class ProductProvider;
 
 namespace kalvora::ui {
 
+class InvoiceCatalogue;
 class InvoiceLineRow;
 
 class InvoiceFormScreen : public FormScreen {
@@ -93,10 +93,6 @@ class InvoiceFormScreen : public FormScreen {
   QWidget* _buildTotals(QWidget* parent);
   QWidget* _buildButtons(QWidget* parent);
   void _watch();
-  void _setProducts(std::vector<data::Product> rows);
-  void _setParties(std::vector<data::Party> rows);
-  bool _offersParty(const data::Party& party) const;
-  void _onRowsChanged(const data::TableChanges& changes);
   void _loadInvoice(const ledger::StoredInvoice& stored);
   void _loadNextInvoiceNumber();
   void _clearForm();
@@ -125,9 +121,8 @@ class InvoiceFormScreen : public FormScreen {
   QDateTime _date;
   Method _method = Method::Cash;
 
+  InvoiceCatalogue* _catalogue = nullptr;
   OfferList _productOffers;
-  std::vector<data::Product> _products;
-  std::vector<data::Party> _parties;
   std::vector<data::Cashbox> _cashboxes;
 
   QStackedWidget* _pages = nullptr;
