@@ -1,11 +1,10 @@
 // The invoice screens on five years of books (365,000 invoices, about 1.46 M lines, 10,000
-// products, 5,000 parties): the sale form opened until drawn (first after the books are opened
-// and again), a 10-line sale saved from the
-// answered question to its message, the sale list opened on "این ماه" and on a whole year,
-// and one sale opened in the editor. Each is paired with the same work done without the
-// screen — the same statements through the SQLite C API, or the ledger's posting alone for
-// the save — in its own temporary folder. Google Benchmark prints wall ("Time") and the
-// benchmark thread's CPU time ("CPU") for every line.
+// products, 5,000 parties): the sale form opened until drawn (first after the books are opened,
+// and again), a 10-line sale saved from the answered question to its message, the sale list
+// opened on "این ماه" and on a whole year, and one sale opened in the editor. Each is paired
+// with the same work done without the screen — the same statements through the SQLite C API,
+// or the ledger's posting alone for the save — in its own temporary folder. Google Benchmark
+// prints wall ("Time") and the benchmark thread's CPU time ("CPU") for every line.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
