@@ -177,8 +177,10 @@ ui::InvoiceFormScreen* RootScreen::_invoiceForm(Opening opening) {
           [this, &s] { push(new ui::PartyEditScreen(s.parties(), std::nullopt)); });
   connect(form, &ui::InvoiceFormScreen::newProductRequested, this,
           [this, &s] { push(new ui::ProductEditScreen(s.products(), std::nullopt)); });
-  connect(form, &ui::InvoiceFormScreen::printRequested, form,
-          [form, &s](qint64 id) { ui::InvoicePreviewDialog::showStored(s.database(), s.printService(), id, form); });
+  connect(form, &ui::InvoiceFormScreen::previewRequested, form, [form, &s](const documents::InvoicePrintout& invoice) {
+    ui::InvoicePreviewDialog dialog(s.database(), s.printService(), invoice, form);
+    dialog.exec();
+  });
   return form;
 }
 

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,13 +18,16 @@
 #include "ledger/invoice_math.h"
 #include "ledger/return_posting.h"
 #include "ledger/sale_posting.h"
+#include "print/pdf_tools.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "ui/screens/invoices/invoice_form_screen.h"
 #include "ui/screens/invoices/invoice_line_row.h"
+#include "ui/screens/invoices/invoice_preview_dialog.h"
 #include "ui/theme.h"
+#include "ui/widgets/print_service.h"
 #include "ui/widgets/toast.h"
 
 namespace kalvora::ui {
@@ -82,6 +87,49 @@ void answerDialogs(QStringList buttons, std::vector<SeenDialog>* seen, int tries
   });
 }
 
+// Keeps what would be printed or saved instead of asking the user.
+class KeepingPrintService : public PrintService {
+ public:
+  bool print(QWidget*, const QByteArray&) override { return true; }
+  std::optional<QString> saveAs(QWidget*, const QByteArray& pdf, const QString& name) override {
+    saved.push_back({name, pdf});
+    return std::nullopt;
+  }
+  std::vector<std::pair<QString, QByteArray>> saved;
+};
+
+// Beside the screenshots: the printed invoice, to be turned into pictures for looking at.
+void keepForLooking(const QByteArray& pdf, const char* name) {
+  const QString dir = qEnvironmentVariable("KALVORA_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(dir);
+  QFile file(QDir(dir).filePath(QLatin1String(name)));
+  if (file.open(QIODevice::WriteOnly)) file.write(pdf);
+}
+
+struct PreviewAnswer {
+  QString saveButton;
+  QString shot;
+  bool answered = false;
+  bool abandoned = false;  // the test went on without it
+};
+
+// Waits for the preview dialog, then saves from it and closes it.
+void answerPreview(std::shared_ptr<PreviewAnswer> answer, int tries) {
+  QTimer::singleShot(10, [answer, tries] {
+    if (answer->abandoned) return;
+    auto* dialog = qobject_cast<InvoicePreviewDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      if (tries > 0) answerPreview(answer, tries - 1);
+      return;
+    }
+    if (!answer->shot.isEmpty()) saveScreenshot(dialog, answer->shot);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(answer->saveButton), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+    answer->answered = true;
+  });
+}
+
 class InvoiceFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -125,6 +173,31 @@ class InvoiceFormTest : public ::testing::Test {
     EXPECT_TRUE(w) << name;
     return w;
   }
+  // The preview as the root opens it: a modal dialog on the form's printout.
+  void connectPreview(InvoiceFormScreen* screen) {
+    QObject::connect(screen, &InvoiceFormScreen::previewRequested, screen,
+                     [this, screen](const documents::InvoicePrintout& invoice) {
+                       InvoicePreviewDialog dialog(db, printer, invoice, screen);
+                       dialog.exec();
+                     });
+  }
+  // Clicks "پیش‌نمایش فاکتور", then `saveButton` and "بستن" in the preview; the saved PDF.
+  QByteArray previewAndSave(InvoiceFormScreen* screen, const char* saveButton, const QString& shot = {}) {
+    const std::size_t before = printer.saved.size();
+    auto answer = std::make_shared<PreviewAnswer>(PreviewAnswer{QLatin1String(saveButton), shot});
+    answerPreview(answer, 500);
+    auto* button = find<QPushButton>(screen, "printButton");
+    EXPECT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->answered; }));
+    answer->abandoned = true;
+    if (printer.saved.size() != before + 1) {
+      ADD_FAILURE() << "nothing saved from the preview";
+      return {};
+    }
+    return printer.saved.back().second;
+  }
+  QString lastSavedName() const { return printer.saved.empty() ? QString() : printer.saved.back().first; }
   data::Product productRow(qint64 id) { return db.selectSingle<data::Product>(eq("id", id)); }
   double balanceOf(qint64 id) { return ledger::partyBalance(db.selectSingle<data::Party>(eq("id", id))); }
 
@@ -132,6 +205,7 @@ class InvoiceFormTest : public ::testing::Test {
   data::AppDatabase db{temp.path()};
   state::ProductProvider products{db};
   state::PartyProvider parties{db};
+  KeepingPrintService printer;
   QWidget window;
 };
 
@@ -348,6 +422,8 @@ TEST_F(InvoiceFormTest, SaleReturnTypedThenEditedMovesStockAndBalanceBackward) {
   const qint64 ali = party("علی رضایی", "both", 1000000);
   InvoiceFormScreen* screen = openNew(InvoiceKind::SaleReturn);
   ASSERT_TRUE(QTest::qWaitFor([&] { return find<TypeAheadField>(screen, "partyField")->hasFocus(); }));
+  QTest::qWait(20);
+  saveScreenshot(&window, "invoice_form_sale_return_empty");
   type("علی");
   enter();
   type("6260001");
@@ -355,6 +431,8 @@ TEST_F(InvoiceFormTest, SaleReturnTypedThenEditedMovesStockAndBalanceBackward) {
   type("2");
   enter();
   enter();
+  QTest::qWait(20);
+  saveScreenshot(&window, "invoice_form_sale_return_filled");
   press(Qt::Key_F2);  // no question for a return
   EXPECT_EQ(toast(), "فاکتور برگشت از فروش با موفقیت ثبت شد.");
   EXPECT_EQ(find<TypeAheadField>(screen, "partyField")->text(), "");  // cleared for the next
@@ -375,6 +453,8 @@ TEST_F(InvoiceFormTest, SaleReturnTypedThenEditedMovesStockAndBalanceBackward) {
   type("5");
   // 1,000,000 before the return, 5 × 150,000 back.
   EXPECT_EQ(find<QLabel>(editor, "balanceAfter")->text(), "۲۵۰,۰۰۰ ریال بدهکار");
+  QTest::qWait(20);
+  saveScreenshot(&window, "invoice_form_sale_return_editor");
   press(Qt::Key_F2);
   EXPECT_EQ(toast(), "تغییرات فاکتور برگشت از فروش ذخیره شد.");
   EXPECT_DOUBLE_EQ(productRow(cheese).stockQty, 15);
@@ -388,6 +468,8 @@ TEST_F(InvoiceFormTest, PurchaseMovesTheWeightedBuyPriceAndClearsTheForm) {
   InvoiceFormScreen* screen = openNew(InvoiceKind::Purchase);
   auto* partyField = find<TypeAheadField>(screen, "partyField");
   ASSERT_TRUE(QTest::qWaitFor([&] { return partyField->hasFocus(); }));
+  QTest::qWait(20);
+  saveScreenshot(&window, "invoice_form_purchase_empty");
   type("البرز");
   enter();
   type("برنج");
@@ -416,6 +498,164 @@ TEST_F(InvoiceFormTest, PurchaseMovesTheWeightedBuyPriceAndClearsTheForm) {
   EXPECT_TRUE(partyField->text().isEmpty());
   EXPECT_EQ(find<QLineEdit>(screen, "numberField")->text(), "۲");
   EXPECT_EQ(find<QLineEdit>(screen, "titleField")->text(), "فاکتور خرید");
+}
+
+// The preview prints the form as it stands: before saving, after saving, and in the editor
+// before its changes are saved (there without the footer line).
+TEST_F(InvoiceFormTest, SaleTypedFromScratchPrintsTheFormBeforeAndAfterSavingAndInItsEditor) {
+  const qint64 cheese = product("پنیر لیقوان", "6260001", 120000, 150000, 10);
+  product("شیر", "1234", 40000, 52000, 5);
+  const qint64 ali = party("علی رضایی", "customer", 100000);
+  InvoiceFormScreen* screen = openNew(InvoiceKind::Sale);
+  connectPreview(screen);
+  auto* partyField = find<TypeAheadField>(screen, "partyField");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return partyField->hasFocus(); }));
+  type("علی");
+  enter();
+  type("پنیر");
+  enter();
+  type("2");
+  enter();
+  enter();
+  type("1234");
+  enter();
+  type("3");
+  enter();
+  enter();
+  ASSERT_EQ(screen->lineCount(), 3);
+  screen->lineAt(2)->productField()->setFocus();
+  for (int i = 0; i < 3; ++i) press(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "discountField");
+  type("10000");
+
+  // 2 × 150,000 + 3 × 52,000 = 456,000, less 10,000; the customer owed 100,000 before. (The
+  // text layer puts each colon after the figure it follows in reading.)
+  const QStringList figures{"علیرضایی", "۱پنیرلیقوانعدد۲۱۵۰,۰۰۰ریال۳۰۰,۰۰۰ریال", "۲شیرعدد۳۵۲,۰۰۰ریال۱۵۶,۰۰۰ریال",
+                            "تخفیف۱۰,۰۰۰:ریال", "جمعاینفاکتور۴۵۶,۰۰۰:ریال", "جمعنهاییفاکتور۴۴۶,۰۰۰:ریال",
+                            "ماندهقبلی۱۰۰,۰۰۰:ریالبدهکار", "ماندهبعدازفاکتور۵۴۶,۰۰۰:ریالبدهکار"};
+  const auto expectFigures = [&](const QString& text, const char* when) {
+    for (const QString& f : figures) EXPECT_TRUE(text.contains(f)) << when << ": " << f.toStdString();
+  };
+  const QByteArray draftPdf = previewAndSave(screen, "saveA4Button", QStringLiteral("invoice_preview_of_the_form"));
+  keepForLooking(draftPdf, "invoice_sale_a4.pdf");
+  const QString draftText = print::testing::pdfTextCompact(draftPdf);
+  EXPECT_EQ(lastSavedName(), "invoice_1.pdf");  // the number it is about to get
+  EXPECT_TRUE(draftText.contains("شمارهفاکتور۱:")) << draftText.toStdString();
+  expectFigures(draftText, "before saving");
+  EXPECT_TRUE(draftText.contains("Kalvora"));
+  EXPECT_TRUE(db.select<data::Invoice>().empty());  // previewing writes nothing
+
+  std::vector<SeenDialog> seen;
+  answerDialogs({"yesButton"}, &seen);
+  press(Qt::Key_F2);
+  ASSERT_EQ(toast(), "فاکتور با موفقیت ثبت شد.");
+  const auto invoices = db.select<data::Invoice>();
+  ASSERT_EQ(invoices.size(), 1u);
+  const QByteArray savedPdf = previewAndSave(screen, "saveA5Button");
+  keepForLooking(savedPdf, "invoice_sale_a5.pdf");
+  EXPECT_EQ(lastSavedName(), QStringLiteral("invoice_%1.pdf").arg(invoices[0].id));
+  EXPECT_NEAR(print::testing::pdfPageSizes(savedPdf).front().width(), print::PageFormat::a5().width, 0.5);
+  expectFigures(print::testing::pdfTextCompact(savedPdf), "after saving");
+  delete screen;
+
+  // The editor prints its unsaved change; the previous balance leaves the sale itself out.
+  InvoiceFormScreen* editor = openStored(invoices[0].id);
+  ASSERT_TRUE(editor->loaded());
+  connectPreview(editor);
+  QLineEdit* qty = editor->lineAt(0)->qtyField();
+  qty->setFocus();
+  qty->selectAll();
+  type("4");
+  const QString editedText = print::testing::pdfTextCompact(previewAndSave(editor, "saveA4Button"));
+  for (const char* f : {"۱پنیرلیقوانعدد۴۱۵۰,۰۰۰ریال۶۰۰,۰۰۰ریال", "جمعاینفاکتور۷۵۶,۰۰۰:ریال",
+                        "جمعنهاییفاکتور۷۴۶,۰۰۰:ریال", "ماندهقبلی۱۰۰,۰۰۰:ریالبدهکار", "ماندهبعدازفاکتور۸۴۶,۰۰۰:ریالبدهکار"})
+    EXPECT_TRUE(editedText.contains(QString::fromUtf8(f))) << f;
+  EXPECT_FALSE(editedText.contains("Kalvora"));
+  EXPECT_DOUBLE_EQ(productRow(cheese).stockQty, 8);  // not saved
+  EXPECT_DOUBLE_EQ(balanceOf(ali), 546000);
+}
+
+// Writes made elsewhere while the form is open: a stock sold out in place, a product renamed
+// or added, a supplier that becomes a customer.
+TEST_F(InvoiceFormTest, TheOffersFollowProductsAndPartiesChangedElsewhere) {
+  const qint64 cheese = product("پنیر لیقوان", "6260001", 120000, 150000, 10);
+  const qint64 milk = product("شیر", "1234", 40000, 52000, 5);
+  const qint64 ali = party("علی رضایی", "customer");
+  const qint64 supplier = party("پخش البرز", "supplier");
+  InvoiceFormScreen* screen = openNew(InvoiceKind::Sale);
+  auto* partyField = find<TypeAheadField>(screen, "partyField");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return partyField->hasFocus(); }));
+
+  ledger::InvoiceDraft d;
+  d.partyId = ali;
+  d.date = QDateTime::currentDateTime();
+  d.lines = {{cheese, 10, 150000}};
+  QSignalSpy delivered(&db, &data::AppDatabase::rowsChanged);
+  ledger::SalePosting(db).save(d);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.count() == 1; }));
+  type("علی");
+  enter();
+  TypeAheadField* productField = screen->lineAt(0)->productField();
+  ASSERT_TRUE(productField->hasFocus());
+  std::vector<SeenDialog> seen;
+  answerDialogs({"okButton"}, &seen);
+  type("پنیر");
+  enter();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, "موجودی کالای \"پنیر لیقوان\" تمام شده است.");
+  EXPECT_FALSE(screen->lineAt(0)->product());
+
+  state::PartyInput in;
+  in.name = QStringLiteral("پخش البرز");
+  in.type = QStringLiteral("both");
+  parties.saveParty(supplier, in);
+  products.saveProduct(milk, {QStringLiteral("شیر کم‌چرب"), QStringLiteral("1234"), QStringLiteral("عدد"), 40000, 52000, 5,
+                              std::nullopt});
+  const qint64 butter = product("کره", "777", 90000, 110000, 3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.count() == 2; }));
+  productField->clear();
+  type("کم‌چرب");
+  EXPECT_EQ(productField->shownOffers(), std::vector<qint64>{milk});
+  productField->clear();
+  type("کره");
+  EXPECT_EQ(productField->shownOffers(), std::vector<qint64>{butter});
+  partyField->setFocus();
+  partyField->clear();
+  type("پخش");
+  EXPECT_EQ(partyField->shownOffers(), std::vector<qint64>{supplier});
+}
+
+// A return to the supplier takes the goods out of stock without a stock check, leaves both
+// prices alone, and lowers what the store owes; the form clears for the next.
+TEST_F(InvoiceFormTest, PurchaseReturnTypedTakesStockOutAndLowersWhatIsOwed) {
+  const qint64 rice = product("برنج", "55", 1000, 3000, 3);
+  const qint64 supplier = party("پخش البرز", "supplier", 0, 50000);
+  InvoiceFormScreen* screen = openNew(InvoiceKind::PurchaseReturn);
+  auto* partyField = find<TypeAheadField>(screen, "partyField");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return partyField->hasFocus(); }));
+  EXPECT_FALSE(screen->findChild<QPushButton*>("printButton"));  // a return is not printed
+  QTest::qWait(20);
+  saveScreenshot(&window, "invoice_form_purchase_return_empty");
+  type("البرز");
+  enter();
+  type("برنج");
+  enter();
+  EXPECT_EQ(screen->lineAt(0)->priceField()->text(), "۱٬۰۰۰");  // the buy price
+  type("4");
+  enter();
+  enter();
+  EXPECT_EQ(find<QLabel>(screen, "balanceAfter")->text(), "۴۶,۰۰۰ ریال بستانکار");
+  QTest::qWait(20);
+  saveScreenshot(&window, "invoice_form_purchase_return_filled");
+  press(Qt::Key_F2);  // no question for a return
+  EXPECT_EQ(toast(), "فاکتور برگشت از خرید با موفقیت ثبت شد.");
+  const data::Product after = productRow(rice);
+  EXPECT_DOUBLE_EQ(after.stockQty, -1);
+  EXPECT_DOUBLE_EQ(after.buyPrice, 1000);
+  EXPECT_DOUBLE_EQ(after.sellPrice, 3000);
+  EXPECT_DOUBLE_EQ(balanceOf(supplier), -46000);
+  EXPECT_TRUE(partyField->text().isEmpty());
+  EXPECT_EQ(screen->lineCount(), 1);
 }
 
 TEST(InvoiceOffers, ScannedCodeComesFirstAndDigitsFold) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,8 +18,12 @@
 #include "ledger/return_posting.h"
 #include "ledger/sale_posting.h"
 #include "print/pdf_tools.h"
+#include "state/party_provider.h"
+#include "state/product_provider.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
+#include "ui/screens/invoices/invoice_form_screen.h"
+#include "ui/screens/invoices/invoice_line_row.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/print_service.h"
@@ -201,6 +206,77 @@ TEST_F(InvoiceListsTest, APurchaseDeletedFromItsListIsReversedByTheLedger) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 1; }));
   EXPECT_EQ(shownIds(screen), (QList<qint64>{kept}));
   EXPECT_EQ(Toast::current(&window)->text(), "فاکتور خرید با موفقیت حذف شد.");
+}
+
+// "ویرایش فاکتور خرید" opens the editor on the chosen row, as the root does; new quantities take
+// the old ones back out of stock and put the new ones in, the weighted buy price stays as the
+// purchase left it, and the supplier is owed the new net amount instead of the old.
+TEST_F(InvoiceListsTest, APurchaseEditedFromItsListMovesStockAndBalanceButNotTheBuyPrice) {
+  state::ProductProvider products{db};
+  state::PartyProvider parties{db};
+  const qint64 rice = products.saveProduct(std::nullopt, {QStringLiteral("برنج"), QStringLiteral("55"), QStringLiteral("کیسه"),
+                                                          1000, 3000, 30, std::nullopt});
+  const qint64 oil = products.saveProduct(std::nullopt, {QStringLiteral("روغن"), QStringLiteral("66"), QStringLiteral("عدد"),
+                                                         8000, 12000, 5, std::nullopt});
+  ledger::InvoiceDraft d;
+  d.partyId = party;
+  d.date = QDateTime::currentDateTime();
+  d.lines = {{rice, 10, 2000}, {oil, 5, 10000}};
+  d.paid = 5000;
+  const qint64 id = ledger::PurchasePosting(db).save(d);
+  const auto productRow = [&](qint64 p) { return db.selectSingle<data::Product>(data::eq("id", p)); };
+  const auto balance = [&] {
+    const auto p = db.selectSingle<data::Party>(data::eq("id", party));
+    return p.openingDebit - p.openingCredit;
+  };
+  // (30 × 1,000 + 10 × 2,000) / 40 and (5 × 8,000 + 5 × 10,000) / 10.
+  ASSERT_DOUBLE_EQ(productRow(rice).buyPrice, 1250);
+  ASSERT_DOUBLE_EQ(productRow(oil).buyPrice, 9000);
+  ASSERT_DOUBLE_EQ(balance(), -65000);
+
+  InvoiceListScreen* list = open("purchase", QDateTime::currentDateTime());
+  ASSERT_EQ(shownIds(list), QList<qint64>{id});
+  QSignalSpy edit(list, &InvoiceListScreen::editRequested);
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
+                    list->view()->visualRect(list->model()->index(0, InvoiceListScreen::Number)).center());
+  click(list, "editInvoiceButton");
+  ASSERT_EQ(edit.count(), 1);
+  ASSERT_EQ(edit.at(0).at(0).toLongLong(), id);
+
+  auto* editor = new InvoiceFormScreen({db, products, parties}, id, &window);
+  editor->resize(window.size());
+  editor->show();
+  editor->raise();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(editor->loaded());
+  ASSERT_EQ(editor->lineCount(), 3);  // the two stored lines and the empty one
+  EXPECT_FALSE(editor->findChild<QPushButton*>("printButton"));  // a purchase is not printed from its editor
+  for (const auto& [line, qty] : {std::pair{0, "4"}, std::pair{1, "7"}}) {
+    QLineEdit* field = editor->lineAt(line)->qtyField();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QLatin1String(qty));
+  }
+  // 4 × 2,000 + 7 × 10,000 less 5,000 paid, owed instead of the stored 65,000.
+  EXPECT_EQ(editor->findChild<QLabel*>("balanceAfter")->text(), "۷۳,۰۰۰ ریال بستانکار");
+  QSignalSpy closed(editor, &InvoiceFormScreen::backRequested);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  EXPECT_EQ(Toast::current(&window)->text(), "تغییرات فاکتور خرید ذخیره شد.");
+  EXPECT_EQ(closed.count(), 1);
+
+  EXPECT_DOUBLE_EQ(productRow(rice).stockQty, 40 - 10 + 4);
+  EXPECT_DOUBLE_EQ(productRow(oil).stockQty, 10 - 5 + 7);
+  EXPECT_DOUBLE_EQ(productRow(rice).buyPrice, 1250);
+  EXPECT_DOUBLE_EQ(productRow(oil).buyPrice, 9000);
+  EXPECT_DOUBLE_EQ(productRow(oil).sellPrice, 12000);
+  EXPECT_DOUBLE_EQ(balance(), -73000);
+  const auto items = db.select<data::InvoiceItem>(data::eq("invoice_id", id));
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_DOUBLE_EQ(items[0].qty + items[1].qty, 11);
+  // The list follows the ledger's write.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->invoiceAt(0)->invoice.totalAmount == 73000; }));
+  delete editor;
 }
 
 // The printed list carries the rows the period and the search leave, with the sums last.

@@ -36,7 +36,7 @@ struct InvoiceFormConfig {
   QString confirmTitle, confirmText;
   bool clearAfterSave = false;
   bool closeAfterSave = false;
-  bool printable = false;  // offers preview/print through printRequested
+  bool printable = false;  // offers the preview of the form through previewRequested
   QString printText;
 
   bool isNew() const { return mode == InvoiceFormMode::New; }

@@ -273,10 +273,7 @@ QWidget* InvoiceFormScreen::_buildButtons(QWidget* parent) {
   if (_config.printable) {
     _printButton =
         button("printButton", _config.printText, _config.isNew() ? IconKind::Pdf : IconKind::Print, QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(_printButton, &QPushButton::clicked, this, [this] {
-      const std::optional<qint64> id = _invoiceId ? _invoiceId : _lastSaved;
-      if (id) emit printRequested(*id);
-    });
+    connect(_printButton, &QPushButton::clicked, this, [this] { emit previewRequested(printout()); });
   }
   _saveButton = makeSaveButton(_config.saveText, bar);
   row->addWidget(_saveButton);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <map>
 
 #include "core/date_utils.h"
 #include "core/number_utils.h"
@@ -30,6 +31,7 @@
 #include "state/product_provider.h"
 #include "ui/forms/amount_field.h"
 #include "ui/icons.h"
+#include "ui/screens/invoices/invoice_catalogue.h"
 #include "ui/screens/invoices/invoice_line_row.h"
 #include "ui/screens/products/product_image_dialog.h"
 #include "ui/widgets/jalali_date_picker.h"
@@ -105,30 +107,26 @@ InvoiceFormScreen::InvoiceFormScreen(Services services, Opening opening, std::op
   _showPrintable();
 }
 
+// The preview reads the form, so it is offered before saving too; only an editor whose
+// invoice could not be loaded has nothing to print.
 void InvoiceFormScreen::_showPrintable() {
-  if (_printButton) _printButton->setEnabled(_loadedOk && (_invoiceId || _lastSaved));
+  if (_printButton) _printButton->setEnabled(_loadedOk);
 }
 
+// The products and parties come from the database's one catalogue, read by the first form
+// and kept current after every write; the form only takes its offer lists.
 void InvoiceFormScreen::_watch() {
-  _s.products.watchAllProducts(this, [this](std::vector<data::Product> rows) {
-    auto offers = std::make_shared<std::vector<Offer>>();
-    offers->reserve(rows.size());
-    for (const data::Product& p : rows) offers->push_back(makeOffer(p.id, p.name, p.code));
-    _products = std::move(rows);
-    _productOffers = offers;
+  _catalogue = &InvoiceCatalogue::of(_s.db);
+  _productOffers = _catalogue->productOffers();
+  connect(_catalogue, &InvoiceCatalogue::productsChanged, this, [this] {
+    if (_productOffers == _catalogue->productOffers()) return;
+    _productOffers = _catalogue->productOffers();
     for (InvoiceLineRow* line : _lines) line->setOffers(_productOffers);
   });
   if (_partyField) {
-    _s.parties.watchParties(std::nullopt, this, [this](std::vector<data::Party> rows) {
-      if (_config.customersOnly)
-        std::erase_if(rows, [](const data::Party& p) {
-          return p.type != QLatin1String("customer") && p.type != QLatin1String("both");
-        });
-      auto offers = std::make_shared<std::vector<Offer>>();
-      for (const data::Party& p : rows) offers->push_back(makeOffer(p.id, p.name, p.code));
-      _parties = std::move(rows);
-      _partyField->setOffers(offers);
-    });
+    _partyField->setOffers(_catalogue->partyOffers(_config.customersOnly));
+    connect(_catalogue, &InvoiceCatalogue::partiesChanged, this,
+            [this] { _partyField->setOffers(_catalogue->partyOffers(_config.customersOnly)); });
   }
   if (_cashbox) {
     _s.db.watch({QStringLiteral("cashboxes")}, [this] {
@@ -170,7 +168,6 @@ void InvoiceFormScreen::_loadNextInvoiceNumber() {
 
 void InvoiceFormScreen::_clearForm() {
   _party.reset();
-  _lastSaved.reset();
   if (_partyField) _partyField->clear();
   _showParty();
   if (_cashbox) _cashbox->setCurrentIndex(-1);
@@ -185,7 +182,6 @@ void InvoiceFormScreen::_clearForm() {
   if (_methods) _setMethod(Method::Cash);
   _loadNextInvoiceNumber();
   _triggerRecalc();
-  _showPrintable();
   if (_partyField) _partyField->setFocus(Qt::OtherFocusReason);
 }
 
@@ -199,9 +195,9 @@ void InvoiceFormScreen::_pickInvoiceDate() {
 void InvoiceFormScreen::_showDate() { _dateButton->setText(core::formatJalali(_date)); }
 
 void InvoiceFormScreen::_choosePartyById(qint64 id) {
-  const auto it = std::find_if(_parties.begin(), _parties.end(), [id](const data::Party& p) { return p.id == id; });
-  if (it == _parties.end()) return;
-  _party = *it;
+  std::optional<data::Party> party = _catalogue->party(id);
+  if (!party) return;
+  _party = std::move(party);
   _showParty();
   _triggerRecalc();
 }
@@ -257,20 +253,19 @@ void InvoiceFormScreen::_removeLine(InvoiceLineRow* line) {
 }
 
 void InvoiceFormScreen::_chooseProduct(InvoiceLineRow* line, qint64 productId) {
-  const auto it =
-      std::find_if(_products.begin(), _products.end(), [productId](const data::Product& p) { return p.id == productId; });
-  if (it == _products.end()) return;
-  if (_config.refuseEmptyStock && it->stockQty <= 0) {
+  const std::optional<data::Product> product = _catalogue->product(productId);
+  if (!product) return;
+  if (_config.refuseEmptyStock && product->stockQty <= 0) {
     // The line stays as it was.
     line->productField()->setText(line->product() ? line->product()->name : QString());
-    const QString text = QStringLiteral("موجودی کالای \"%1\" تمام شده است.").arg(it->name);
+    const QString text = QStringLiteral("موجودی کالای \"%1\" تمام شده است.").arg(product->name);
     if (_config.emptyStockDialog) _report(QStringLiteral("خطا"), text, QMessageBox::Critical);
     else showMessage(text);
     return;
   }
   std::optional<double> price;
-  if (_config.fillPrice) price = _config.priceFromSell ? it->sellPrice : it->buyPrice;
-  line->setProduct(*it, price);
+  if (_config.fillPrice) price = _config.priceFromSell ? product->sellPrice : product->buyPrice;
+  line->setProduct(*product, price);
   _triggerRecalc();
   line->qtyField()->setFocus(Qt::TabFocusReason);
 }
@@ -353,6 +348,23 @@ ledger::InvoiceDraft InvoiceFormScreen::draft() const {
   return d;
 }
 
+documents::InvoicePrintout InvoiceFormScreen::printout() const {
+  // Each line's product as it was when chosen, as the form shows it.
+  std::map<qint64, data::Product> products;
+  for (const InvoiceLineRow* line : _lines)
+    if (line->product()) products.emplace(line->product()->id, *line->product());
+  documents::InvoicePrintout out =
+      documents::InvoicePrintout::fromDraft(_config.type, draft(), products, _party, _title->text(), _number->text());
+  if (!_config.isNew()) {
+    // The stored invoice is already inside the party's balance; before it, it was not.
+    out.previousBalance = _party && _stored
+                              ? ledger::partyBalance(*_party) - ledger::balanceSign(_config.type) * _stored->totalAmount
+                              : 0.0;
+    out.withFooter = false;
+  }
+  return out;
+}
+
 void InvoiceFormScreen::_triggerRecalc() {
   if (!_gross) return;
   const ledger::InvoiceTotals t = ledger::invoiceTotals(draft());
@@ -388,10 +400,10 @@ void InvoiceFormScreen::save() {
     q.noText = QStringLiteral("انصراف");
     if (!confirm(q)) return;
   }
-  _saveNow();
+  saveAnswered();
 }
 
-void InvoiceFormScreen::_saveNow() {
+void InvoiceFormScreen::saveAnswered() {
   const ledger::InvoiceDraft d = draft();
   qint64 id = 0;
   try {
@@ -432,15 +444,11 @@ void InvoiceFormScreen::_saveNow() {
   }
 
   showMessage(_config.savedText);
-  _lastSaved = id;
   emit saved(id);
-  _showPrintable();
   if (_config.closeAfterSave) {
     emit backRequested();
   } else if (_config.clearAfterSave) {
     _clearForm();
-    _lastSaved = id;  // still offered for printing
-    _showPrintable();
   } else {
     _number->setText(core::toPersianDigits(QString::number(id)));
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/records.h"
+#include "documents/invoice_document.h"
 #include "ledger/drafts.h"
 #include "ledger/ledger_reads.h"
 #include "ui/forms/form_screen.h"
@@ -34,6 +35,7 @@ class ProductProvider;
 
 namespace kalvora::ui {
 
+class InvoiceCatalogue;
 class InvoiceLineRow;
 
 class InvoiceFormScreen : public FormScreen {
@@ -58,11 +60,16 @@ class InvoiceFormScreen : public FormScreen {
   InvoiceLineRow* lineAt(int i) const { return _lines[i]; }
   // The form as a draft, the way saving reads it.
   ledger::InvoiceDraft draft() const;
+  // What the form prints now, saved or not: its valid lines, figures, party and title.
+  documents::InvoicePrintout printout() const;
+  // Saving once the question (where there is one) has been answered "ذخیره": checks, posting
+  // and the message after it.
+  void saveAnswered();
 
  signals:
   void saved(qint64 invoiceId);
-  // Preview or print of a stored invoice: the one this form saved last, or the one it edits.
-  void printRequested(qint64 invoiceId);
+  // Preview (and from there print or save) of the form as it stands.
+  void previewRequested(const documents::InvoicePrintout& invoice);
   void newPartyRequested();
   void newProductRequested();
 
@@ -103,7 +110,6 @@ class InvoiceFormScreen : public FormScreen {
   void _showPrintable();
   std::vector<QWidget*> _tabChain() const;
   void _report(const QString& title, const QString& text, int icon);
-  void _saveNow();
   double _previousBalance() const;
 
   Services _s;
@@ -112,13 +118,11 @@ class InvoiceFormScreen : public FormScreen {
   std::optional<data::Invoice> _stored;
   std::optional<data::Party> _party;
   bool _loadedOk = true;
-  std::optional<qint64> _lastSaved;
   QDateTime _date;
   Method _method = Method::Cash;
 
+  InvoiceCatalogue* _catalogue = nullptr;
   OfferList _productOffers;
-  std::vector<data::Product> _products;
-  std::vector<data::Party> _parties;
   std::vector<data::Cashbox> _cashboxes;
 
   QStackedWidget* _pages = nullptr;
