@@ -301,6 +301,8 @@ TEST_F(RootScreenTest, TheDueChequesPanelOpensTheChequeListOnItsDays) {
   const QDate today = QDate::currentDate();
   EXPECT_EQ(list->periodBar()->period().from, today.addDays(1).startOfDay());
   EXPECT_EQ(list->periodBar()->period().to, today.addDays(8).startOfDay());
+}
+
 // The dashboard's search: typed with real keys, Enter opens the match in its editor.
 TEST_F(RootScreenTest, HeaderSearchOpensTheChosenPartyProductAndInvoice) {
   logIn();
