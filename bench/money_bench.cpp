@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTableView>
@@ -18,6 +19,7 @@
 #include "ui/screens/money/cashbox_detail_screen.h"
 #include "ui/screens/money/cashbox_list_screen.h"
 #include "ui/screens/money/payment_edit_screen.h"
+#include "ui/screens/money/payment_list_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/print_service.h"
 
@@ -201,10 +203,86 @@ void BM_PaymentEditorOpen5y_RawSql(benchmark::State& state) {
 }
 BENCHMARK(BM_PaymentEditorOpen5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The statements a screen runs, caught on every connection of this process (the trace is
+// set on each new connection), so that the raw pair replays exactly them.
+std::vector<std::string>* g_caught = nullptr;
+
+int catchStatement(unsigned, void*, void* statement, void*) {
+  if (!g_caught) return 0;
+  if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+    g_caught->emplace_back(sql);
+    sqlite3_free(sql);
+  }
+  return 0;
+}
+
+int traceEveryConnection(sqlite3* db, const char**, const sqlite3_api_routines*) {
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &catchStatement, nullptr);
+  return SQLITE_OK;
+}
+
+// A money list opened on a period of the books' last month or last year, until drawn.
+enum class MoneyList { Receipts, CashboxDetail };
+
+std::unique_ptr<ui::ListScreen> openMoneyList(Books& b, MoneyList which, bool wholeYear, ui::PrintService& printer) {
+  std::unique_ptr<ui::ListScreen> screen;
+  if (which == MoneyList::Receipts)
+    screen = std::make_unique<ui::PaymentListScreen>(b.db, printer, QStringLiteral("receive"));
+  else
+    screen = std::make_unique<ui::CashboxDetailScreen>(b.db, b.db.select<data::Cashbox>().front());
+  const QDateTime last = QDateTime::fromSecsSinceEpoch(b.monthStart + 30 * 86400);
+  screen->periodBar()->setClock([last] { return last; });
+  if (wholeYear) {
+    screen->periodBar()->setCustomRange(last.date().addDays(-364), last.date());
+    screen->periodBar()->setKind(core::PeriodKind::Custom);
+  } else {
+    screen->periodBar()->setKind(core::PeriodKind::Month);
+  }
+  screen->resize(1280, 800);
+  screen->show();
+  waitLoaded(*screen);
+  screen->view()->viewport()->repaint();
+  return screen;
+}
+
+void BM_MoneyList5y(benchmark::State& state, MoneyList which, bool wholeYear) {
+  Books& b = books();
+  ui::PrintService printer;
+  int rows = 0;
+  for (auto _ : state) rows = openMoneyList(b, which, wholeYear, printer)->model()->rowCount();
+  state.counters["rows"] = rows;
+}
+BENCHMARK_CAPTURE(BM_MoneyList5y, receipts_this_month, MoneyList::Receipts, false)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_MoneyList5y, receipts_one_year, MoneyList::Receipts, true)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_MoneyList5y, cashbox_detail_this_month, MoneyList::CashboxDetail, false)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_MoneyList5y, cashbox_detail_one_year, MoneyList::CashboxDetail, true)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same statements, with their values, replayed on a raw connection.
+void BM_MoneyList5y_RawSql(benchmark::State& state, MoneyList which, bool wholeYear) {
+  Books& b = books();
+  ui::PrintService printer;
+  std::vector<std::string> caught;
+  g_caught = &caught;
+  openMoneyList(b, which, wholeYear, printer);
+  g_caught = nullptr;
+  std::erase_if(caught, [](const std::string& sql) { return sql.rfind("SELECT", 0) != 0 || sql.find("data_version") != std::string::npos; });
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(b.path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  for (auto _ : state)
+    for (const std::string& sql : caught) runRaw(db, sql.c_str());
+  state.counters["statements"] = double(caught.size());
+  sqlite3_close(db);
+}
+BENCHMARK_CAPTURE(BM_MoneyList5y_RawSql, receipts_this_month, MoneyList::Receipts, false)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_MoneyList5y_RawSql, receipts_one_year, MoneyList::Receipts, true)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_MoneyList5y_RawSql, cashbox_detail_this_month, MoneyList::CashboxDetail, false)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_MoneyList5y_RawSql, cashbox_detail_one_year, MoneyList::CashboxDetail, true)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(&traceEveryConnection));
   QApplication app(argc, argv);
   ui::applyTheme(app);
   benchmark::Initialize(&argc, argv);

@@ -413,6 +413,16 @@ void AppDatabase::freshCashboxTotals() {
   }
 }
 
+qint64 AppDatabase::writeMark() {
+  ensureOpen();
+  try {
+    // Both counters only grow: their sum moves with either.
+    return sqlite3_total_changes64(_db->getHandle()) + _db->execAndGet("PRAGMA data_version").getInt64();
+  } catch (const std::exception& e) {
+    throw sqliteError(e);
+  }
+}
+
 qint64 AppDatabase::lastInsertId() {
   ensureOpen();
   return _db->getLastInsertRowid();

@@ -116,6 +116,9 @@ class AppDatabase : public QObject {
   std::vector<SqlRow> rawSelect(const QString& sql, const SqlValues& args = {});
   int execute(const QString& sql, const SqlValues& args = {});
   qint64 lastInsertId();
+  // Changes whenever the books may have changed since it was last read: a write of this
+  // connection or a commit of another one.
+  qint64 writeMark();
 
   // ---- cashbox totals ----
   // The name of this connection's table of cashbox balances ("cashbox_id", "balance": deposits

@@ -63,6 +63,15 @@ QString ListSource::_orderBy(bool reversed) const {
 int ListSource::count(const ListFilter& filter) const {
   if (_definition.beforeRead) _definition.beforeRead();
   SqlValues args;
+  if (!_definition.totals.isEmpty()) {
+    // One scan counts and sums: the list's totals line asks for the sums right after.
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS n, ") + _definition.totals.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM ") + _definition.from + _where(filter, args);
+    SqlRow row = _db.rawSelect(sql, args).front();
+    const int n = int(row.intValue(QStringLiteral("n")));
+    _countedTotals = CountedTotals{filter, _db.writeMark(), std::move(row)};
+    return n;
+  }
   // SQLite keeps a LEFT JOIN in a count even when no row can be lost by it.
   const QString& from = (!_definition.countFrom.isEmpty() && filter.search.trimmed().isEmpty()) ? _definition.countFrom : _definition.from;
   const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + from + _where(filter, args);
@@ -113,6 +122,11 @@ std::vector<SqlRow> ListSource::all(const ListFilter& filter) const {
 
 std::optional<SqlRow> ListSource::totals(const ListFilter& filter) const {
   if (_definition.totals.isEmpty()) return std::nullopt;
+  if (_countedTotals) {
+    CountedTotals counted = std::move(*_countedTotals);
+    _countedTotals.reset();
+    if (counted.filter == filter && counted.writeMark == _db.writeMark()) return std::move(counted.row);
+  }
   if (_definition.beforeRead) _definition.beforeRead();
   SqlValues args;
   const QString where = _where(filter, args);

@@ -98,6 +98,14 @@ class ListSource {
   data::AppDatabase& _db;
   ListDefinition _definition;
   QString _selectList;
+  // A long list with totals is counted in the same scan that sums it; the sums wait here for
+  // the totals() that follows, and are used only while the books are as they were read.
+  struct CountedTotals {
+    ListFilter filter;
+    qint64 writeMark = 0;
+    data::SqlRow row;
+  };
+  mutable std::optional<CountedTotals> _countedTotals;
 };
 
 }  // namespace kalvora::state

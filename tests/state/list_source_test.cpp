@@ -80,3 +80,28 @@ TEST(SearchFoldTest, SqlAndCppFoldAlike) {
 }
 
 }  // namespace
+
+// A long list with totals is counted and summed in one scan; the sums kept from the count are
+// used only for the same filter on unchanged books.
+TEST_F(ListSourceTest, SumsKeptFromTheCountFollowAWriteAndTheFilter) {
+  state::ListDefinition list;
+  list.from = QStringLiteral("\"products\"");
+  list.idColumn = QStringLiteral("\"products\".\"id\"");
+  list.select = {QStringLiteral("\"products\".\"name\" AS \"name\"")};
+  list.searchColumns = {QStringLiteral("\"products\".\"code\"")};
+  list.totals = {QStringLiteral("TOTAL(\"products\".\"sell_price\") AS \"sum_price\"")};
+  const state::ListSource source(db, list);
+  auto sum = [&](const state::ListFilter& f) { return source.totals(f)->doubleValue(QStringLiteral("sum_price")); };
+  const state::ListFilter all;
+  state::ListFilter some;
+  some.search = QStringLiteral("100");  // codes 1000..1009 and 1100
+
+  EXPECT_EQ(source.count(all), 250);
+  EXPECT_EQ(sum(all), 249.0 * 250 / 2);  // 0 + 1 + ... + 249, straight from the count
+  EXPECT_EQ(source.count(all), 250);
+  db.execute(QStringLiteral("UPDATE products SET sell_price = sell_price + 1 WHERE id = 1"));
+  EXPECT_EQ(sum(all), 249.0 * 250 / 2 + 1);  // written after the count: summed again
+  EXPECT_EQ(source.count(all), 250);
+  EXPECT_EQ(sum(some), 45.0 + 1 + 100);  // another filter than the count's
+  EXPECT_EQ(sum(all), 249.0 * 250 / 2 + 1);
+}
