@@ -16,6 +16,7 @@ namespace {
 // Sizes that still read on thermal paper: the body at 9–10 points, nothing under 7.
 const TextStyle kBody{9.5};
 const TextStyle kSmall{8.5};
+const TextStyle kItemLine{9};  // an item's second line: quantity × price and its total
 const TextStyle kHeading{8.5, FontWeight::Bold};
 const TextStyle kTotal{10, FontWeight::Bold};
 
@@ -26,12 +27,10 @@ Widget rule(double weight = 0.8) {
                    .child = Container{.height = weight, .background = Color::black()}};
 }
 
-// Right text and left text on one line; the right one wraps when both do not fit.
+// Right text and left text on one line, tops together (one size keeps one baseline); the right
+// one wraps when both do not fit.
 Widget sides(const QString& right, const QString& left, TextStyle rightStyle, TextStyle leftStyle) {
-  return Row{{Expanded{1, Text{right, rightStyle}}, Text{left, leftStyle}},
-             MainAlign::Start,
-             CrossAlign::End,
-             6};
+  return Row{{Expanded{1, Text{right, rightStyle}}, Text{left, leftStyle}}, MainAlign::Start, CrossAlign::Start, 6};
 }
 
 QString timeText(const QDateTime& date) {
@@ -45,7 +44,7 @@ Widget item(const InvoicePrintLine& line) {
   column.children.emplace_back(Text{line.name, kBody});
   column.children.push_back(sides(InvoiceReceiptDocument::quantityText(line),
                                   core::formatNumberWithSeparator(ledger::lineTotal(line.qty, line.unitPrice)),
-                                  kSmall, kBody));
+                                  kItemLine, kItemLine));
   return column;
 }
 
@@ -130,7 +129,7 @@ Document InvoiceReceiptDocument::build(const InvoicePrintout& invoice, const std
   body.push_back(sides(QStringLiteral("شرح کالا"), QStringLiteral("مبلغ (ریال)"), kHeading, kHeading));
   body.push_back(rule(0.5));
   for (std::size_t i = 0; i < invoice.lines.size(); ++i) {
-    if (i > 0) body.push_back(space(4));
+    if (i > 0) body.push_back(space(3));
     body.push_back(item(invoice.lines[i]));
   }
   body.push_back(rule());
