@@ -149,7 +149,9 @@ TEST_F(InvoicePreviewTest, ReceiptIsSavedPrintedAndShownOnTheRoll) {
 
     QTest::mouseClick(print, Qt::LeftButton);
     ASSERT_EQ(printer.printed.size(), 1u);
-    EXPECT_EQ(printer.printed[0], receipt);
+    // The same receipt (the bytes differ in the PDF's creation time).
+    EXPECT_EQ(print::testing::pdfPageSizes(printer.printed[0]), sizes);
+    EXPECT_EQ(print::testing::pdfTextCompact(printer.printed[0]), text);
   }
 
   // The shown page switches to the receipt, about as wide as it is held, and back.
