@@ -28,7 +28,7 @@ std::vector<DayCloseSection> dayCloseSections(const DayCloseFigures& f) {
                 {QStringLiteral("جمع اقلام"), rial(f.sales.gross)},
                 {QStringLiteral("تخفیف"), rial(f.sales.discount)},
                 {QStringLiteral("مالیات"), rial(f.sales.tax)},
-                {QStringLiteral("خالص فروش"), rial(f.sales.net)},
+                {QStringLiteral("خالص فروش"), rial(f.sales.net), true},
                 {QStringLiteral("دریافتی روی فاکتورها"), rial(f.sales.paid)},
                 {QStringLiteral("مانده نسیه"), rial(f.sales.net - f.sales.paid)}}});
   s.push_back({QStringLiteral("برگشت از فروش"),
@@ -36,27 +36,27 @@ std::vector<DayCloseSection> dayCloseSections(const DayCloseFigures& f) {
                 {QStringLiteral("جمع اقلام"), rial(f.saleReturns.gross)},
                 {QStringLiteral("تخفیف"), rial(f.saleReturns.discount)},
                 {QStringLiteral("مالیات"), rial(f.saleReturns.tax)},
-                {QStringLiteral("خالص برگشت"), rial(f.saleReturns.net)},
+                {QStringLiteral("خالص برگشت"), rial(f.saleReturns.net), true},
                 {QStringLiteral("پرداختی روی فاکتورها"), rial(f.saleReturns.paid)}}});
   DayCloseSection in{QStringLiteral("دریافت‌ها"), {}};
   in.lines.push_back({QStringLiteral("روی فاکتورهای فروش"), rial(f.sales.paid)});
   if (f.purchaseReturns.paid != 0) in.lines.push_back({QStringLiteral("روی برگشت از خرید"), rial(f.purchaseReturns.paid)});
   in.lines.push_back({QStringLiteral("اسناد دریافت (%1 سند)").arg(count(f.receipts.count)), rial(f.receipts.total)});
-  in.lines.push_back({QStringLiteral("  واریز به صندوق"), rial(f.receipts.cashbox)});
-  in.lines.push_back({QStringLiteral("  چک"), rial(f.receipts.cheque)});
-  in.lines.push_back({QStringLiteral("  بدون صندوق"), rial(f.receipts.unrecorded)});
+  in.lines.push_back({QStringLiteral("واریز به صندوق"), rial(f.receipts.cashbox), false, true});
+  in.lines.push_back({QStringLiteral("چک"), rial(f.receipts.cheque), false, true});
+  in.lines.push_back({QStringLiteral("بدون صندوق"), rial(f.receipts.unrecorded), false, true});
   in.lines.push_back({QStringLiteral("درآمدهای متفرقه (%1 مورد)").arg(count(f.incomeCount)), rial(f.incomes)});
-  in.lines.push_back({QStringLiteral("جمع دریافت‌ها"), rial(f.totalReceived())});
+  in.lines.push_back({QStringLiteral("جمع دریافت‌ها"), rial(f.totalReceived()), true});
   s.push_back(std::move(in));
   DayCloseSection out{QStringLiteral("پرداخت‌ها"), {}};
   out.lines.push_back({QStringLiteral("روی فاکتورهای خرید"), rial(f.purchases.paid)});
   out.lines.push_back({QStringLiteral("روی برگشت از فروش"), rial(f.saleReturns.paid)});
   out.lines.push_back({QStringLiteral("اسناد پرداخت (%1 سند)").arg(count(f.payments.count)), rial(f.payments.total)});
-  out.lines.push_back({QStringLiteral("  برداشت از صندوق"), rial(f.payments.cashbox)});
-  out.lines.push_back({QStringLiteral("  چک"), rial(f.payments.cheque)});
-  out.lines.push_back({QStringLiteral("  بدون صندوق"), rial(f.payments.unrecorded)});
+  out.lines.push_back({QStringLiteral("برداشت از صندوق"), rial(f.payments.cashbox), false, true});
+  out.lines.push_back({QStringLiteral("چک"), rial(f.payments.cheque), false, true});
+  out.lines.push_back({QStringLiteral("بدون صندوق"), rial(f.payments.unrecorded), false, true});
   out.lines.push_back({QStringLiteral("هزینه‌ها (%1 مورد)").arg(count(f.expenseCount)), rial(f.expenses)});
-  out.lines.push_back({QStringLiteral("جمع پرداخت‌ها"), rial(f.totalPaid())});
+  out.lines.push_back({QStringLiteral("جمع پرداخت‌ها"), rial(f.totalPaid()), true});
   s.push_back(std::move(out));
   return s;
 }
@@ -93,7 +93,7 @@ DayCloseSection countedCashSection(const CountedCash& counted) {
           {{QStringLiteral("صندوق"), counted.cashboxName},
            {QStringLiteral("مانده مورد انتظار"), rial(counted.expected)},
            {QStringLiteral("شمارش‌شده"), rial(counted.counted)},
-           {QStringLiteral("اختلاف"), differenceText(c)}}};
+           {QStringLiteral("اختلاف"), differenceText(c), true}}};
 }
 
 QString dayCloseTitle(const std::optional<int>& zNumber) {
@@ -118,12 +118,14 @@ Widget sectionWidget(const DayCloseSection& section, double size) {
   t.border = TableBorder{Color::grey(0.75), 0.4, false, true, false};
   t.cellPadding = EdgeInsets::symmetric(2, 1.5);
   for (std::size_t i = 0; i < section.lines.size(); ++i) {
-    const auto& [label, value] = section.lines[i];
-    const bool total = label.startsWith(QStringLiteral("جمع")) || label.startsWith(QStringLiteral("خالص")) ||
-                       label == QStringLiteral("اختلاف");
-    const TextStyle style{size, total ? FontWeight::Bold : FontWeight::Regular};
+    const DayCloseLine& line = section.lines[i];
+    const bool total = line.strong;
+    const TextStyle style{line.part ? size - 0.5 : size, total ? FontWeight::Bold : FontWeight::Regular,
+                          line.part ? Color::grey(0.35) : Color::black()};
+    // A part is set in from the start (right) edge under the line it splits.
+    const QString label = line.part ? QStringLiteral(" ") + line.label : line.label;
     // Columns run from the left: the value first, the label second.
-    QString v = value;
+    QString v = line.value;
     v.replace(QStringLiteral(" ریال"), QStringLiteral("\u00A0ریال"));
     t.rows.push_back({{Text{v, style, HAlign::Left}, Text{label, style, HAlign::Right}},
                       total ? std::optional<Color>(Color::grey(0.93)) : std::nullopt});
@@ -184,7 +186,7 @@ Document dayCloseDocument(const DayCloseFigures& figures, const DayClosePrintout
     for (const QStringList& row : rows) {
       DayCloseSection box{row.at(0), {}};
       for (int c = 1; c < headers.size(); ++c)
-        if (!row.at(c).isEmpty()) box.lines.push_back({headers.at(c), row.at(c)});
+        if (!row.at(c).isEmpty()) box.lines.push_back({headers.at(c), row.at(c), c == headers.size() - 1});
       pages.body.push_back(sectionWidget(box, size));
       pages.body.push_back(space(4));
     }
@@ -205,6 +207,12 @@ Document dayCloseDocument(const DayCloseFigures& figures, const DayClosePrintout
     o.headerBackground = Color::grey(0.9);
     Table t = textTable(o);
     t.headerRows = 1;
+    if (figures.cashboxes.size() > 1) {  // the totals row in bold
+      TableRow& sums = t.rows.back();
+      sums.background = Color::grey(0.93);
+      sums.cells.clear();
+      for (const QString& cell : o.rows.back()) sums.cells.emplace_back(Text{cell, {size, FontWeight::Bold}, HAlign::Right});
+    }
     pages.body.emplace_back(std::move(t));
   }
   pages.pageFooter = [size](int number, int pageCount) -> Widget {

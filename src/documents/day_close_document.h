@@ -14,10 +14,19 @@
 
 namespace kalvora::documents {
 
-// A titled list of (label, value) lines; values are Persian text ready to show.
+// One line of a section; values are Persian text ready to show. A strong line is a total; a
+// part line is one of the ways the line above it splits into.
+struct DayCloseLine {
+  QString label;
+  QString value;
+  bool strong = false;
+  bool part = false;
+};
+
+// A titled list of lines.
 struct DayCloseSection {
   QString title;
-  std::vector<std::pair<QString, QString>> lines;
+  std::vector<DayCloseLine> lines;
 };
 
 // Sales, sale returns, money received, money paid: in this order.

@@ -2,6 +2,9 @@
 // a wide page sets the sections side by side.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "documents/day_close_document.h"
 #include "print/page_layout.h"
 #include "print/pdf_fonts.h"
@@ -77,6 +80,16 @@ TEST(DayCloseDocument, ANarrowPageGetsOneColumn) {
   const print::DocumentLayout layout = print::layoutDocument(dayCloseDocument(sampleDay(), zPrintout(), roll), *fonts);
   const auto narrow = firstTwoTitles(layout);
   EXPECT_GT(narrow.second.top(), narrow.first.bottom());
+  if (const QString dir = qEnvironmentVariable("KALVORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    QFile file(QDir(dir).filePath("day_close_roll.pdf"));
+    if (file.open(QIODevice::WriteOnly))
+      file.write(print::PdfRenderer(fonts).render(dayCloseDocument(sampleDay(), zPrintout(), roll)));
+  }
+  if (const QString dir = qEnvironmentVariable("KALVORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    QFile file(QDir(dir).filePath("day_close_roll.pdf"));
+    if (file.open(QIODevice::WriteOnly))
+      file.write(print::PdfRenderer(fonts).render(dayCloseDocument(sampleDay(), zPrintout(), roll)));
+  }
   for (const print::PlacedText& t : layout.pages.at(0).texts()) {
     EXPECT_GE(t.rect.left(), 0) << t.text.toStdString();
     EXPECT_LE(t.rect.right(), roll.width) << t.text.toStdString();
