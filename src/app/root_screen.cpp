@@ -224,8 +224,9 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
   dashboard.setScreenFactory(kUserManagement, [&s] { return new ui::UserManagementScreen(s.auth()); });
   dashboard.setScreenFactory(kAbout, [&s] { return new ui::AboutScreen(s.database()); });
   dashboard.setScreenFactory(kStats, [&s] { return new ui::StatsScreen(s.database()); });
-  dashboard.setScreenFactory(kDayClose, [&s] {
-    // The program's settings (the same store main() opens) keep the running Z number.
+  dashboard.setScreenFactory(kDayClose, [this, &s] {
+    // The program's settings keep the running Z number.
+    if (_options.settings) return new ui::DayCloseScreen(s.database(), s.printService(), *_options.settings);
     auto* settings = new QSettings;
     auto* screen = new ui::DayCloseScreen(s.database(), s.printService(), *settings);
     settings->setParent(screen);
