@@ -27,6 +27,11 @@
 #include "ui/theme.h"
 #include "ui/widgets/print_service.h"
 
+// Readable QString values in assertion messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace kalvora::ui {
 namespace {
 
