@@ -228,17 +228,32 @@ struct TextTableOptions {
 };
 Table textTable(const TextTableOptions& options);
 
+// Points in `mm` millimetres.
+constexpr double millimetres(double mm) { return mm * 72 / 25.4; }
+
 struct PageFormat {
   double width = 0;
-  double height = 0;
+  double height = 0;  // 0: a roll, one page as long as its content
 
   static constexpr PageFormat a4() { return {595.28, 841.89}; }
   static constexpr PageFormat a5() { return {419.53, 595.28}; }
+  // A paper roll `widthMm` wide (a receipt printer's): every page set on it is one page, cut
+  // where its content ends.
+  static constexpr PageFormat roll(double widthMm) { return {millimetres(widthMm), 0}; }
+  constexpr bool isRoll() const { return height <= 0; }
   friend bool operator==(const PageFormat&, const PageFormat&) = default;
 };
 
+// Margins that leave `printableMm` of a roll `widthMm` wide to print on, centred (receipt
+// printers cannot print to the paper's edges), with a little paper above and below.
+constexpr EdgeInsets rollMargins(double widthMm, double printableMm) {
+  const double side = millimetres((widthMm - printableMm) / 2);
+  return {side, millimetres(3), side, millimetres(4)};
+}
+
 // A page whose content the caller has already cut to fit; whatever overflows is cut off by the
 // page edge. A Column as content spans the page height, so MainAlign::End reaches the bottom.
+// On a roll the page is as long as the content and nothing overflows.
 struct FixedPage {
   PageFormat format = PageFormat::a4();
   EdgeInsets margins = EdgeInsets::all(24);
@@ -246,7 +261,8 @@ struct FixedPage {
   Widget content = Column{};
 };
 
-// Content that continues over as many pages as it needs. The body is stacked top to bottom;
+// Content that continues over as many pages as it needs (on a roll: one page as long as it
+// needs, the footer at its end). The body is stacked top to bottom;
 // a table at the top level of the body is cut between rows (its header rows repeated), any
 // other widget that does not fit in what is left of a page moves whole to the next one.
 struct FlowPages {

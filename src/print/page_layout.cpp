@@ -2,6 +2,8 @@
 
 #include "print/layout_engine.h"
 
+#include <limits>
+
 namespace kalvora::print {
 
 using detail::Laid;
@@ -25,13 +27,15 @@ PageLayout fixedPage(const FixedPage& page, LayoutEngine& engine) {
   const double width = std::max(0.0, page.format.width - m.horizontal());
   const double height = std::max(0.0, page.format.height - m.vertical());
   // A column spans the page height so its main alignment can reach the bottom margin; other
-  // content keeps its own height.
-  const bool column = std::holds_alternative<Column>(page.content.node);
+  // content keeps its own height. A roll has no height to span.
+  const bool column = std::holds_alternative<Column>(page.content.node) && !page.format.isRoll();
   Laid content = engine.layout(page.content, {width, true, column ? std::optional(height) : std::nullopt},
                                page.direction);
+  PageFormat format = page.format;
+  if (format.isRoll()) format.height = m.vertical() + content.height;
   Laid sheet;
   sheet.place(std::move(content), m.left, m.top);
-  return {page.format, std::move(sheet.shapes), {}};
+  return {format, std::move(sheet.shapes), {}};
 }
 
 // Stacks the body of a flowing page set onto pages, cutting top-level tables between rows.
@@ -42,14 +46,14 @@ class Flow {
     _width = std::max(0.0, set.format.width - m.horizontal());
     const double height = std::max(0.0, set.format.height - m.vertical());
     if (set.pageHeader) _header = engine.layout(*set.pageHeader, {_width, true, std::nullopt}, set.direction);
-    double footer = 0;
     if (set.pageFooter) {
       // Footers are assumed to keep one height whatever numbers they show.
-      footer = engine.layout(set.pageFooter(1, 1), {_width, true, std::nullopt}, set.direction).height +
-               set.footerGap;
+      _footer = engine.layout(set.pageFooter(1, 1), {_width, true, std::nullopt}, set.direction).height +
+                set.footerGap;
     }
     _top = m.top + _header.height;
-    _bottom = m.top + height - footer;
+    // A roll never turns a page: its one page ends where the content does.
+    _bottom = set.format.isRoll() ? std::numeric_limits<double>::infinity() : m.top + height - _footer;
   }
 
   std::vector<PageLayout> run() {
@@ -59,6 +63,7 @@ class Flow {
       if (const auto* table = std::get_if<Table>(&widget.node)) flowTable(*table, int(i));
       else flowBlock(widget);
     }
+    if (_set.format.isRoll()) _pages.back().format.height = _y + _footer + _set.margins.bottom;
     addFooters();
     return std::move(_pages);
   }
@@ -125,8 +130,8 @@ class Flow {
   void addFooters() {
     if (!_set.pageFooter) return;
     const int count = int(_pages.size());
-    const double bottom = _set.format.height - _set.margins.bottom;
     for (int p = 0; p < count; ++p) {
+      const double bottom = _pages[size_t(p)].format.height - _set.margins.bottom;
       Laid footer = _engine.layout(_set.pageFooter(p + 1, count), {_width, true, std::nullopt}, _set.direction);
       Laid sheet;
       const double top = bottom - footer.height;
@@ -142,6 +147,7 @@ class Flow {
   double _width = 0;
   double _top = 0;
   double _bottom = 0;
+  double _footer = 0;  // the footer's height and its gap
   double _y = 0;
   Laid _header;
   std::vector<PageLayout> _pages;

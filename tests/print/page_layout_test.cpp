@@ -277,6 +277,46 @@ TEST_F(PageLayoutTest, BlockThatDoesNotFitMovesWholeToTheNextPage) {
   EXPECT_NEAR(rectOf(layout.pages[1], QStringLiteral("سوم")).top(), 110, 0.01);
 }
 
+// A roll never turns a page: the one page is as long as the rows need, the footer at its end.
+TEST_F(PageLayoutTest, RollPageIsOnePageAsLongAsItsContent) {
+  const EdgeInsets margins = rollMargins(80, 72);
+  const auto rolled = [&](int rows) {
+    Document document = testing::sampleTableDocument(rows, PageFormat::roll(80));
+    std::get<FlowPages>(document.pages[0]).margins = margins;
+    return layoutDocument(document, **fonts_);
+  };
+  const DocumentLayout few = rolled(5);
+  const DocumentLayout many = rolled(400);
+  for (const auto* layout : {&few, &many}) {
+    ASSERT_EQ(layout->pages.size(), 1u);
+    const PageLayout& page = layout->pages[0];
+    EXPECT_NEAR(page.format.width, 80 / 25.4 * 72, 0.01);
+    double lowest = 0;
+    for (const PlacedText& t : page.texts()) {
+      EXPECT_GE(t.rect.left(), margins.left - 0.01) << t.text.toStdString();
+      EXPECT_LE(t.rect.right(), page.format.width - margins.right + 0.01) << t.text.toStdString();
+      lowest = std::max(lowest, t.rect.bottom());
+    }
+    // The page ends just under the footer, which comes last.
+    EXPECT_NEAR(lowest, page.format.height - margins.bottom, 0.01);
+    EXPECT_NEAR(rectOf(page, testing::persianDigits(QStringLiteral("صفحه 1 از 1"))).bottom(), lowest, 0.01);
+  }
+  ASSERT_EQ(many.pages[0].tableRuns.size(), 1u);
+  EXPECT_EQ(many.pages[0].tableRuns[0].rowCount, 400);
+  EXPECT_GT(many.pages[0].format.height, few.pages[0].format.height + 395 * 8);
+
+  // A fixed page on a roll is as long as its content too, a column included.
+  Document fixed;
+  fixed.add(FixedPage{.format = PageFormat::roll(58), .margins = EdgeInsets::all(10),
+                      .content = Column{{Container{.height = 150, .child = Text{QStringLiteral("اول")}},
+                                         Text{QStringLiteral("دوم")}},
+                                        MainAlign::End}});
+  const PageLayout page = layoutDocument(fixed, **fonts_).pages.at(0);
+  EXPECT_NEAR(page.format.width, millimetres(58), 0.01);
+  EXPECT_NEAR(rectOf(page, QStringLiteral("اول")).top(), 10, 0.01);
+  EXPECT_NEAR(page.format.height, rectOf(page, QStringLiteral("دوم")).bottom() + 10, 0.01);
+}
+
 TEST_F(PageLayoutTest, PicturesFitTheirBoxAndUnreadableOnesAreLeftOut) {
   const auto imageCount = [](const PageLayout& page) {
     return std::count_if(page.shapes.begin(), page.shapes.end(),

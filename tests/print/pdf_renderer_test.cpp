@@ -122,6 +122,17 @@ TEST_F(PdfRendererTest, A5PagesAndMixedPageSetsKeepTheirOwnSizes) {
   EXPECT_TRUE(pdfTextCompact(pdf, int(sizes.size()), int(sizes.size())).contains(QStringLiteral("پایان")));
 }
 
+TEST_F(PdfRendererTest, RollPageKeepsItsWidthAndTheLengthItsContentNeeds) {
+  const QByteArray pdf = renderer_->render(testing::sampleTableDocument(60, PageFormat::roll(80)));
+  const auto sizes = pdfPageSizes(pdf);
+  ASSERT_EQ(sizes.size(), 1u);
+  EXPECT_NEAR(sizes[0].width(), 226.77, 0.01);
+  EXPECT_GT(sizes[0].height(), 60 * 8);
+  const QString text = pdfTextCompact(pdf);
+  EXPECT_TRUE(text.contains(testing::persianDigits(QStringLiteral("1059"))));
+  EXPECT_TRUE(text.contains(QStringLiteral("سپاسگزاریم")));
+}
+
 TEST_F(PdfRendererTest, InvoiceLikePageWithBoxesPicturesAndTurnedText) {
   const QByteArray logo = png(60, 40);
   Box buyer{.radius = 8,

@@ -110,6 +110,65 @@ TEST_F(InvoicePreviewTest, TheCopyGoesIntoTheStoreFolderUnderThePartyAndTheDay) 
   EXPECT_TRUE(print::testing::pdfTextCompact(written).contains("۳۵۰,۰۰۰ریال"));
 }
 
+// The till receipt: saved under the invoice's name with "_80mm", copied beside the invoice's
+// copy without replacing it, printed on the roll, and shown on request.
+TEST_F(InvoicePreviewTest, ReceiptIsSavedPrintedAndShownOnTheRoll) {
+  const QString invoices = QDir(folder.path()).filePath(QStringLiteral("فاکتورها"));
+  setStore(invoices);
+  for (const char* type : {"sale", "sale_return"}) {
+    SCOPED_TRACE(type);
+    printer.saved.clear();
+    printer.printed.clear();
+    dialog.reset();
+    open(invoice(QString::fromLatin1(type), QStringLiteral("علی رضایی"), 3));
+    auto* save = dialog->findChild<QPushButton*>("saveRollButton");
+    auto* print = dialog->findChild<QPushButton*>("printRollButton");
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(save->text(), "ذخیره PDF ۸۰ میلی\u200cمتری");
+    EXPECT_EQ(print->text(), "چاپ ۸۰ میلی\u200cمتری");
+
+    QTest::mouseClick(dialog->findChild<QPushButton*>("saveA4Button"), Qt::LeftButton);
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_EQ(printer.saved.size(), 2u);
+    EXPECT_EQ(printer.saved[1].first, QString::fromLatin1(type) == "sale" ? "invoice_42_80mm.pdf"
+                                                                           : "sale_return_invoice_42_80mm.pdf");
+    const QByteArray receipt = printer.saved[1].second;
+    const auto sizes = print::testing::pdfPageSizes(receipt);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_NEAR(sizes[0].width(), 226.77, 1);
+    const QString text = print::testing::pdfTextCompact(receipt);
+    for (const QString& t : {QStringLiteral("۴۲"), QStringLiteral("۱۴۰۳/۰۱/۰۱"), QStringLiteral("۱۸:۳۰"), QStringLiteral("چای"),
+                             QStringLiteral("۱۵۰,۰۰۰ریال")})
+      EXPECT_TRUE(text.contains(t)) << t.toStdString() << " in " << text.toStdString();
+    const QString copy = QDir(invoices).filePath(QStringLiteral("علی رضایی_1403-01-01_80mm.pdf"));
+    ASSERT_TRUE(QFile::exists(copy)) << QDir(invoices).entryList().join(',').toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(invoices).filePath(QStringLiteral("علی رضایی_1403-01-01.pdf"))));
+    EXPECT_EQ(toastText(), QStringLiteral("فاکتور PDF در \"%1\" ذخیره شد.\nفایل PDF (۸۰ میلی\u200cمتری) آماده شد.")
+                               .arg(QDir::toNativeSeparators(copy)));
+
+    QTest::mouseClick(print, Qt::LeftButton);
+    ASSERT_EQ(printer.printed.size(), 1u);
+    EXPECT_EQ(printer.printed[0], receipt);
+  }
+
+  // The shown page switches to the receipt, about as wide as it is held, and back.
+  auto* show = dialog->findChild<QPushButton*>("showRollButton");
+  ASSERT_NE(show, nullptr);
+  const auto shownWidth = [&] {
+    const auto pages = dialog->findChildren<QLabel*>("previewPage");
+    return pages.size() == 1 && pages[0]->isVisible() ? pages[0]->pixmap().deviceIndependentSize().width() : -1.0;
+  };
+  EXPECT_LE(dialog->width(), 960);  // the receipt's buttons do not widen the dialog
+  EXPECT_GT(shownWidth(), 800);
+  QTest::mouseClick(show, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownWidth() > 0 && shownWidth() < 500; }));
+  EXPECT_NEAR(shownWidth(), 420, 2);
+  saveScreenshot(dialog.get(), QStringLiteral("invoice_preview_receipt"));
+  QTest::mouseClick(show, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownWidth() > 800; }));
+}
+
 TEST_F(InvoicePreviewTest, WithoutAFolderOnlyTheReadyLineAndThePurchaseName) {
   setStore(std::nullopt);
   open(invoice("purchase", QString(), 1));
@@ -119,6 +178,10 @@ TEST_F(InvoicePreviewTest, WithoutAFolderOnlyTheReadyLineAndThePurchaseName) {
   EXPECT_EQ(printer.saved[0].first, "purchase_invoice_42.pdf");
   EXPECT_EQ(toastText(), "فایل PDF (A4) آماده شد.");
   EXPECT_TRUE(QDir(folder.path()).isEmpty());
+  // Receipts are for customers: a purchase has none.
+  EXPECT_EQ(dialog->findChild<QPushButton*>("saveRollButton"), nullptr);
+  EXPECT_EQ(dialog->findChild<QPushButton*>("printRollButton"), nullptr);
+  EXPECT_EQ(dialog->findChild<QPushButton*>("showRollButton"), nullptr);
 
   QTest::mouseClick(dialog->findChild<QPushButton*>("printA5Button"), Qt::LeftButton);
   ASSERT_EQ(printer.printed.size(), 1u);

@@ -1,4 +1,4 @@
-// InvoicePreviewDialog: the invoice's pages as they print, with save (and the automatic copy into the store's invoice folder) and print on A4 or A5.
+// InvoicePreviewDialog: the invoice's pages as they print, with save (and the automatic copy into the store's invoice folder) and print on A4, A5 or, for sales, the 80 mm till roll.
 #pragma once
 
 #include <QDialog>
@@ -32,16 +32,23 @@ class InvoicePreviewDialog : public QDialog {
   // failure to read or build it is told at the bottom of `parent`'s window.
   static void showStored(data::AppDatabase& db, PrintService& printer, qint64 invoiceId, QWidget* parent);
 
-  // The invoice's PDF on A4 or A5 with the store row as it is now. Throws on failure.
-  QByteArray buildPdf(bool a5);
-  // "چاپ A4" / "چاپ A5": the print dialog; a failure is told at the bottom of the window.
-  void printInvoice(bool a5);
-  // "ذخیره PDF A4" / "ذخیره PDF A5": offered under its name, then copied into the store's
-  // invoice folder when one is set. The dialog stays open.
-  void savePdf(bool a5);
+  // The papers the invoice prints on: the page sizes, and the till roll's receipt (sales and
+  // sale returns only).
+  enum class Paper { A4, A5, Roll80 };
+
+  // The invoice's PDF on `paper` with the store row as it is now. Throws on failure.
+  QByteArray buildPdf(Paper paper);
+  // "چاپ A4" / "چاپ A5" / "چاپ ۸۰ میلی‌متری": the print dialog, its paper set to the document's
+  // page; a failure is told at the bottom of the window.
+  void printInvoice(Paper paper);
+  // "ذخیره PDF A4" / ... : offered under its name, then copied into the store's invoice folder
+  // when one is set (the receipt under its own name, so it never replaces the invoice's copy).
+  // The dialog stays open.
+  void savePdf(Paper paper);
 
  private:
-  void _showPages();
+  // Shows the pages of `paper` in the scroll area, replacing those shown.
+  void _showPages(Paper paper);
 
   data::AppDatabase& _db;
   PrintService& _printer;
