@@ -141,7 +141,13 @@ Document dayCloseDocument(const DayCloseFigures& figures, const DayClosePrintout
   const double size = narrow ? 7.5 : (format.width < 500 ? 8.5 : 10);
   FlowPages pages;
   pages.format = format;
-  pages.margins = narrow ? EdgeInsets::symmetric(6, 8) : EdgeInsets::all(format.width < 500 ? 18 : 28);
+  if (format.isRoll()) {
+    // A receipt printer leaves 4 mm of each side of the roll unprinted.
+    const double widthMm = format.width * 25.4 / 72;
+    pages.margins = rollMargins(widthMm, widthMm - 8);
+  } else {
+    pages.margins = narrow ? EdgeInsets::symmetric(6, 8) : EdgeInsets::all(format.width < 500 ? 18 : 28);
+  }
   pages.direction = Direction::RightToLeft;
 
   Column head;
@@ -215,9 +221,10 @@ Document dayCloseDocument(const DayCloseFigures& figures, const DayClosePrintout
     }
     pages.body.emplace_back(std::move(t));
   }
-  pages.pageFooter = [size](int number, int pageCount) -> Widget {
-    return Text{core::toPersianDigits(QStringLiteral("صفحه %1 از %2").arg(number).arg(pageCount)), {size - 2}, HAlign::Center};
-  };
+  if (!format.isRoll())  // a roll is one page
+    pages.pageFooter = [size](int number, int pageCount) -> Widget {
+      return Text{core::toPersianDigits(QStringLiteral("صفحه %1 از %2").arg(number).arg(pageCount)), {size - 2}, HAlign::Center};
+    };
 
   Document document;
   document.title = QStringLiteral("بستن روز — ") + dayCloseTitle(printout.zNumber);

@@ -60,8 +60,9 @@ QString dayCloseTitle(const std::optional<int>& zNumber);
 QString dayCloseFileName(const QDate& day, const std::optional<int>& zNumber);
 
 // Store name, title, the Jalali day and the time printed on top; then the sections, the
-// cashboxes and the counted cash. Pages narrower than 300 points get one column and the
-// cashboxes as lines; wider ones put the sections two by two and the cashboxes in a table.
+// cashboxes and the counted cash. Pages narrower than 300 points (an 80 mm roll) get one column
+// and the cashboxes as lines; wider ones put the sections two by two and the cashboxes in a
+// table. On a roll: one page, 4 mm of each side left blank, no page numbers.
 print::Document dayCloseDocument(const reports::DayCloseFigures& figures, const DayClosePrintout& printout,
                                  print::PageFormat format);
 

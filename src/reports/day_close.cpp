@@ -94,7 +94,8 @@ DayCloseFigures readDayClose(data::AppDatabase& db, const QDate& day) {
   f.to = day.addDays(1).startOfDay(Qt::LocalTime);
   const data::SqlValues bounds{data::SqlValue(f.from.toSecsSinceEpoch()), data::SqlValue(f.to.toSecsSinceEpoch())};
 
-  db.transaction([&] {  // one snapshot: the figures must add up with each other
+  // The reads run one after another on the program's one connection: no write falls between them.
+  {
     for (const data::SqlRow& r : db.rawSelect(kInvoiceSql, bounds)) {
       const QString type = r.textValue(QStringLiteral("type"));
       if (type == QLatin1String("sale")) f.sales = invoiceFigures(r);
@@ -129,7 +130,7 @@ DayCloseFigures readDayClose(data::AppDatabase& db, const QDate& day) {
       for (CashboxDayFigures& c : f.cashboxes)
         if (c.id == r.intValue(QStringLiteral("box"))) (income ? c.incomes : c.expenses) += total;
     }
-  });
+  }
   return f;
 }
 

@@ -76,7 +76,7 @@ TEST(DayCloseDocument, ANarrowPageGetsOneColumn) {
   EXPECT_NEAR(wide.first.top(), wide.second.top(), 1);
   EXPECT_GT(wide.first.left(), wide.second.right());  // the first section at the right
 
-  const PageFormat roll{226.77, 2000};
+  const PageFormat roll = PageFormat::roll(80);
   const print::DocumentLayout layout = print::layoutDocument(dayCloseDocument(sampleDay(), zPrintout(), roll), *fonts);
   const auto narrow = firstTwoTitles(layout);
   EXPECT_GT(narrow.second.top(), narrow.first.bottom());
@@ -90,9 +90,10 @@ TEST(DayCloseDocument, ANarrowPageGetsOneColumn) {
     if (file.open(QIODevice::WriteOnly))
       file.write(print::PdfRenderer(fonts).render(dayCloseDocument(sampleDay(), zPrintout(), roll)));
   }
+  ASSERT_EQ(layout.pages.size(), 1u);
   for (const print::PlacedText& t : layout.pages.at(0).texts()) {
-    EXPECT_GE(t.rect.left(), 0) << t.text.toStdString();
-    EXPECT_LE(t.rect.right(), roll.width) << t.text.toStdString();
+    EXPECT_GE(t.rect.left(), print::millimetres(4) - 0.5) << t.text.toStdString();
+    EXPECT_LE(t.rect.right(), roll.width - print::millimetres(4) + 0.5) << t.text.toStdString();
   }
 }
 

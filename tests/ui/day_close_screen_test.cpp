@@ -185,6 +185,17 @@ TEST_F(DayCloseScreenTest, ABusyDayAndTheCountedCash) {
   EXPECT_TRUE(text.contains("۲۰۰ریالکسری")) << text.toStdString();
   EXPECT_TRUE(QDir(dir.filePath("reports")).entryList(QDir::Files).isEmpty());
   savePdfCopy(printer.printed[0], "day_close_x_a4");
+
+  // On the 80 mm roll: one page as long as the report, the roll's width.
+  find<QComboBox>(screen, "paperCombo")->setCurrentIndex(2);
+  answerDialogs({"printButton"});
+  screen->printX();
+  ASSERT_EQ(printer.printed.size(), 2u);
+  const auto sizes = print::testing::pdfPageSizes(printer.printed[1]);
+  ASSERT_EQ(sizes.size(), 1u);
+  EXPECT_NEAR(sizes[0].width(), 226.8, 1);
+  EXPECT_TRUE(print::testing::pdfTextCompact(printer.printed[1]).contains("۲۰۰ریالکسری"));
+  savePdfCopy(printer.printed[1], "day_close_x_roll");
 }
 
 TEST_F(DayCloseScreenTest, AnEmptyDay) {

@@ -51,7 +51,7 @@ void setRole(QLabel* label, const char* role) {
 
 // The print-or-save question after a report is built; the paper was chosen on the screen.
 enum class Offer { Print, Save, Close };
-Offer askOffer(QWidget* parent, const QString& title, const QString& text) {
+Offer askOffer(QWidget* parent, const QString& title, const QString& text, const QString& paper) {
   QDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("dayCloseOfferDialog"));
   dialog.setWindowTitle(title);
@@ -75,8 +75,8 @@ Offer askOffer(QWidget* parent, const QString& title, const QString& text) {
     });
     buttons->addWidget(b);
   };
-  add("printButton", QStringLiteral("چاپ"), Offer::Print, nullptr);
-  add("saveButton", QStringLiteral("ذخیره PDF"), Offer::Save, "outlined");
+  add("printButton", QStringLiteral("چاپ ") + paper, Offer::Print, nullptr);
+  add("saveButton", QStringLiteral("ذخیره PDF ") + paper, Offer::Save, "outlined");
   buttons->addStretch();
   add("closeButton", QStringLiteral("بستن"), Offer::Close, "text");
   layout->addLayout(buttons);
@@ -118,7 +118,7 @@ DayCloseScreen::DayCloseScreen(data::AppDatabase& db, PrintService& printer, QSe
   row->addWidget(paperLabel);
   _paperCombo = new QComboBox(controls);
   _paperCombo->setObjectName(QStringLiteral("paperCombo"));
-  _paperCombo->addItems({QStringLiteral("A4"), QStringLiteral("A5")});
+  _paperCombo->addItems({QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("۸۰ میلی‌متری")});
   row->addWidget(_paperCombo);
   auto* xButton = new QPushButton(QStringLiteral("گزارش X"), controls);
   xButton->setObjectName(QStringLiteral("xButton"));
@@ -301,17 +301,25 @@ void DayCloseScreen::_showCount() {
                                                                          : "strong");
 }
 
-QByteArray DayCloseScreen::_buildPdf(const std::optional<int>& zNumber, bool a5) const {
+QByteArray DayCloseScreen::_buildPdf(const std::optional<int>& zNumber) const {
   documents::DayClosePrintout printout{money::storeName(_db), zNumber, QDateTime::currentDateTime(), _counted()};
   return print::PdfRenderer(print::PdfFonts::load())
-      .render(documents::dayCloseDocument(*_figures, printout, a5 ? print::PageFormat::a5() : print::PageFormat::a4()));
+      .render(documents::dayCloseDocument(*_figures, printout, _paperFormat()));
+}
+
+print::PageFormat DayCloseScreen::_paperFormat() const {
+  switch (_paperCombo->currentIndex()) {
+    case 1: return print::PageFormat::a5();
+    case 2: return print::PageFormat::roll(80);
+    default: return print::PageFormat::a4();
+  }
 }
 
 namespace {
 
 void offer(QWidget* screen, PrintService& printer, const QByteArray& pdf, const QString& title, const QString& text,
-           const QString& fileName) {
-  const Offer choice = askOffer(screen, title, text);
+           const QString& fileName, const QString& paper) {
+  const Offer choice = askOffer(screen, title, text, paper);
   try {
     if (choice == Offer::Print) {
       printer.print(screen, pdf);
@@ -334,7 +342,7 @@ void DayCloseScreen::printX() {
   QByteArray pdf;
   try {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    pdf = _buildPdf(std::nullopt, _paperCombo->currentIndex() == 1);
+    pdf = _buildPdf(std::nullopt);
     QApplication::restoreOverrideCursor();
   } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();
@@ -345,7 +353,7 @@ void DayCloseScreen::printX() {
   offer(this, _printer, pdf, QStringLiteral("گزارش X"),
         QStringLiteral("گزارش X روز %1 آماده است. این گزارش شماره نمی‌گیرد و روز را نمی‌بندد.")
             .arg(core::formatJalali(_day.startOfDay(Qt::LocalTime))),
-        documents::dayCloseFileName(_day, std::nullopt));
+        documents::dayCloseFileName(_day, std::nullopt), _paperCombo->currentText());
 }
 
 std::optional<int> DayCloseScreen::closeDay() {
@@ -368,7 +376,7 @@ std::optional<int> DayCloseScreen::closeDay() {
   QByteArray pdf;
   try {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    pdf = _buildPdf(number, _paperCombo->currentIndex() == 1);
+    pdf = _buildPdf(number);
     QDir().mkpath(_reportsFolder);
     print::writeFile(path, pdf);
     QApplication::restoreOverrideCursor();
@@ -383,7 +391,7 @@ std::optional<int> DayCloseScreen::closeDay() {
   offer(this, _printer, pdf, QStringLiteral("بستن روز"),
         QStringLiteral("روز %1 با گزارش Z شماره %2 بسته شد.\nنسخه PDF: %3")
             .arg(dayText, core::toPersianDigits(QString::number(number)), QDir::toNativeSeparators(path)),
-        fileName);
+        fileName, _paperCombo->currentText());
   return number;
 }
 

@@ -53,7 +53,9 @@ class DayCloseScreen : public QWidget {
   void _reload();
   void _pickDay();
   void _showCount();
-  QByteArray _buildPdf(const std::optional<int>& zNumber, bool a5) const;
+  // On the paper chosen on the screen: A4, A5 or the 80 mm roll.
+  QByteArray _buildPdf(const std::optional<int>& zNumber) const;
+  print::PageFormat _paperFormat() const;
   std::optional<documents::CountedCash> _counted() const;
 
   data::AppDatabase& _db;
