@@ -95,41 +95,39 @@ DayCloseFigures readDayClose(data::AppDatabase& db, const QDate& day) {
   const data::SqlValues bounds{data::SqlValue(f.from.toSecsSinceEpoch()), data::SqlValue(f.to.toSecsSinceEpoch())};
 
   // The reads run one after another on the program's one connection: no write falls between them.
-  {
-    for (const data::SqlRow& r : db.rawSelect(kInvoiceSql, bounds)) {
-      const QString type = r.textValue(QStringLiteral("type"));
-      if (type == QLatin1String("sale")) f.sales = invoiceFigures(r);
-      else if (type == QLatin1String("sale_return")) f.saleReturns = invoiceFigures(r);
-      else if (type == QLatin1String("purchase")) f.purchases = invoiceFigures(r);
-      else if (type == QLatin1String("purchase_return")) f.purchaseReturns = invoiceFigures(r);
-    }
-    for (const data::SqlRow& r : db.rawSelect(paymentSql(), bounds)) {
-      MoneyByMethod m;
-      m.count = r.intValue(QStringLiteral("n"));
-      m.total = r.doubleValue(QStringLiteral("total"));
-      m.cheque = r.doubleValue(QStringLiteral("cheque"));
-      m.cashbox = r.doubleValue(QStringLiteral("cashbox"));
-      m.unrecorded = m.total - m.cheque - m.cashbox;
-      (r.textValue(QStringLiteral("type")) == QLatin1String("receive") ? f.receipts : f.payments) = m;
-    }
-    for (const data::SqlRow& r : db.rawSelect(kCashboxSql, bounds)) {
-      CashboxDayFigures c;
-      c.id = r.intValue(QStringLiteral("id"));
-      c.name = r.textValue(QStringLiteral("name"));
-      c.deposits = r.doubleValue(QStringLiteral("dep"));
-      c.withdrawals = r.doubleValue(QStringLiteral("wd"));
-      c.closing = r.doubleValue(QStringLiteral("whole")) - r.doubleValue(QStringLiteral("later"));
-      c.opening = c.closing - (c.deposits - c.withdrawals);
-      f.cashboxes.push_back(c);
-    }
-    for (const data::SqlRow& r : db.rawSelect(kMovementSql, bounds)) {
-      const bool income = r.textValue(QStringLiteral("kind")) == QLatin1String("income");
-      const double total = r.doubleValue(QStringLiteral("total"));
-      (income ? f.incomeCount : f.expenseCount) += r.intValue(QStringLiteral("n"));
-      (income ? f.incomes : f.expenses) += total;
-      for (CashboxDayFigures& c : f.cashboxes)
-        if (c.id == r.intValue(QStringLiteral("box"))) (income ? c.incomes : c.expenses) += total;
-    }
+  for (const data::SqlRow& r : db.rawSelect(kInvoiceSql, bounds)) {
+    const QString type = r.textValue(QStringLiteral("type"));
+    if (type == QLatin1String("sale")) f.sales = invoiceFigures(r);
+    else if (type == QLatin1String("sale_return")) f.saleReturns = invoiceFigures(r);
+    else if (type == QLatin1String("purchase")) f.purchases = invoiceFigures(r);
+    else if (type == QLatin1String("purchase_return")) f.purchaseReturns = invoiceFigures(r);
+  }
+  for (const data::SqlRow& r : db.rawSelect(paymentSql(), bounds)) {
+    MoneyByMethod m;
+    m.count = r.intValue(QStringLiteral("n"));
+    m.total = r.doubleValue(QStringLiteral("total"));
+    m.cheque = r.doubleValue(QStringLiteral("cheque"));
+    m.cashbox = r.doubleValue(QStringLiteral("cashbox"));
+    m.unrecorded = m.total - m.cheque - m.cashbox;
+    (r.textValue(QStringLiteral("type")) == QLatin1String("receive") ? f.receipts : f.payments) = m;
+  }
+  for (const data::SqlRow& r : db.rawSelect(kCashboxSql, bounds)) {
+    CashboxDayFigures c;
+    c.id = r.intValue(QStringLiteral("id"));
+    c.name = r.textValue(QStringLiteral("name"));
+    c.deposits = r.doubleValue(QStringLiteral("dep"));
+    c.withdrawals = r.doubleValue(QStringLiteral("wd"));
+    c.closing = r.doubleValue(QStringLiteral("whole")) - r.doubleValue(QStringLiteral("later"));
+    c.opening = c.closing - (c.deposits - c.withdrawals);
+    f.cashboxes.push_back(c);
+  }
+  for (const data::SqlRow& r : db.rawSelect(kMovementSql, bounds)) {
+    const bool income = r.textValue(QStringLiteral("kind")) == QLatin1String("income");
+    const double total = r.doubleValue(QStringLiteral("total"));
+    (income ? f.incomeCount : f.expenseCount) += r.intValue(QStringLiteral("n"));
+    (income ? f.incomes : f.expenses) += total;
+    for (CashboxDayFigures& c : f.cashboxes)
+      if (c.id == r.intValue(QStringLiteral("box"))) (income ? c.incomes : c.expenses) += total;
   }
   return f;
 }
