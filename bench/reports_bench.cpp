@@ -1,6 +1,7 @@
 // The reports on five years of books (365,000 invoices, 1.5 million lines): the statistics, the
 // statement of the busiest customer over its last year and over all time, and the sales of the
-// best-selling product. Each next to the same SQL run raw. Google Benchmark prints wall ("Time")
+// best-selling product, and the day close of a busy recent day and of a busy day in the first year.
+// Each next to the same SQL run raw. Google Benchmark prints wall ("Time")
 // and CPU time.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -12,6 +13,7 @@
 #include "ledger/sale_posting.h"
 #include "ledger_seed.h"
 #include "reports/customer_account_report.h"
+#include "reports/day_close.h"
 #include "reports/product_sales_report.h"
 #include "reports/stats_figures.h"
 
@@ -26,6 +28,9 @@ struct Books {
   qint64 lastDate = 0;
   qint64 busyParty = 0;
   qint64 bestProduct = 0;
+  // The day with the most invoices within the last 30 days, and within the first year (the
+  // balances before an early day add up most of the movements).
+  QDate busyRecentDay, busyEarlyDay;
   Books() {
     db.open();  // brings the read indexes
     lastDate = db.rawSelect(QStringLiteral("SELECT MAX(date) AS d FROM invoices")).front().intValue("d");
@@ -36,6 +41,17 @@ struct Books {
                                               "ORDER BY COUNT(*) DESC LIMIT 1"))
                       .front()
                       .intValue("p");
+    const qint64 firstDate = db.rawSelect(QStringLiteral("SELECT MIN(date) AS d FROM invoices")).front().intValue("d");
+    const auto busiest = [this](qint64 from, qint64 to) {
+      return QDate::fromString(db.rawSelect(QStringLiteral("SELECT date(date, 'unixepoch', 'localtime') AS d FROM invoices "
+                                                           "WHERE date >= ? AND date < ? GROUP BY d ORDER BY COUNT(*) DESC LIMIT 1"),
+                                            {data::SqlValue(from), data::SqlValue(to)})
+                                   .front()
+                                   .textValue("d"),
+                               Qt::ISODate);
+    };
+    busyRecentDay = busiest(lastDate - 30 * 86400, lastDate + 1);
+    busyEarlyDay = busiest(firstDate, firstDate + 365 * 86400);
   }
   QDateTime now() const { return QDateTime::fromSecsSinceEpoch(lastDate); }
 };
@@ -150,6 +166,58 @@ void BM_ProductSalesBestSeller5y_RawSql(benchmark::State& state) {
   sqlite3_close(db);
 }
 BENCHMARK(BM_ProductSalesBestSeller5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void dayClose(benchmark::State& state, const QDate& day) {
+  Books& b = books();
+  for (auto _ : state) {
+    const reports::DayCloseFigures f = reports::readDayClose(b.db, day);
+    if (f.sales.count <= 0) state.SkipWithError("no sales read");
+    benchmark::DoNotOptimize(f);
+  }
+  state.counters["sales"] = double(reports::readDayClose(b.db, day).sales.count);
+}
+void BM_DayCloseBusyRecentDay5y(benchmark::State& state) { dayClose(state, books().busyRecentDay); }
+void BM_DayCloseBusyEarlyDay5y(benchmark::State& state) { dayClose(state, books().busyEarlyDay); }
+BENCHMARK(BM_DayCloseBusyRecentDay5y)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DayCloseBusyEarlyDay5y)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same reads: the day's invoices with their lines' gross, its payments by way, each box's
+// whole balance, what came after the day and the day's movements, and the incomes and expenses.
+void dayCloseRaw(benchmark::State& state, const QDate& day) {
+  sqlite3* db = openRaw();
+  const qint64 from = day.startOfDay().toSecsSinceEpoch(), to = day.addDays(1).startOfDay().toSecsSinceEpoch();
+  const QByteArray settled = ledger::saleSettlementCondition(QStringLiteral("p")).toUtf8();
+  for (auto _ : state) {
+    runRaw(db, "SELECT i.type, COUNT(*), TOTAL((SELECT TOTAL(l.line_total) FROM invoice_items AS l WHERE l.invoice_id = i.id)), "
+               "TOTAL(i.discount_amount), TOTAL(i.total_amount + i.paid_amount), TOTAL(i.paid_amount) FROM invoices AS i "
+               "WHERE i.date >= ?1 AND i.date < ?2 GROUP BY i.type",
+           {from, to});
+    runRaw(db, "SELECT p.type, COUNT(*), TOTAL(p.amount), TOTAL(CASE WHEN EXISTS (SELECT 1 FROM cheques AS ch WHERE "
+               "ch.payment_id = p.id) THEN p.amount END), TOTAL(CASE WHEN EXISTS (SELECT 1 FROM cashbox_transactions AS t "
+               "WHERE t.source_type = 'payment' AND t.source_id = p.id) THEN p.amount END) FROM payments AS p "
+               "WHERE p.date >= ?1 AND p.date < ?2 AND p.type IN ('receive', 'pay') AND NOT " + settled + " GROUP BY p.type",
+           {from, to});
+    runRaw(db, "SELECT c.id, c.name, "
+               "(SELECT TOTAL(CASE t.type WHEN 'deposit' THEN t.amount WHEN 'withdraw' THEN -t.amount END) "
+               " FROM cashbox_transactions AS t WHERE t.cashbox_id = c.id), "
+               "(SELECT TOTAL(CASE t.type WHEN 'deposit' THEN t.amount WHEN 'withdraw' THEN -t.amount END) "
+               " FROM cashbox_transactions AS t WHERE t.cashbox_id = c.id AND t.date >= ?2), "
+               "(SELECT TOTAL(CASE WHEN t.type = 'deposit' THEN t.amount END) FROM cashbox_transactions AS t "
+               " WHERE t.cashbox_id = c.id AND t.date >= ?1 AND t.date < ?2), "
+               "(SELECT TOTAL(CASE WHEN t.type = 'withdraw' THEN t.amount END) FROM cashbox_transactions AS t "
+               " WHERE t.cashbox_id = c.id AND t.date >= ?1 AND t.date < ?2) FROM cashboxes AS c ORDER BY c.id",
+           {from, to});
+    runRaw(db, "SELECT cashbox_id, COUNT(*), TOTAL(amount) FROM incomes WHERE date >= ?1 AND date < ?2 GROUP BY cashbox_id "
+               "UNION ALL SELECT cashbox_id, COUNT(*), TOTAL(amount) FROM expenses WHERE date >= ?1 AND date < ?2 "
+               "GROUP BY cashbox_id",
+           {from, to});
+  }
+  sqlite3_close(db);
+}
+void BM_DayCloseBusyRecentDay5y_RawSql(benchmark::State& state) { dayCloseRaw(state, books().busyRecentDay); }
+void BM_DayCloseBusyEarlyDay5y_RawSql(benchmark::State& state) { dayCloseRaw(state, books().busyEarlyDay); }
+BENCHMARK(BM_DayCloseBusyRecentDay5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DayCloseBusyEarlyDay5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -208,6 +208,7 @@ void MyApp::_showRoot(std::unique_ptr<data::AppDatabase> db) {
   RootScreen::Options options;
   options.adBanner = _config.adBanner;
   options.storedDbPath = [this] { return _settings.value(QLatin1String(kDbPathKey)).toString(); };
+  options.settings = &_settings;
   _root = new RootScreen(*_services, options, this);
   // Queued: the screens that asked are gone before the new connection is made.
   connect(_root, &RootScreen::databaseRestored, this, &MyApp::_reopenAfterRestore, Qt::QueuedConnection);

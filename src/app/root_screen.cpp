@@ -1,6 +1,7 @@
 #include "app/root_screen.h"
 
 #include <QLoggingCategory>
+#include <QSettings>
 #include <QTimer>
 
 #include <QMetaMethod>
@@ -35,6 +36,7 @@
 #include "ui/screens/reports/product_sales_report_screen.h"
 #include "ui/screens/reports/stats_screen.h"
 #include "ui/screens/store_settings_screen.h"
+#include "ui/screens/reports/day_close_screen.h"
 #include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/toast.h"
 
@@ -222,6 +224,14 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
   dashboard.setScreenFactory(kUserManagement, [&s] { return new ui::UserManagementScreen(s.auth()); });
   dashboard.setScreenFactory(kAbout, [&s] { return new ui::AboutScreen(s.database()); });
   dashboard.setScreenFactory(kStats, [&s] { return new ui::StatsScreen(s.database()); });
+  dashboard.setScreenFactory(kDayClose, [this, &s] {
+    // The program's settings keep the running Z number.
+    if (_options.settings) return new ui::DayCloseScreen(s.database(), s.printService(), *_options.settings);
+    auto* settings = new QSettings;
+    auto* screen = new ui::DayCloseScreen(s.database(), s.printService(), *settings);
+    settings->setParent(screen);
+    return screen;
+  });
   dashboard.setScreenFactory(kCustomerAccountReport,
                              [&s] { return new ui::CustomerAccountReportScreen(s.parties(), s.printService()); });
   dashboard.setScreenFactory(kProductSalesReport,

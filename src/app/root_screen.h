@@ -13,6 +13,8 @@ namespace kalvora::ui {
 class InvoiceFormScreen;
 }
 
+class QSettings;
+
 namespace kalvora::app {
 
 class AppServices;
@@ -23,6 +25,7 @@ class RootScreen : public QStackedWidget {
   struct Options {
     bool adBanner = true;                  // the dashboard's bottom banner
     std::function<QString()> storedDbPath;  // the "db_path" preference; empty: the open file's path
+    QSettings* settings = nullptr;          // the program's settings; none: a default QSettings
   };
 
   explicit RootScreen(AppServices& services, QWidget* parent = nullptr);

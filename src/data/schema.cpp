@@ -93,6 +93,9 @@ QStringList readIndexStatements() {
       // leading "type" makes it the planner's choice over "idx_invoices_type_date".
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_invoices_sale_amount\" ON \"invoices\" (\"type\", "
                      "\"total_amount\", \"paid_amount\") WHERE \"type\" = 'sale';"),
+      // The day close: a box's movements after a day, summed from the index alone.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_cashbox_tx_cashbox_date_amount\" ON \"cashbox_transactions\" "
+                     "(\"cashbox_id\", \"date\", \"type\", \"amount\");"),
   };
 }
 

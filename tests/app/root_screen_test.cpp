@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QApplication>
+#include <QTimer>
 #include <QTableView>
 #include <QTest>
 
@@ -29,6 +31,7 @@
 #include "ui/screens/invoices/invoice_form_screen.h"
 #include "ui/screens/parties/party_edit_screen.h"
 #include "ui/screens/store_settings_screen.h"
+#include "ui/screens/reports/day_close_screen.h"
 #include "ui/widgets/toast.h"
 
 using namespace kalvora;
@@ -285,6 +288,38 @@ TEST_F(RootScreenTest, PaymentEditorOpensNewFromTheDashboardAndOnTheReceiptChose
   ASSERT_TRUE(editor);
   EXPECT_EQ(editor->paymentId(), std::optional<qint64>(receipt));
   EXPECT_EQ(editor->type(), QStringLiteral("receive"));
+}
+
+// The day close opens from the reports and runs its Z number in the program's own settings.
+TEST_F(RootScreenTest, TheDayCloseRunsItsNumberInTheProgramsSettings) {
+  logIn();
+  ui::NavigationStack* nav = app->rootScreen()->navigation();
+  QTest::mouseClick(entry("dayClose"), Qt::LeftButton);
+  ASSERT_EQ(nav->depth(), 2);
+  auto* screen = qobject_cast<ui::DayCloseScreen*>(nav->top());
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->day(), QDate::currentDate());
+  screen->setReportsFolder(tmp.dir() + "/reports");
+  // The question, then the print-or-save offer: each next click is set up before this one.
+  const auto clickWhenUp = [](const char* button) {
+    QPushButton* b = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      b = dialog ? dialog->findChild<QPushButton*>(button) : nullptr;
+      return b != nullptr;
+    })) << button;
+    return b;
+  };
+  QTimer::singleShot(0, [clickWhenUp] {
+    QPushButton* yes = clickWhenUp("yesButton");
+    QTimer::singleShot(0, [clickWhenUp] {
+      if (QPushButton* close = clickWhenUp("closeButton")) QTest::mouseClick(close, Qt::LeftButton);
+    });
+    if (yes) QTest::mouseClick(yes, Qt::LeftButton);
+  });
+  EXPECT_EQ(screen->closeDay(), 1);
+  settings.sync();
+  EXPECT_TRUE(settings.childGroups().contains("day_close")) << settings.childGroups().join(",").toStdString();
 }
 
 TEST_F(RootScreenTest, TheDueChequesPanelOpensTheChequeListOnItsDays) {

@@ -115,7 +115,7 @@ TEST_F(DashboardScreenTest, EntriesStayDisabledUntilTheyHaveAScreen) {
   QStringList ids;
   for (const auto& g : ui::DashboardSidebar::menu())
     for (const auto& e : g.entries) ids << e.id;
-  EXPECT_EQ(ids.size(), 32);
+  EXPECT_EQ(ids.size(), 33);
   EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
   for (const QString& id : ids) EXPECT_EQ(bar->entryButton(id)->isEnabled(), id == "dashboard") << id.toStdString();
   EXPECT_EQ(bar->entryButton("expenseList")->text(), "لیست هزینه‌ها");

@@ -65,7 +65,7 @@ const std::vector<SidebarGroup>& DashboardSidebar::menu() {
       {QStringLiteral("گزارشات"),
        int(IconKind::Chart),
        {e(kProductSalesReport, "گزارش فروش کالا"), e(kCustomerAccountReport, "گزارش حساب مشتری"),
-        e(kStats, "آمار و نمودارها")}},
+        e(kStats, "آمار و نمودارها"), e(kDayClose, "بستن روز")}},
       {QStringLiteral("تنظیمات"),
        int(IconKind::Gear),
        {e(kStoreSettings, "تنظیمات فروشگاه"), e(kAdminAccount, "تنظیمات مدیر"), e(kUserManagement, "مدیریت کاربران"),

@@ -42,6 +42,7 @@ inline constexpr const char* kPartyNew = "partyNew";
 inline constexpr const char* kProductSalesReport = "productSalesReport";
 inline constexpr const char* kCustomerAccountReport = "customerAccountReport";
 inline constexpr const char* kStats = "stats";
+inline constexpr const char* kDayClose = "dayClose";
 inline constexpr const char* kStoreSettings = "storeSettings";
 inline constexpr const char* kAdminAccount = "adminAccount";
 inline constexpr const char* kUserManagement = "userManagement";

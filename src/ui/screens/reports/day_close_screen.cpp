@@ -1,0 +1,398 @@
+#include "ui/screens/reports/day_close_screen.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QStyle>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/date_utils.h"
+#include "core/number_utils.h"
+#include "data/app_database.h"
+#include "print/pdf_files.h"
+#include "print/pdf_fonts.h"
+#include "print/pdf_renderer.h"
+#include "state/csv_exchange.h"
+#include "state/day_close_counter.h"
+#include "ui/forms/amount_field.h"
+#include "ui/screens/money/money_columns.h"
+#include "ui/screens/reports/report_widgets.h"
+#include "ui/widgets/back_button.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/jalali_date_picker.h"
+#include "ui/widgets/print_service.h"
+#include "ui/widgets/screen_frame.h"
+#include "ui/widgets/toast.h"
+
+Q_LOGGING_CATEGORY(lcDayClose, "kalvora.ui.reports.dayclose")
+
+namespace kalvora::ui {
+
+namespace {
+
+QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+void setRole(QLabel* label, const char* role) {
+  label->setProperty("role", role);
+  label->style()->unpolish(label);
+  label->style()->polish(label);
+}
+
+// The print-or-save question after a report is built; the paper was chosen on the screen.
+enum class Offer { Print, Save, Close };
+Offer askOffer(QWidget* parent, const QString& title, const QString& text, const QString& paper) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("dayCloseOfferDialog"));
+  dialog.setWindowTitle(title);
+  dialog.setLayoutDirection(Qt::RightToLeft);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* heading = new QLabel(title, &dialog);
+  heading->setProperty("role", "dialogTitle");
+  layout->addWidget(heading);
+  auto* body = new QLabel(text, &dialog);
+  body->setWordWrap(true);
+  layout->addWidget(body);
+  auto* buttons = new QHBoxLayout;
+  Offer chosen = Offer::Close;
+  const auto add = [&](const char* name, const QString& label, Offer offer, const char* variant) {
+    auto* b = new QPushButton(label, &dialog);
+    b->setObjectName(QLatin1String(name));
+    if (variant) b->setProperty("variant", variant);
+    QObject::connect(b, &QPushButton::clicked, &dialog, [&dialog, &chosen, offer] {
+      chosen = offer;
+      dialog.accept();
+    });
+    buttons->addWidget(b);
+  };
+  add("printButton", QStringLiteral("چاپ ") + paper, Offer::Print, nullptr);
+  add("saveButton", QStringLiteral("ذخیره PDF ") + paper, Offer::Save, "outlined");
+  buttons->addStretch();
+  add("closeButton", QStringLiteral("بستن"), Offer::Close, "text");
+  layout->addLayout(buttons);
+  dialog.exec();
+  return chosen;
+}
+
+}  // namespace
+
+DayCloseScreen::DayCloseScreen(data::AppDatabase& db, PrintService& printer, QSettings& settings, QWidget* parent)
+    : QWidget(parent), _db(db), _printer(printer), _settings(settings), _reportsFolder(state::defaultReportsFolder()),
+      _day(QDate::currentDate()) {
+  setObjectName(QStringLiteral("dayCloseScreen"));
+  setLayoutDirection(Qt::RightToLeft);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* frame = new ScreenFrame(QStringLiteral("بستن روز"), this);
+  outer->addWidget(frame);
+  addBackButton(frame, this, [this] { emit backRequested(); });
+
+  auto* controls = new QWidget(frame);
+  auto* row = new QHBoxLayout(controls);
+  row->setContentsMargins(16, 12, 16, 4);
+  row->setSpacing(8);
+  auto* dayLabel = new QLabel(QStringLiteral("روز"), controls);
+  dayLabel->setProperty("role", "fieldLabel");
+  row->addWidget(dayLabel);
+  _dayButton = new QPushButton(controls);
+  _dayButton->setObjectName(QStringLiteral("dayButton"));
+  _dayButton->setProperty("variant", "outlined");
+  row->addWidget(_dayButton);
+  _closedLabel = new QLabel(controls);
+  _closedLabel->setObjectName(QStringLiteral("closedLabel"));
+  _closedLabel->setProperty("role", "muted");
+  row->addWidget(_closedLabel);
+  row->addStretch(1);
+  auto* paperLabel = new QLabel(QStringLiteral("کاغذ"), controls);
+  paperLabel->setProperty("role", "fieldLabel");
+  row->addWidget(paperLabel);
+  _paperCombo = new QComboBox(controls);
+  _paperCombo->setObjectName(QStringLiteral("paperCombo"));
+  _paperCombo->addItems({QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("۸۰ میلی‌متری")});
+  row->addWidget(_paperCombo);
+  auto* xButton = new QPushButton(QStringLiteral("گزارش X"), controls);
+  xButton->setObjectName(QStringLiteral("xButton"));
+  xButton->setProperty("variant", "outlined");
+  row->addWidget(xButton);
+  auto* zButton = new QPushButton(QStringLiteral("بستن روز"), controls);
+  zButton->setObjectName(QStringLiteral("zButton"));
+  row->addWidget(zButton);
+  frame->body()->addWidget(controls);
+
+  auto* scroll = new QScrollArea(frame);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget(scroll);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(16, 8, 16, 16);
+  column->setSpacing(12);
+  _sections = new QWidget(content);
+  _sectionGrid = new QGridLayout(_sections);
+  _sectionGrid->setContentsMargins(0, 0, 0, 0);
+  _sectionGrid->setSpacing(12);
+  column->addWidget(_sections);
+
+  QVBoxLayout* boxesBody = nullptr;
+  QFrame* boxes = makeTitledCard(QStringLiteral("صندوق‌ها"), content, &boxesBody);
+  _cashboxTable = makeReportTable(QStringLiteral("cashboxTable"), boxes);
+  _cashboxTable->setMinimumHeight(150);
+  boxesBody->addWidget(_cashboxTable);
+  column->addWidget(boxes);
+
+  QVBoxLayout* countBody = nullptr;
+  QFrame* count = makeTitledCard(QStringLiteral("شمارش صندوق"), content, &countBody);
+  auto* countRow = new QHBoxLayout;
+  countRow->setSpacing(8);
+  auto* boxLabel = new QLabel(QStringLiteral("صندوق"), count);
+  boxLabel->setProperty("role", "fieldLabel");
+  countRow->addWidget(boxLabel);
+  _cashboxCombo = new QComboBox(count);
+  _cashboxCombo->setObjectName(QStringLiteral("cashboxCombo"));
+  _cashboxCombo->setMinimumWidth(180);
+  countRow->addWidget(_cashboxCombo);
+  auto* countedLabel = new QLabel(QStringLiteral("وجه شمارش‌شده (ریال)"), count);
+  countedLabel->setProperty("role", "fieldLabel");
+  countRow->addWidget(countedLabel);
+  _countedField = new QLineEdit(count);
+  _countedField->setObjectName(QStringLiteral("countedField"));
+  _countedField->setMinimumWidth(180);
+  makeAmountField(_countedField);
+  countRow->addWidget(_countedField);
+  countRow->addStretch(1);
+  countBody->addLayout(countRow);
+  _expectedLabel = new QLabel(count);
+  _expectedLabel->setObjectName(QStringLiteral("expectedLabel"));
+  _expectedLabel->setProperty("role", "bodyLarge");
+  countBody->addWidget(_expectedLabel);
+  _differenceLabel = new QLabel(count);
+  _differenceLabel->setObjectName(QStringLiteral("differenceLabel"));
+  countBody->addWidget(_differenceLabel);
+  column->addWidget(count);
+  column->addStretch(1);
+  scroll->setWidget(content);
+  frame->body()->addWidget(scroll, 1);
+
+  connect(_dayButton, &QPushButton::clicked, this, &DayCloseScreen::_pickDay);
+  connect(xButton, &QPushButton::clicked, this, &DayCloseScreen::printX);
+  connect(zButton, &QPushButton::clicked, this, [this] { closeDay(); });
+  connect(_cashboxCombo, &QComboBox::currentIndexChanged, this, &DayCloseScreen::_showCount);
+  connect(_countedField, &QLineEdit::textChanged, this, &DayCloseScreen::_showCount);
+  // The figures follow the books while the screen is open.
+  _db.watch({QStringLiteral("invoices"), QStringLiteral("invoice_items"), QStringLiteral("payments"),
+             QStringLiteral("cheques"), QStringLiteral("cashboxes"), QStringLiteral("cashbox_transactions"),
+             QStringLiteral("incomes"), QStringLiteral("expenses")},
+            [this] { _reload(); }, this);
+}
+
+void DayCloseScreen::setDay(const QDate& day) {
+  if (!day.isValid() || day == _day) return;
+  _day = day;
+  _reload();
+}
+
+void DayCloseScreen::_pickDay() {
+  if (const std::optional<QDateTime> picked = JalaliDatePicker::pick(this, _day.startOfDay(Qt::LocalTime)))
+    setDay(picked->date());
+}
+
+void DayCloseScreen::_reload() {
+  _dayButton->setText(core::formatJalali(_day.startOfDay(Qt::LocalTime)));
+  const std::optional<int> closed = state::DayCloseCounter(_settings, _db.path()).numberOfDay(_day);
+  _closedLabel->setText(closed ? QStringLiteral("این روز با گزارش Z شماره %1 بسته شده است.")
+                                     .arg(core::toPersianDigits(QString::number(*closed)))
+                               : QString());
+  try {
+    _figures = reports::readDayClose(_db, _day);
+  } catch (const std::exception& e) {
+    qCWarning(lcDayClose).noquote() << "Day close read error: " << e.what();
+    _figures.reset();
+    Toast::show(this, QStringLiteral("خطا در تهیه گزارش: ") + errorText(e));
+    return;
+  }
+
+  while (QLayoutItem* item = _sectionGrid->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  const std::vector<documents::DayCloseSection> sections = documents::dayCloseSections(*_figures);
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    QVBoxLayout* body = nullptr;
+    QFrame* card = makeTitledCard(sections[i].title, _sections, &body);
+    card->setObjectName(QStringLiteral("card"));
+    auto* lines = new QGridLayout;
+    lines->setHorizontalSpacing(16);
+    lines->setVerticalSpacing(4);
+    lines->setColumnStretch(0, 1);
+    for (int r = 0; r < int(sections[i].lines.size()); ++r) {
+      const documents::DayCloseLine& line = sections[i].lines[std::size_t(r)];
+      auto* l = new QLabel(line.label, card);
+      auto* v = new QLabel(line.value, card);
+      v->setObjectName(QStringLiteral("value_%1_%2").arg(i).arg(r));
+      // Amounts in one column at the left edge, whatever the direction of their text.
+      v->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+      v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      if (line.strong) {
+        l->setProperty("role", "strong");
+        v->setProperty("role", "strong");
+      } else if (line.part) {
+        l->setProperty("role", "muted");
+        l->setIndent(24);
+      }
+      lines->addWidget(l, r, 0);
+      lines->addWidget(v, r, 1);
+    }
+    body->addLayout(lines);
+    body->addStretch(1);
+    _sectionGrid->addWidget(card, int(i / 2), int(i % 2));
+    card->show();  // built again while the screen shows: a new child is hidden until shown
+  }
+
+  documents::ReportTable table;
+  table.headers = documents::dayCloseCashboxHeaders();
+  table.rows = documents::dayCloseCashboxRows(*_figures);
+  if (_figures->cashboxes.size() > 1) {
+    table.totals = table.rows.back();
+    table.rows.pop_back();
+  }
+  fillReportTable(_cashboxTable, table);
+
+  const QVariant chosen = _cashboxCombo->currentData();
+  {
+    const QSignalBlocker block(_cashboxCombo);
+    _cashboxCombo->clear();
+    for (const reports::CashboxDayFigures& c : _figures->cashboxes) _cashboxCombo->addItem(c.name, c.id);
+    const int again = chosen.isValid() ? _cashboxCombo->findData(chosen) : -1;
+    _cashboxCombo->setCurrentIndex(again >= 0 ? again : (_cashboxCombo->count() > 0 ? 0 : -1));
+  }
+  _showCount();
+}
+
+std::optional<documents::CountedCash> DayCloseScreen::_counted() const {
+  if (!_figures || _countedField->text().trimmed().isEmpty()) return std::nullopt;
+  const reports::CashboxDayFigures* box = _figures->cashbox(_cashboxCombo->currentData().toLongLong());
+  if (!box) return std::nullopt;
+  return documents::CountedCash{box->name, box->closing, core::parseAmount(_countedField->text())};
+}
+
+void DayCloseScreen::_showCount() {
+  const reports::CashboxDayFigures* box =
+      _figures ? _figures->cashbox(_cashboxCombo->currentData().toLongLong()) : nullptr;
+  _expectedLabel->setText(box ? QStringLiteral("مانده مورد انتظار در پایان روز: ") + core::formatRial(box->closing)
+                              : QStringLiteral("صندوقی ثبت نشده است."));
+  const std::optional<documents::CountedCash> counted = _counted();
+  if (!counted) {
+    _differenceLabel->setText(box ? QStringLiteral("وجه شمارش‌شده را وارد کنید.") : QString());
+    return setRole(_differenceLabel, "muted");
+  }
+  const reports::CashCount c = reports::compareCounted(counted->expected, counted->counted);
+  _differenceLabel->setText(QStringLiteral("اختلاف: ") + documents::differenceText(c));
+  setRole(_differenceLabel, c.result == reports::CashCountResult::Short  ? "fieldError"
+                            : c.result == reports::CashCountResult::Over ? "cardTitleAccent"
+                                                                         : "strong");
+}
+
+QByteArray DayCloseScreen::_buildPdf(const std::optional<int>& zNumber) const {
+  documents::DayClosePrintout printout{money::storeName(_db), zNumber, QDateTime::currentDateTime(), _counted()};
+  return print::PdfRenderer(print::PdfFonts::load())
+      .render(documents::dayCloseDocument(*_figures, printout, _paperFormat()));
+}
+
+print::PageFormat DayCloseScreen::_paperFormat() const {
+  switch (_paperCombo->currentIndex()) {
+    case 1: return print::PageFormat::a5();
+    case 2: return print::PageFormat::roll(80);
+    default: return print::PageFormat::a4();
+  }
+}
+
+namespace {
+
+void offer(QWidget* screen, PrintService& printer, const QByteArray& pdf, const QString& title, const QString& text,
+           const QString& fileName, const QString& paper) {
+  const Offer choice = askOffer(screen, title, text, paper);
+  try {
+    if (choice == Offer::Print) {
+      printer.print(screen, pdf);
+    } else if (choice == Offer::Save) {
+      if (const std::optional<QString> path = printer.saveAs(screen, pdf, fileName))
+        Toast::show(screen, QStringLiteral("فایل PDF ذخیره شد: ") + *path, Toast::kFilePathMs);
+    }
+  } catch (const std::exception& e) {
+    qCWarning(lcDayClose).noquote() << "Print or save error: " << e.what();
+    Toast::show(screen, (choice == Offer::Print ? QStringLiteral("خطا در چاپ PDF: ") : QStringLiteral("خطا در ذخیره PDF: ")) +
+                            errorText(e));
+  }
+}
+
+}  // namespace
+
+void DayCloseScreen::printX() {
+  _reload();
+  if (!_figures) return;
+  QByteArray pdf;
+  try {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    pdf = _buildPdf(std::nullopt);
+    QApplication::restoreOverrideCursor();
+  } catch (const std::exception& e) {
+    QApplication::restoreOverrideCursor();
+    qCWarning(lcDayClose).noquote() << "X report error: " << e.what();
+    Toast::show(this, QStringLiteral("خطا در ساخت گزارش: ") + errorText(e));
+    return;
+  }
+  offer(this, _printer, pdf, QStringLiteral("گزارش X"),
+        QStringLiteral("گزارش X روز %1 آماده است. این گزارش شماره نمی‌گیرد و روز را نمی‌بندد.")
+            .arg(core::formatJalali(_day.startOfDay(Qt::LocalTime))),
+        documents::dayCloseFileName(_day, std::nullopt), _paperCombo->currentText());
+}
+
+std::optional<int> DayCloseScreen::closeDay() {
+  _reload();
+  if (!_figures) return std::nullopt;
+  state::DayCloseCounter counter(_settings, _db.path());
+  const int number = counter.nextNumber();
+  const QString dayText = core::formatJalali(_day.startOfDay(Qt::LocalTime));
+  QString text = QStringLiteral("گزارش Z شماره %1 برای روز %2 ساخته و یک نسخه PDF از آن در پوشه گزارش‌ها نگه داشته می‌شود.")
+                     .arg(core::toPersianDigits(QString::number(number)), dayText);
+  if (const std::optional<int> earlier = counter.numberOfDay(_day))
+    text += QStringLiteral("\nاین روز پیش‌تر با گزارش Z شماره %1 بسته شده است.").arg(core::toPersianDigits(QString::number(*earlier)));
+  text += QStringLiteral("\nآیا روز بسته شود؟");
+  if (!askYesNo(this, {QStringLiteral("بستن روز"), text, QStringLiteral("بستن روز"), QStringLiteral("انصراف")}))
+    return std::nullopt;
+
+  // The number is recorded only once its copy is kept: a failure leaves no gap and no copy.
+  const QString fileName = documents::dayCloseFileName(_day, number);
+  const QString path = QDir(_reportsFolder).filePath(fileName);
+  QByteArray pdf;
+  try {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    pdf = _buildPdf(number);
+    QDir().mkpath(_reportsFolder);
+    print::writeFile(path, pdf);
+    QApplication::restoreOverrideCursor();
+  } catch (const std::exception& e) {
+    QApplication::restoreOverrideCursor();
+    qCWarning(lcDayClose).noquote() << "Z report error: " << e.what();
+    Toast::show(this, QStringLiteral("خطا در بستن روز: ") + errorText(e));
+    return std::nullopt;
+  }
+  counter.record(number, _day);
+  _reload();
+  offer(this, _printer, pdf, QStringLiteral("بستن روز"),
+        QStringLiteral("روز %1 با گزارش Z شماره %2 بسته شد.\nنسخه PDF: %3")
+            .arg(dayText, core::toPersianDigits(QString::number(number)), QDir::toNativeSeparators(path)),
+        fileName, _paperCombo->currentText());
+  return number;
+}
+
+}  // namespace kalvora::ui
