@@ -218,6 +218,10 @@ void MyApp::_showRoot(std::unique_ptr<data::AppDatabase> db) {
   RootScreen::Options options;
   options.adBanner = _config.adBanner;
   options.storedDbPath = [this] { return _settings.value(QLatin1String(kDbPathKey)).toString(); };
+  _autoBackup.reset();
+  if (_config.autoBackup)
+    _autoBackup = std::make_unique<state::AutoBackup>(_settings, _services->database().path(), _config.clock);
+  options.autoBackup = _autoBackup.get();
   _root = new RootScreen(*_services, options, this);
   // Queued: the screens that asked are gone before the new connection is made.
   connect(_root, &RootScreen::databaseRestored, this, &MyApp::_reopenAfterRestore, Qt::QueuedConnection);
@@ -226,8 +230,7 @@ void MyApp::_showRoot(std::unique_ptr<data::AppDatabase> db) {
 }
 
 void MyApp::_startAutoBackup() {
-  if (!_config.autoBackup || !_services) return;
-  _autoBackup = std::make_unique<state::AutoBackup>(_settings, _services->database().path(), _config.clock);
+  if (!_autoBackup) return;
   if (const auto failure = _autoBackup->takeFailure()) {
     // Queued: shown over whichever screen the opening ends on.
     QMetaObject::invokeMethod(

@@ -12,6 +12,9 @@
 namespace kalvora::ui {
 class InvoiceFormScreen;
 }
+namespace kalvora::state {
+class AutoBackup;
+}
 
 namespace kalvora::app {
 
@@ -23,6 +26,7 @@ class RootScreen : public QStackedWidget {
   struct Options {
     bool adBanner = true;                  // the dashboard's bottom banner
     std::function<QString()> storedDbPath;  // the "db_path" preference; empty: the open file's path
+    state::AutoBackup* autoBackup = nullptr;  // the automatic backups' settings; none: not taken
   };
 
   explicit RootScreen(AppServices& services, QWidget* parent = nullptr);
