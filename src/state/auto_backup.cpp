@@ -114,15 +114,21 @@ QString AutoBackup::run(const Job& job, const BackupService::Progress& progress)
     throw BackupError(QStringLiteral("پوشه پشتیبان «%1» ساخته نشد.").arg(QDir::toNativeSeparators(job.folder)));
   const QString target = QDir(job.folder).filePath(fileName(job.at));
   BackupService::copyDatabase(job.dbPath, target, progress);
-  rotate(job.folder, job.keep);
+  rotate(job.folder, job.keep, target);
   qCInfo(lcAutoBackup) << "automatic backup written";
   return target;
 }
 
-void AutoBackup::rotate(const QString& folder, int keep) {
-  const QList<AutoBackupFile> files = list(folder);
-  for (qsizetype i = std::max(keep, 1); i < files.size(); ++i) {
-    if (!QFile::remove(files[i].path)) qCWarning(lcAutoBackup) << "An old automatic backup could not be removed";
+void AutoBackup::rotate(const QString& folder, int keep, const QString& written) {
+  int kept = 0;
+  if (!written.isEmpty() && QFileInfo::exists(written)) ++kept;
+  for (const AutoBackupFile& f : list(folder)) {
+    if (!written.isEmpty() && BackupService::sameFile(f.path, written)) continue;
+    if (kept < std::max(keep, 1)) {
+      ++kept;
+      continue;
+    }
+    if (!QFile::remove(f.path)) qCWarning(lcAutoBackup) << "An old automatic backup could not be removed";
   }
 }
 

@@ -66,7 +66,9 @@ class AutoBackup {
   Job job() const;
   static QString run(const Job& job, const BackupService::Progress& progress = {});
   // Keeps the newest `keep` automatic backups in `folder`, removing older automatic ones only.
-  static void rotate(const QString& folder, int keep);
+  // `written`, the copy just taken, is always among those kept, even when a clock set back
+  // names it older than the rest.
+  static void rotate(const QString& folder, int keep, const QString& written = {});
 
   // A failed automatic backup is remembered until the next start shows it.
   void rememberFailure(const QString& text);

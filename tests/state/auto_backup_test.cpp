@@ -89,6 +89,12 @@ TEST_F(AutoBackupTest, RotationKeepsTheNewestAutomaticOnesAndNothingElseIsTouche
   EXPECT_EQ(left[1].path, autos[5]);
   EXPECT_EQ(left[1].jalaliDate, "۱۴۰۵/۰۹/۰۳");
   EXPECT_EQ(left[1].time, "۰۹:۰۰:۰۰");
+
+  // A clock set back names the new copy older than the rest: it is kept all the same.
+  now = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+  const QString early = AutoBackup::run(backup.job());
+  EXPECT_TRUE(QFileInfo::exists(early));
+  EXPECT_EQ(AutoBackup::list(folder).size(), 2);
 }
 
 TEST_F(AutoBackupTest, OnlyTheManagerChangesTheSettings) {
