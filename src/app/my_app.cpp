@@ -329,6 +329,7 @@ void MyApp::_showClosing() {
     screens->deleteLater();
   }
   setCentralWidget(closing);
+  closing->show();  // painted at once: the window may be gone before the next layout pass
 }
 
 void MyApp::_reopenAfterRestore() {

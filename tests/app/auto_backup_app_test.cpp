@@ -10,7 +10,9 @@
 #include "app/my_app.h"
 #include "data/app_database.h"
 #include "state/auto_backup.h"
+#include "support/screenshots.h"
 #include "support/temp_database.h"
+#include "ui/theme.h"
 #include "ui/widgets/toast.h"
 
 using kalvora::app::AppConfig;
@@ -26,6 +28,7 @@ class AutoBackupAppTest : public testing::Test {
   QDateTime now{QDate(2026, 12, 15), QTime(9, 0, 0)};
 
   void SetUp() override {
+    kalvora::ui::applyTheme(*qApp);
     kalvora::data::AppDatabase(tmp.path()).open();
     settings.setValue("db_path", tmp.path());
   }
@@ -43,8 +46,11 @@ class AutoBackupAppTest : public testing::Test {
     return app;
   }
 
-  void closeApp(MyApp& app) {
+  void closeApp(MyApp& app, const char* screenshot = nullptr) {
     app.close();
+    // The window stays, showing the copy's progress, until it is written.
+    ASSERT_TRUE(app.findChild<QWidget*>("closingScreen"));
+    if (screenshot) saveScreenshot(&app, screenshot);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.isVisible(); }, 10000));
   }
 
@@ -77,7 +83,7 @@ TEST_F(AutoBackupAppTest, ClosingTakesOneAndKeepsTheSetCount) {
   ASSERT_EQ(names().size(), 1);
   for (int hour : {12, 18}) {
     now.setTime(QTime(hour, 30, 0));
-    closeApp(*app);
+    closeApp(*app, "closing_backup");
     EXPECT_EQ(names().first(), AutoBackup::fileName(now));
     app.reset();  // the book's lock goes with the window
     app = startApp();
