@@ -59,12 +59,6 @@ class MyApp : public QMainWindow {
   // Whether an automatic backup is being taken on its worker.
   bool isBackingUp() const { return _backupRunning; }
 
- protected:
-  // Takes the closing backup first, on a worker, the window showing its progress.
-  void closeEvent(QCloseEvent* event) override;
-
- public:
-
   // Where the one-Kalvora-per-file lock of `dbPath` lives.
   static QString lockPath(const QString& dbPath) { return dbPath + QStringLiteral(".lock"); }
 
@@ -74,6 +68,10 @@ class MyApp : public QMainWindow {
 
  signals:
   void startFinished();
+
+ protected:
+  // Takes the closing backup first, on a worker, the window showing its progress.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // Takes the lock beside `path`; false when another Kalvora holds it.
