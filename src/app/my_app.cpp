@@ -1,19 +1,28 @@
 #include "app/my_app.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
 
 #include "app/app_services.h"
 #include "app/db_path_setup_screen.h"
 #include "app/root_screen.h"
+#include "core/number_utils.h"
+#include "state/auto_backup.h"
 #include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/toast.h"
 
 Q_LOGGING_CATEGORY(lcApp, "kalvora.app")
+
+namespace {
+constexpr int kBackupFailureMs = 10000;  // long enough to be read at a busy start
+}
 
 namespace kalvora::app {
 
@@ -35,6 +44,7 @@ MyApp::MyApp(QSettings& settings, AppConfig config, QWidget* parent)
 MyApp::~MyApp() {
   // The worker posts its answer to this window: let it finish before the window goes.
   if (_preparing.joinable()) _preparing.join();
+  if (_backupWorker.joinable()) _backupWorker.join();
   // Screens hold references to the services: remove them first.
   delete takeCentralWidget();
   _services.reset();
@@ -209,10 +219,118 @@ void MyApp::_showRoot(std::unique_ptr<data::AppDatabase> db) {
   options.adBanner = _config.adBanner;
   options.storedDbPath = [this] { return _settings.value(QLatin1String(kDbPathKey)).toString(); };
   options.settings = &_settings;
+  _autoBackup.reset();
+  if (_config.autoBackup)
+    _autoBackup = std::make_unique<state::AutoBackup>(_settings, _services->database().path(), _config.clock);
+  options.autoBackup = _autoBackup.get();
   _root = new RootScreen(*_services, options, this);
   // Queued: the screens that asked are gone before the new connection is made.
   connect(_root, &RootScreen::databaseRestored, this, &MyApp::_reopenAfterRestore, Qt::QueuedConnection);
   setCentralWidget(_root);
+  _startAutoBackup();
+}
+
+void MyApp::_startAutoBackup() {
+  if (!_autoBackup) return;
+  if (const auto failure = _autoBackup->takeFailure()) {
+    // Queued: shown over whichever screen the opening ends on.
+    QMetaObject::invokeMethod(
+        this, [this, text = *failure] { ui::Toast::show(this, text, kBackupFailureMs); }, Qt::QueuedConnection);
+  }
+  if (_backupRunning || _autoBackup->hasTodays()) return;
+  _runAutoBackup(false);
+}
+
+void MyApp::_runAutoBackup(bool closing) {
+  if (_backupWorker.joinable()) _backupWorker.join();
+  _backupRunning = true;
+  _skipBackup = false;
+  const state::AutoBackup::Job job = _autoBackup->job();
+  // The worker copies through its own connection with SQLite's online backup, so the copy is
+  // one committed state however the window goes on writing meanwhile.
+  _backupWorker = std::thread([this, job, closing] {
+    QString failure;
+    int shown = -1;
+    try {
+      state::AutoBackup::run(job, [this, &shown](int pages, int total) {
+        if (_skipBackup) throw state::BackupError(QStringLiteral("کنار گذاشته شد"));
+        const int percent = total > 0 ? 100 * pages / total : 0;
+        if (percent == shown) return;
+        shown = percent;
+        QMetaObject::invokeMethod(
+            this,
+            [this, percent] {
+              if (_closingProgress)
+                _closingProgress->setText(QStringLiteral("در حال گرفتن پشتیبان خودکار… ") +
+                                          core::toPersianDigits(QString::number(percent)) + QStringLiteral("٪"));
+            },
+            Qt::QueuedConnection);
+      });
+    } catch (const std::exception& e) {
+      failure = QString::fromUtf8(e.what());
+    }
+    QMetaObject::invokeMethod(this, [this, failure, closing] { _autoBackupFinished(closing, failure); },
+                              Qt::QueuedConnection);
+  });
+}
+
+void MyApp::_autoBackupFinished(bool closing, const QString& failure) {
+  _backupRunning = false;
+  const bool skipped = _skipBackup;
+  if (!failure.isEmpty() && !skipped) {
+    qCWarning(lcApp).noquote() << "Automatic backup error:" << failure;
+    // A failure at closing is told at the next start; one at opening is told now.
+    if (closing && _autoBackup)
+      _autoBackup->rememberFailure(failure);
+    else
+      ui::Toast::show(this, QStringLiteral("پشتیبان خودکار گرفته نشد: ") + failure, kBackupFailureMs);
+  }
+  if (!_closeRequested) return;
+  if (closing || skipped) {
+    _closingBackupDone = true;
+    close();
+  } else {
+    _runAutoBackup(true);  // the day's first backup ended after the window was asked to close
+  }
+}
+
+void MyApp::closeEvent(QCloseEvent* event) {
+  if (_closingBackupDone || !_config.autoBackup || !_autoBackup || !_services) {
+    QMainWindow::closeEvent(event);
+    return;
+  }
+  // The window goes once the copy is written (or skipped); the worker keeps it painting.
+  event->ignore();
+  if (_closeRequested) return;
+  _closeRequested = true;
+  _showClosing();
+  if (!_backupRunning) _runAutoBackup(true);
+}
+
+void MyApp::_showClosing() {
+  auto* closing = new QWidget(this);
+  closing->setObjectName(QStringLiteral("closingScreen"));
+  auto* layout = new QVBoxLayout(closing);
+  layout->addStretch(1);
+  layout->addWidget(new ui::BusyIndicator(40), 0, Qt::AlignCenter);
+  _closingProgress = new QLabel(QStringLiteral("در حال گرفتن پشتیبان خودکار…"), closing);
+  _closingProgress->setObjectName(QStringLiteral("closingProgress"));
+  _closingProgress->setAlignment(Qt::AlignCenter);
+  layout->addWidget(_closingProgress);
+  auto* skip = new QPushButton(QStringLiteral("بستن بدون پشتیبان"), closing);
+  skip->setObjectName(QStringLiteral("skipBackupButton"));
+  skip->setProperty("variant", "outlined");
+  connect(skip, &QPushButton::clicked, this, [this] { _skipBackup = true; });
+  layout->addWidget(skip, 0, Qt::AlignCenter);
+  layout->addStretch(1);
+  // The screens go now (later: the close may come from one of them); nothing more is typed
+  // into the books while they are copied.
+  if (QWidget* screens = takeCentralWidget()) {
+    screens->hide();
+    screens->deleteLater();
+  }
+  setCentralWidget(closing);
+  closing->show();  // painted at once: the window may be gone before the next layout pass
 }
 
 void MyApp::_reopenAfterRestore() {

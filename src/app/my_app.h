@@ -1,8 +1,11 @@
 // MyApp: the main window; finds or asks for the database file, opens it and shows the root.
 #pragma once
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -12,8 +15,13 @@
 #include "app/db_path_setup_screen.h"
 #include "app/root_screen.h"
 
+class QLabel;
 class QLockFile;
 class QSettings;
+
+namespace kalvora::state {
+class AutoBackup;
+}
 
 namespace kalvora::app {
 
@@ -23,6 +31,8 @@ struct AppConfig {
   QString initialAdminPassword = QStringLiteral("pevko");
   bool adBanner = true;  // the dashboard's advertisement strip
   int busyTimeoutMs = data::kBusyTimeoutMs;  // how long opening waits for another program's lock
+  bool autoBackup = true;  // a backup at closing and at the first start of a day
+  std::function<QDateTime()> clock;  // the time automatic backups go by; empty: the system clock
   // Reads the deployment settings from the environment (see README).
   static AppConfig fromEnvironment();
 };
@@ -46,6 +56,8 @@ class MyApp : public QMainWindow {
   RootScreen* rootScreen() const { return _root; }
   // Shown when the file is in use by another program or another Kalvora.
   DbBlockedScreen* blockedScreen() const { return _blocked; }
+  // Whether an automatic backup is being taken on its worker.
+  bool isBackingUp() const { return _backupRunning; }
 
   // Where the one-Kalvora-per-file lock of `dbPath` lives.
   static QString lockPath(const QString& dbPath) { return dbPath + QStringLiteral(".lock"); }
@@ -56,6 +68,10 @@ class MyApp : public QMainWindow {
 
  signals:
   void startFinished();
+
+ protected:
+  // Takes the closing backup first, on a worker, the window showing its progress.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // Takes the lock beside `path`; false when another Kalvora holds it.
@@ -71,6 +87,20 @@ class MyApp : public QMainWindow {
   void _reopenAfterRestore();
   void _openAndShowRoot(const QString& path);
   void _showRoot(std::unique_ptr<data::AppDatabase> db);
+  // At opening: tells of a failed automatic backup and takes the day's first one if missing.
+  void _startAutoBackup();
+  // Runs one automatic backup on the worker; its end comes back to _autoBackupFinished.
+  void _runAutoBackup(bool closing);
+  void _autoBackupFinished(bool closing, const QString& failure);
+  void _showClosing();
+
+  std::unique_ptr<state::AutoBackup> _autoBackup;
+  std::thread _backupWorker;
+  bool _backupRunning = false;
+  bool _closeRequested = false;
+  bool _closingBackupDone = false;
+  std::atomic<bool> _skipBackup{false};
+  QPointer<QLabel> _closingProgress;
 
   QSettings& _settings;
   AppConfig _config;

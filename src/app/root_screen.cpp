@@ -13,6 +13,7 @@
 #include "ui/screens/admin/admin_account_screen.h"
 #include "ui/screens/admin/admin_forgot_password_screen.h"
 #include "ui/screens/admin/user_management_screen.h"
+#include "state/auto_backup.h"
 #include "ui/screens/backup_restore_screen.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard_screen.h"
@@ -219,7 +220,11 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
                                       std::pair{kPurchaseReturn, ui::InvoiceKind::PurchaseReturn}}) {
     dashboard.setScreenFactory(entryId, [this, kind = kind] { return _invoiceForm(kind); });
   }
-  dashboard.setScreenFactory(kStoreSettings, [&s] { return new ui::StoreSettingsScreen(s.storeInfo()); });
+  dashboard.setScreenFactory(kStoreSettings, [this, &s] {
+    auto* screen = new ui::StoreSettingsScreen(s.storeInfo());
+    if (_options.autoBackup) screen->addAutoBackupCard(*_options.autoBackup, s.auth());
+    return screen;
+  });
   dashboard.setScreenFactory(kAdminAccount, [&s] { return new ui::AdminAccountScreen(s.auth()); });
   dashboard.setScreenFactory(kUserManagement, [&s] { return new ui::UserManagementScreen(s.auth()); });
   dashboard.setScreenFactory(kAbout, [&s] { return new ui::AboutScreen(s.database()); });
@@ -277,6 +282,7 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
     std::function<QString()> path = _options.storedDbPath;
     if (!path) path = [&s] { return s.database().path(); };
     auto* screen = new ui::BackupRestoreScreen(s.database(), s.auth(), path);
+    if (_options.autoBackup) screen->setAutoBackupFolder(_options.autoBackup->folder());
     connect(screen, &ui::BackupRestoreScreen::restored, this, &RootScreen::databaseRestored, Qt::QueuedConnection);
     return screen;
   });

@@ -12,6 +12,9 @@
 namespace kalvora::ui {
 class InvoiceFormScreen;
 }
+namespace kalvora::state {
+class AutoBackup;
+}
 
 class QSettings;
 
@@ -26,6 +29,7 @@ class RootScreen : public QStackedWidget {
     bool adBanner = true;                  // the dashboard's bottom banner
     std::function<QString()> storedDbPath;  // the "db_path" preference; empty: the open file's path
     QSettings* settings = nullptr;          // the program's settings; none: a default QSettings
+    state::AutoBackup* autoBackup = nullptr;  // the automatic backups' settings; none: not taken
   };
 
   explicit RootScreen(AppServices& services, QWidget* parent = nullptr);

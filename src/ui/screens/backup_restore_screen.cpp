@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 
 #include "core/number_utils.h"
 #include "data/app_database.h"
+#include "state/auto_backup.h"
 #include "state/backup_service.h"
 #include "ui/icons.h"
 #include "ui/widgets/back_button.h"
@@ -52,6 +54,15 @@ void informDialog(QWidget* parent, const QString& title, const QString& text) {
   QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
   layout->addWidget(ok, 0, Qt::AlignLeft);
   dialog.exec();
+}
+
+// "۱٫۲ مگابایت", "۳۴۰ کیلوبایت": enough to tell a grown book from an empty one.
+QString sizeText(qint64 bytes) {
+  if (bytes >= 1024 * 1024) {
+    const QString mb = QString::number(double(bytes) / (1024 * 1024), 'f', 1).replace(QLatin1Char('.'), QChar(0x066B));
+    return core::toPersianDigits(mb) + QStringLiteral(" مگابایت");
+  }
+  return core::toPersianDigits(QString::number(qMax<qint64>(1, (bytes + 1023) / 1024))) + QStringLiteral(" کیلوبایت");
 }
 
 }  // namespace
@@ -139,6 +150,41 @@ BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, const state::Aut
   _progress->setProperty("role", "muted");
   _progress->setVisible(false);
   layout->addWidget(_progress);
+  // The program's own backups, restorable without hunting for the file.
+  auto* autoDivider = new QFrame(card);
+  autoDivider->setFixedHeight(1);
+  autoDivider->setProperty("role", "divider");
+  layout->addWidget(autoDivider);
+  _autoTitle = new QLabel(QStringLiteral("پشتیبان‌های خودکار"), card);
+  _autoTitle->setProperty("role", "cardTitle");
+  layout->addWidget(_autoTitle);
+  _autoList = new QListWidget(card);
+  _autoList->setObjectName(QStringLiteral("autoBackupList"));
+  _autoList->setAccessibleName(QStringLiteral("پشتیبان‌های خودکار"));
+  _autoList->setMinimumHeight(160);
+  _autoList->setLayoutDirection(Qt::RightToLeft);
+  layout->addWidget(_autoList);
+  _autoEmpty = new QLabel(QStringLiteral("هنوز پشتیبان خودکاری در پوشه پشتیبان نیست."), card);
+  _autoEmpty->setObjectName(QStringLiteral("autoBackupEmpty"));
+  _autoEmpty->setProperty("role", "muted");
+  layout->addWidget(_autoEmpty);
+  _autoRestoreButton = new QPushButton(makeIcon(IconKind::Restore, QColor(0xB7, 0x1C, 0x1C)),
+                                       QStringLiteral("بازیابی از پشتیبان انتخاب‌شده"), card);
+  _autoRestoreButton->setObjectName(QStringLiteral("autoRestoreButton"));
+  _autoRestoreButton->setMinimumHeight(40);
+  _autoRestoreButton->setProperty("variant", "dangerOutlined");
+  _autoRestoreButton->setEnabled(false);
+  connect(_autoRestoreButton, &QPushButton::clicked, this, &BackupRestoreScreen::_restoreSelectedAutoBackup);
+  connect(_autoList, &QListWidget::currentRowChanged, this,
+          [this](int row) { _autoRestoreButton->setEnabled(!_busy && row >= 0); });
+  connect(_autoList, &QListWidget::itemActivated, this, [this] { _restoreSelectedAutoBackup(); });
+  layout->addWidget(_autoRestoreButton);
+  for (QWidget* w : {static_cast<QWidget*>(autoDivider), static_cast<QWidget*>(_autoTitle),
+                     static_cast<QWidget*>(_autoList), static_cast<QWidget*>(_autoEmpty),
+                     static_cast<QWidget*>(_autoRestoreButton)})
+    w->setVisible(false);
+  _autoDivider = autoDivider;
+
   auto* advice = new QLabel(QStringLiteral("توصیه می‌شود به‌طور منظم (مثلاً روزانه یا هفتگی) از اطلاعات خود بکاپ بگیرید و فایل‌های بکاپ را در یک درایو یا حافظه امن نگهداری کنید."), card);
   advice->setWordWrap(true);
   advice->setProperty("role", "caption");
@@ -161,6 +207,30 @@ void BackupRestoreScreen::_loadDbPath() {
   _pathTitle->setVisible(known);
   _pathText->setVisible(known);
   _pathText->setText(_dbPath.value_or(QString()));
+}
+
+void BackupRestoreScreen::setAutoBackupFolder(const QString& folder) {
+  _autoFolder = folder;
+  _fillAutoBackups();
+}
+
+void BackupRestoreScreen::_fillAutoBackups() {
+  const bool shown = !_autoFolder.isEmpty();
+  for (QWidget* w : {_autoDivider, static_cast<QWidget*>(_autoTitle), static_cast<QWidget*>(_autoList),
+                     static_cast<QWidget*>(_autoRestoreButton)})
+    w->setVisible(shown);
+  _autoList->clear();
+  const auto files = state::AutoBackup::list(_autoFolder);
+  for (const state::AutoBackupFile& f : files) {
+    auto* item = new QListWidgetItem(
+        QStringLiteral("%1   ساعت %2   —   %3").arg(f.jalaliDate, f.time, sizeText(f.size)), _autoList);
+    item->setData(Qt::UserRole, f.path);
+    item->setToolTip(QDir::toNativeSeparators(f.path));
+    item->setIcon(makeIcon(IconKind::Backup, QColor(0x19, 0x76, 0xD2)));
+  }
+  _autoList->setVisible(shown && !files.isEmpty());
+  _autoEmpty->setVisible(shown && files.isEmpty());
+  _autoRestoreButton->setEnabled(false);
 }
 
 void BackupRestoreScreen::_message(const QString& text, int msecs) { Toast::show(this, text, msecs); }
@@ -216,9 +286,31 @@ void BackupRestoreScreen::_restoreFromBackup() {
     _setBusy(false);
     return;
   }
+  _restoreFile(file);
+}
+
+void BackupRestoreScreen::_restoreSelectedAutoBackup() {
+  if (_busy) return;
+  const QListWidgetItem* item = _autoList->currentItem();
+  if (!item) return;
+  if (const auto refusal = _service.refusal()) {
+    _message(*refusal);
+    return;
+  }
+  if (!_dbPath || _dbPath->isEmpty()) {
+    _message(QStringLiteral("مسیر پایگاه داده یافت نشد."));
+    return;
+  }
+  _setBusy(true);
+  _restoreFile(item->data(Qt::UserRole).toString());
+}
+
+void BackupRestoreScreen::_restoreFile(const QString& file) {
+  QPointer<BackupRestoreScreen> self(this);
   if (!QFileInfo(file).isFile()) {
     _setBusy(false);
     _message(QStringLiteral("فایل بکاپ انتخابشده یافت نشد:") + QLatin1Char('\n') + file);
+    _fillAutoBackups();
     return;
   }
   // A wrong file must never replace the books: a copy of it is checked before anything is
@@ -291,6 +383,7 @@ void BackupRestoreScreen::_setBusy(bool busy) {
   _restoreButton->setEnabled(!busy);
   _backupButton->setText(busy ? QStringLiteral("لطفاً صبر کنید...") : QStringLiteral("گرفتن بکاپ جدید"));
   _busyRing->setVisible(busy);
+  _autoRestoreButton->setEnabled(!busy && _autoList->currentRow() >= 0);
   _progress->setVisible(busy);
   _progress->clear();
 }

@@ -11,6 +11,7 @@
 #include "state/backup_service.h"
 
 class QLabel;
+class QListWidget;
 class QPushButton;
 
 namespace kalvora::data {
@@ -42,6 +43,9 @@ class BackupRestoreScreen : public QWidget {
                       QWidget* parent = nullptr);
 
   Platform& platform() { return _platform; }
+  // Lists the program's automatic backups in `folder`, newest first, each restorable.
+  void setAutoBackupFolder(const QString& folder);
+  QListWidget* autoBackupList() const { return _autoList; }
   bool isBusy() const { return _busy; }
   QString dbPath() const { return _dbPath.value_or(QString()); }
 
@@ -54,6 +58,10 @@ class BackupRestoreScreen : public QWidget {
   void _loadDbPath();
   void _createBackup();
   void _restoreFromBackup();
+  void _restoreSelectedAutoBackup();
+  // The checks, the question and the restore of `file`, the screen already busy.
+  void _restoreFile(const QString& file);
+  void _fillAutoBackups();
   void _setBusy(bool busy);
   state::BackupService::Progress _progressReporter();
   void _message(const QString& text, int msecs = 4000);
@@ -70,6 +78,12 @@ class BackupRestoreScreen : public QWidget {
   QPushButton* _restoreButton;
   BusyIndicator* _busyRing;
   QLabel* _progress;
+  QString _autoFolder;
+  QWidget* _autoDivider;
+  QLabel* _autoTitle;
+  QListWidget* _autoList;
+  QLabel* _autoEmpty;
+  QPushButton* _autoRestoreButton;
 };
 
 }  // namespace kalvora::ui

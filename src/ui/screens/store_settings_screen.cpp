@@ -3,6 +3,7 @@
 #include "ui/screens/store_settings_screen.h"
 
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,12 +14,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/number_utils.h"
+#include "state/auth_provider.h"
+#include "state/auto_backup.h"
 #include "state/store_info_provider.h"
 #include "ui/icons.h"
 #include "ui/widgets/back_button.h"
@@ -52,6 +56,7 @@ StoreSettingsScreen::StoreSettingsScreen(state::StoreInfoProvider& provider, QWi
                         QStandardPaths::PicturesLocation);
   };
   _pickFolder = [](QWidget* p) { return pickFolder(p, QStringLiteral("مسیر ذخیره خودکار PDF")); };
+  _pickBackupFolder = [](QWidget* p) { return pickFolder(p, QStringLiteral("پوشه پشتیبان خودکار")); };
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -86,6 +91,7 @@ QWidget* StoreSettingsScreen::_buildForm() {
   auto* column = new QVBoxLayout(form);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
+  _formColumn = column;
   centre->addStretch(0);
   centre->addWidget(form, 1);
   centre->addStretch(0);
@@ -344,6 +350,87 @@ void StoreSettingsScreen::_setSaving(bool saving) {
   _saveButton->setText(saving ? QString() : QStringLiteral("ذخیره تنظیمات"));
   _saveButton->setIcon(saving ? QIcon() : makeIcon(IconKind::Save, Qt::white));
   _saveBusy->setVisible(saving);
+}
+
+void StoreSettingsScreen::addAutoBackupCard(state::AutoBackup& autoBackup, const state::AuthProvider& auth) {
+  _autoBackup = &autoBackup;
+  _auth = &auth;
+  QWidget* form = _saveButton->parentWidget();
+  const bool manager = auth.isManager();
+
+  _backupFolder = _input(QStringLiteral("پوشه پشتیبان خودکار"), int(IconKind::Folder), QStringLiteral("autoBackupFolderField"), form);
+  _backupFolder->setReadOnly(true);
+  _backupFolder->setLayoutDirection(Qt::LeftToRight);
+  _backupFolder->setText(QDir::toNativeSeparators(autoBackup.folder()));
+  auto* pick = new QPushButton(makeIcon(IconKind::FolderOpen, QColor(0x19, 0x76, 0xD2)), QString(), form);
+  pick->setObjectName(QStringLiteral("pickAutoBackupFolderButton"));
+  pick->setToolTip(QStringLiteral("انتخاب پوشه"));
+  pick->setProperty("variant", "outlined");
+  connect(pick, &QPushButton::clicked, this, [this] {
+    const QString dir = _pickBackupFolder(this);
+    if (!dir.isEmpty()) _backupFolder->setText(QDir::toNativeSeparators(dir));
+  });
+  auto* folderRow = new QWidget(form);
+  auto* folderLayout = new QHBoxLayout(folderRow);
+  folderLayout->setContentsMargins(0, 0, 0, 0);
+  folderLayout->addWidget(_labelled(QStringLiteral("پوشه پشتیبان خودکار"), _backupFolder, folderRow), 1);
+  folderLayout->addWidget(pick, 0, Qt::AlignBottom);
+
+  _backupKeep = new QSpinBox(form);
+  _backupKeep->setObjectName(QStringLiteral("autoBackupKeepField"));
+  _backupKeep->setAccessibleName(QStringLiteral("تعداد پشتیبان‌های نگه‌داشته"));
+  _backupKeep->setLocale(QLocale(QLocale::Persian, QLocale::Iran));  // Persian digits
+  _backupKeep->setRange(1, state::AutoBackup::kMaxKeep);
+  _backupKeep->setValue(autoBackup.keep());
+  _backupKeep->setMinimumWidth(140);
+  auto* keepRow = new QWidget(form);
+  auto* keepLayout = new QHBoxLayout(keepRow);
+  keepLayout->setContentsMargins(0, 0, 0, 0);
+  keepLayout->addWidget(_labelled(QStringLiteral("تعداد پشتیبان‌های نگه‌داشته"), _backupKeep, keepRow));
+  keepLayout->addStretch(1);
+
+  auto* note = new QLabel(QStringLiteral("هنگام بستن برنامه و در نخستین اجرای هر روز پشتیبان خودکار گرفته می‌شود. "
+                                         "از پشتیبان‌های خودکار فقط همین تعداد آخر نگه داشته می‌شود؛ "
+                                         "بکاپ‌هایی که خودتان می‌گیرید هرگز پاک نمی‌شوند."),
+                          form);
+  note->setWordWrap(true);
+  note->setProperty("role", "muted");
+
+  auto* save = new QPushButton(makeIcon(IconKind::Save, QColor(0x19, 0x76, 0xD2)), QStringLiteral("ذخیره تنظیمات پشتیبان"), form);
+  save->setObjectName(QStringLiteral("saveAutoBackupButton"));
+  save->setProperty("variant", "outlined");
+  save->setMinimumHeight(40);
+  connect(save, &QPushButton::clicked, this, &StoreSettingsScreen::_saveAutoBackup);
+  auto* saveRow = new QWidget(form);
+  auto* saveLayout = new QHBoxLayout(saveRow);
+  saveLayout->setContentsMargins(0, 0, 0, 0);
+  saveLayout->addWidget(save);
+  saveLayout->addStretch(1);
+
+  QList<QWidget*> children{folderRow, keepRow, note, saveRow};
+  if (!manager) {
+    auto* managerOnly = new QLabel(QStringLiteral("فقط مدیر می‌تواند تنظیمات پشتیبان خودکار را تغییر دهد."), form);
+    managerOnly->setObjectName(QStringLiteral("autoBackupManagerOnly"));
+    managerOnly->setProperty("role", "muted");
+    children.prepend(managerOnly);
+    for (QWidget* w : {static_cast<QWidget*>(pick), static_cast<QWidget*>(_backupKeep), static_cast<QWidget*>(save)})
+      w->setEnabled(false);
+  }
+  // After the store's own save button: this card keeps its own settings and its own button.
+  _formColumn->insertWidget(_formColumn->indexOf(_saveButton) + 1,
+                            _section(QStringLiteral("پشتیبان‌گیری خودکار"), int(IconKind::Backup), children,
+                                     QStringLiteral("autoBackupSection")));
+}
+
+void StoreSettingsScreen::_saveAutoBackup() {
+  if (!_autoBackup || !_auth) return;
+  const auto refusal = _autoBackup->saveSettings(*_auth, _backupFolder->text(), _backupKeep->value());
+  if (refusal) {
+    Toast::show(this, *refusal);
+    return;
+  }
+  _backupFolder->setText(QDir::toNativeSeparators(_autoBackup->folder()));
+  Toast::show(this, QStringLiteral("تنظیمات پشتیبان خودکار ذخیره شد"));
 }
 
 }  // namespace kalvora::ui

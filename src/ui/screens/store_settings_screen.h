@@ -10,10 +10,13 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace kalvora::state {
+class AuthProvider;
+class AutoBackup;
 class StoreInfoProvider;
 }
 
@@ -31,6 +34,11 @@ class StoreSettingsScreen : public QWidget {
 
   void setLogoPicker(Picker picker) { _pickLogoFile = std::move(picker); }
   void setFolderPicker(Picker picker) { _pickFolder = std::move(picker); }
+  void setBackupFolderPicker(Picker picker) { _pickBackupFolder = std::move(picker); }
+
+  // Adds the card of the automatic backups (folder and count), kept in the program's settings
+  // and changed by the manager only.
+  void addAutoBackupCard(state::AutoBackup& autoBackup, const state::AuthProvider& auth);
 
   bool isLoading() const { return _loading; }
   bool isSaving() const { return _saving; }
@@ -53,6 +61,7 @@ class StoreSettingsScreen : public QWidget {
   QLineEdit* _input(const QString& label, int icon, const QString& name, QWidget* parent);
   QWidget* _labelled(const QString& label, QWidget* field, QWidget* parent);
   void _setSaving(bool saving);
+  void _saveAutoBackup();
 
   state::StoreInfoProvider& _provider;
   Picker _pickLogoFile;
@@ -73,6 +82,14 @@ class StoreSettingsScreen : public QWidget {
   QLineEdit* _pdfDir = nullptr;
   QPushButton* _saveButton = nullptr;
   BusyIndicator* _saveBusy = nullptr;
+  QVBoxLayout* _formColumn = nullptr;
+
+  // The automatic backups' card.
+  state::AutoBackup* _autoBackup = nullptr;
+  const state::AuthProvider* _auth = nullptr;
+  Picker _pickBackupFolder;
+  QLineEdit* _backupFolder = nullptr;
+  QSpinBox* _backupKeep = nullptr;
 };
 
 }  // namespace kalvora::ui
