@@ -118,7 +118,7 @@ TEST_F(BackupRestoreScreenTest, AWrongFileNeverReplacesTheBooks) {
 
   screen->platform().pickBackupFile = [&](QWidget*) { return tmp.dir() + "/missing.sqlite"; };
   click("restoreButton");
-  EXPECT_EQ(toast(), "فایل بکاپ انتخابشده یافت نشد:\n" + tmp.dir() + "/missing.sqlite");
+  EXPECT_EQ(toast(), "فایل بکاپ انتخاب‌شده یافت نشد:\n" + tmp.dir() + "/missing.sqlite");
   EXPECT_EQ(products(db), 1);
 }
 

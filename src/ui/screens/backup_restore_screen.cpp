@@ -309,7 +309,7 @@ void BackupRestoreScreen::_restoreFile(const QString& file) {
   QPointer<BackupRestoreScreen> self(this);
   if (!QFileInfo(file).isFile()) {
     _setBusy(false);
-    _message(QStringLiteral("فایل بکاپ انتخابشده یافت نشد:") + QLatin1Char('\n') + file);
+    _message(QStringLiteral("فایل بکاپ انتخاب‌شده یافت نشد:") + QLatin1Char('\n') + file);
     _fillAutoBackups();
     return;
   }
