@@ -47,24 +47,8 @@ std::vector<data::Invoice> partyInvoices(data::AppDatabase& db, qint64 partyId) 
   return db.select<data::Invoice>(eq("party_id", partyId));
 }
 
-std::optional<QString> cashboxDeletionRefusal(data::AppDatabase& db, const data::Cashbox& cashbox) {
-  const auto rows = db.rawSelect(
-      QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"cashbox_transactions\" WHERE \"cashbox_id\" = ?1) "
-                     "OR EXISTS (SELECT 1 FROM \"incomes\" WHERE \"cashbox_id\" = ?1) "
-                     "OR EXISTS (SELECT 1 FROM \"expenses\" WHERE \"cashbox_id\" = ?1) "
-                     "OR EXISTS (SELECT 1 FROM \"cheques\" WHERE \"cashbox_id\" = ?1) AS used"),
-      {cashbox.id});
-  if (rows.front().intValue(QStringLiteral("used")) == 0) return std::nullopt;
-  return QStringLiteral("صندوق \"%1\" گردش ثبت‌شده دارد و حذف نمی‌شود؛ تراکنش‌ها، درآمدها و هزینه‌های آن "
-                        "به این صندوق وابسته‌اند.")
-      .arg(cashbox.name);
-}
-
 void deleteCashbox(data::AppDatabase& db, const data::Cashbox& cashbox) {
-  db.transaction([&] {
-    if (const auto refusal = cashboxDeletionRefusal(db, cashbox)) throw ledger::PostingError(*refusal);
-    ledger::CashboxPosting(db).remove(cashbox.id);
-  });
+  ledger::CashboxPosting(db).remove(cashbox.id);
 }
 
 }  // namespace kalvora::state

@@ -36,11 +36,8 @@ void editPaymentDocument(data::AppDatabase& db, qint64 paymentId, const ledger::
 // The invoices of a party, every kind, in table order: what a payment can be linked to.
 std::vector<data::Invoice> partyInvoices(data::AppDatabase& db, qint64 partyId);
 
-// Why a cashbox may not be deleted: it has movements, or an income, expense or cheque names
-// it. Deleting it would change the balances and leave those rows pointing nowhere.
-std::optional<QString> cashboxDeletionRefusal(data::AppDatabase& db, const data::Cashbox& cashbox);
-
-// Deletes an unused cashbox; throws ledger::PostingError with the refusal above.
+// Deletes a cashbox with its movements in one transaction, after the user was warned: the
+// payments, cheques, incomes, expenses and balances they came from stay as they are.
 void deleteCashbox(data::AppDatabase& db, const data::Cashbox& cashbox);
 
 }  // namespace kalvora::state

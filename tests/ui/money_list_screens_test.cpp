@@ -343,7 +343,7 @@ TEST_F(MoneyListScreensTest, ChequesOfTheDayByDueDateWithLabelsAndOnlyPendingOne
   EXPECT_EQ(printer.saved.back().first, "cheques_out_list.pdf");
 }
 
-TEST_F(MoneyListScreensTest, CashboxBalancesInColourAndABoxWithHistoryIsNotDeleted) {
+TEST_F(MoneyListScreensTest, CashboxBalancesInColourAndABoxDeletedWithItsMovementsAfterItsQuestion) {
   const qint64 used = addCashbox("صندوق اصلی");
   addCashbox("کارتخوان");
   ledger::MoneyMovementPosting incomes(db, ledger::MoneyMovementPosting::Side::Income);
@@ -362,18 +362,23 @@ TEST_F(MoneyListScreensTest, CashboxBalancesInColourAndABoxWithHistoryIsNotDelet
             theme::success());
   saveScreenshot(&window, "cashbox_list");
 
-  EXPECT_FALSE(clickOpenedDialog([&] { clickCell(screen, 0, CashboxListScreen::Delete); }));
-  EXPECT_EQ(toastText(), "صندوق \"صندوق اصلی\" گردش ثبت‌شده دارد و حذف نمی‌شود؛ تراکنش‌ها، درآمدها و هزینه‌های آن "
-                         "به این صندوق وابسته‌اند.");
+  // A box with history goes after the warning, with its movements; the incomes and expenses stay.
+  QString question;
+  answerNextDialog("noButton", &question);
+  clickCell(screen, 0, CashboxListScreen::Delete);
+  EXPECT_EQ(question, "آیا از حذف صندوق \"صندوق اصلی\" اطمینان دارید؟\n"
+                      "در صورت وجود تراکنش برای این صندوق، بهتر است ابتدا آن‌ها را بررسی کنید.");
   EXPECT_EQ(count("cashboxes"), 2);
   EXPECT_EQ(count("cashbox_transactions"), 3);
-
-  QString question;
   answerNextDialog("yesButton", &question);
-  clickCell(screen, 1, CashboxListScreen::Delete);
-  EXPECT_EQ(question, "آیا از حذف صندوق \"کارتخوان\" اطمینان دارید؟");
+  clickCell(screen, 0, CashboxListScreen::Delete);
   EXPECT_EQ(count("cashboxes"), 1);
+  EXPECT_EQ(count("cashbox_transactions"), 0);
+  EXPECT_EQ(count("incomes"), 2);
+  EXPECT_EQ(count("expenses"), 1);
   EXPECT_EQ(toastText(), "صندوق حذف شد.");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 1; }));
+  EXPECT_EQ(screen->entryAt(0)->cashbox.name, "کارتخوان");
 
   QTimer::singleShot(0, [] {
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget(); }));

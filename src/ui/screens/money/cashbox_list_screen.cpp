@@ -52,11 +52,12 @@ ListScreenConfig CashboxListScreen::_config(CashboxListScreen* self, data::AppDa
   config.readErrorPrefix = QStringLiteral("خطا در خواندن صندوق‌ها: ");
   config.onActivate = [self](const data::SqlRow& row) { emit self->openDetail(entryOf(row).cashbox); };
   config.cellActions[Edit] = [self](const data::SqlRow& row) { self->_showDialog(entryOf(row).cashbox); };
-  config.cellActions[Delete] = [self](const data::SqlRow& row) { self->_delete(row); };
+  config.cellActions[Delete] = [self](const data::SqlRow& row) { self->deleteRow(row); };
   config.deletion.emplace();
   config.deletion->title = QStringLiteral("حذف صندوق");
   config.deletion->question = [](const data::SqlRow& row) {
-    return QStringLiteral("آیا از حذف صندوق \"") + entryOf(row).cashbox.name + QStringLiteral("\" اطمینان دارید؟");
+    return QStringLiteral("آیا از حذف صندوق \"") + entryOf(row).cashbox.name +
+           QStringLiteral("\" اطمینان دارید؟\nدر صورت وجود تراکنش برای این صندوق، بهتر است ابتدا آن‌ها را بررسی کنید.");
   };
   config.deletion->remove = [&db](const data::SqlRow& row) { state::deleteCashbox(db, entryOf(row).cashbox); };
   config.deletion->errorPrefix = QStringLiteral("خطا در حذف صندوق: ");
@@ -79,20 +80,6 @@ std::optional<CashboxEntry> CashboxListScreen::entryAt(int row) const {
 void CashboxListScreen::_showDialog(const std::optional<data::Cashbox>& existing) {
   CashboxFormDialog dialog(_db, existing, this);
   dialog.exec();
-}
-
-void CashboxListScreen::_delete(const data::SqlRow& row) {
-  // A box with history is refused before the question: there is nothing to confirm.
-  try {
-    if (const auto refusal = state::cashboxDeletionRefusal(_db, entryOf(row).cashbox)) {
-      Toast::show(this, *refusal);
-      return;
-    }
-  } catch (const data::DataError& e) {
-    Toast::show(this, QStringLiteral("خطا در حذف صندوق: ") + e.text());
-    return;
-  }
-  deleteRow(row);
 }
 
 }  // namespace kalvora::ui

@@ -26,7 +26,6 @@ class CashboxListScreen : public ListScreen {
  private:
   static ListScreenConfig _config(CashboxListScreen* self, data::AppDatabase& db);
   void _showDialog(const std::optional<data::Cashbox>& existing);
-  void _delete(const data::SqlRow& row);
 
   data::AppDatabase& _db;
 };
