@@ -11,6 +11,7 @@
 #include "app/app_services.h"
 #include "app/db_path_setup_screen.h"
 #include "app/root_screen.h"
+#include "state/low_stock_threshold.h"
 #include "ui/widgets/busy_indicator.h"
 
 Q_LOGGING_CATEGORY(lcApp, "kalvora.app")
@@ -205,6 +206,7 @@ void MyApp::_showRoot(std::unique_ptr<data::AppDatabase> db) {
   delete takeCentralWidget();
   _services.reset();
   _services = std::make_unique<AppServices>(std::move(db), _config.initialAdminPassword);
+  state::LowStockThreshold::of(_services->database()).bindSettings(_settings);
   RootScreen::Options options;
   options.adBanner = _config.adBanner;
   options.storedDbPath = [this] { return _settings.value(QLatin1String(kDbPathKey)).toString(); };
