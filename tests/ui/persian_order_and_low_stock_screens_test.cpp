@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 
 #include "ledger/sale_posting.h"
@@ -14,6 +15,7 @@
 #include "state/low_stock_threshold.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
+#include "state/store_info_provider.h"
 #include "support/persian_names.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
@@ -24,8 +26,10 @@
 #include "ui/screens/invoices/invoice_line_row.h"
 #include "ui/screens/invoices/type_ahead_field.h"
 #include "ui/screens/products/product_list_screen.h"
+#include "ui/screens/store_settings_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/print_service.h"
+#include "ui/widgets/toast.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -182,6 +186,43 @@ TEST_F(OrderAndLowStockScreensTest, SaleFormStockCellTurnsAmberAtOrUnderTheThres
   }
   row->clear();  // an empty line shows its zero in the usual colour
   EXPECT_FALSE(cell->property("lowStock").toBool());
+}
+
+}  // namespace kalvora::ui
+
+namespace kalvora::ui {
+
+TEST_F(OrderAndLowStockScreensTest, StoreSettingsChangeTheThresholdForTheManagerOnly) {
+  state::AuthProvider auth(db, QStringLiteral("pevko"));
+  auth.ensureAdminUser();
+  ASSERT_TRUE(auth.login(QStringLiteral("admin"), QStringLiteral("pevko")));
+  state::StoreInfoProvider info(db, auth);
+  auto* screen = new StoreSettingsScreen(info, &window);
+  window.resize(1100, 1000);
+  screen->resize(window.size());
+  window.show();
+  screen->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }));
+  auto* field = screen->findChild<QSpinBox*>(QStringLiteral("lowStockThresholdField"));
+  auto* save = screen->findChild<QPushButton*>(QStringLiteral("saveLowStockButton"));
+  ASSERT_TRUE(field && save);
+  EXPECT_EQ(field->text(), QStringLiteral("۵"));
+
+  field->setFocus();
+  field->selectAll();
+  QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QStringLiteral("۱"), Qt::NoModifier);
+  QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QStringLiteral("۲"), Qt::NoModifier);
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(state::LowStockThreshold::of(db).value(), 12);
+  EXPECT_EQ(Toast::current(&window)->text(), QStringLiteral("حد کالاهای رو به اتمام ذخیره شد."));
+  saveScreenshot(screen, "store_settings_low_stock");
+
+  auth.logout();
+  field->setValue(3);
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(state::LowStockThreshold::of(db).value(), 12);
+  EXPECT_EQ(Toast::current(&window)->text(), QStringLiteral("فقط مدیر می‌تواند حد کالاهای رو به اتمام را تغییر دهد."));
+  state::LowStockThreshold::of(db).setValue(5);
 }
 
 }  // namespace kalvora::ui
