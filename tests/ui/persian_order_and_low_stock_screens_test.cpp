@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
 
@@ -215,6 +216,7 @@ TEST_F(OrderAndLowStockScreensTest, StoreSettingsChangeTheThresholdForTheManager
   QTest::mouseClick(save, Qt::LeftButton);
   EXPECT_EQ(state::LowStockThreshold::of(db).value(), 12);
   EXPECT_EQ(Toast::current(&window)->text(), QStringLiteral("حد کالاهای رو به اتمام ذخیره شد."));
+  if (auto* scroll = screen->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(save);
   saveScreenshot(screen, "store_settings_low_stock");
 
   auth.logout();
