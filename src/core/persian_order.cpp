@@ -175,6 +175,27 @@ int compareNumbers(const Element& a, const Element& b) {
 }  // namespace
 
 int comparePersian(const char* a, int aBytes, const char* b, int bBytes) {
+  // A common beginning orders nothing: skip it, backed up to a character boundary and out of any
+  // number it ends in, so what follows is read exactly as it would be from the start.
+  int k = 0;
+  const int shorter = std::min(aBytes, bBytes);
+  while (k < shorter && a[k] == b[k]) ++k;
+  const auto continuation = [](const char* s, int bytes, int i) {
+    return i < bytes && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+  };
+  while (k > 0 && (continuation(a, aBytes, k) || continuation(b, bBytes, k))) --k;
+  while (k > 0) {
+    int start = k - 1;
+    while (start > 0 && continuation(a, aBytes, start)) --start;
+    const auto* p = reinterpret_cast<const unsigned char*>(a + start);
+    if (digitValue(decode(p, reinterpret_cast<const unsigned char*>(a + k))) < 0) break;
+    k = start;
+  }
+  a += k;
+  b += k;
+  aBytes -= k;
+  bBytes -= k;
+
   Reader ra(a, aBytes);
   Reader rb(b, bBytes);
   Element ea;

@@ -80,3 +80,20 @@ TEST(PersianOrderTest, SortPersianBreaksTiesByIdAndKeepsRows) {
   for (const Row& r : rows) ids.push_back(r.id);
   EXPECT_EQ(ids, (std::vector<qint64>{4, 2, 1, 3}));
 }
+
+TEST(PersianOrderTest, NumbersAreWholeEvenWhenTheirFirstDigitsAreShared) {
+  const struct {
+    const char* less;
+    const char* more;
+  } cases[] = {
+      {"کالا 109", "کالا 1005"},   // "05" against "9" alone would say otherwise
+      {"کالا ۱۰۹", "کالا ۱۰۰۵"},  // the same in Persian digits
+      {"کالا 7", "کالا 0012"},
+      {"کالا ۱۲ عدد", "کالا ۱۲۰"},
+  };
+  for (const auto& c : cases) {
+    const QString less = QString::fromUtf8(c.less), more = QString::fromUtf8(c.more);
+    EXPECT_LT(comparePersian(less, more), 0) << c.less << " / " << c.more;
+    EXPECT_GT(comparePersian(more, less), 0) << c.less << " / " << c.more;
+  }
+}
