@@ -15,6 +15,7 @@
 #include "app/root_screen.h"
 #include "core/number_utils.h"
 #include "state/auto_backup.h"
+#include "state/low_stock_threshold.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/toast.h"
 
@@ -215,6 +216,7 @@ void MyApp::_showRoot(std::unique_ptr<data::AppDatabase> db) {
   delete takeCentralWidget();
   _services.reset();
   _services = std::make_unique<AppServices>(std::move(db), _config.initialAdminPassword);
+  state::LowStockThreshold::of(_services->database()).bindSettings(_settings);
   RootScreen::Options options;
   options.adBanner = _config.adBanner;
   options.storedDbPath = [this] { return _settings.value(QLatin1String(kDbPathKey)).toString(); };

@@ -24,6 +24,7 @@
 #include "ui/screens/money/cashbox_detail_screen.h"
 #include "ui/screens/money/cashbox_list_screen.h"
 #include "ui/screens/dashboard/due_cheques_panel.h"
+#include "ui/screens/dashboard/low_stock_line.h"
 #include "ui/screens/money/cheque_list_screen.h"
 #include "ui/screens/money/money_movement_edit_screen.h"
 #include "ui/screens/money/money_movement_list_screen.h"
@@ -136,6 +137,13 @@ QWidget* RootScreen::_buildDashboard() {
             list->showDueRange(from, to);
             push(list);
           });
+  connect(_dashboard->lowStockLine(), &ui::LowStockLine::listRequested, this, [this](int threshold) {
+    AppServices& s = _services;
+    auto* list = new ui::ProductListScreen(s.products(), s.printService(), ui::ProductListScreen::LowStock{threshold});
+    connect(list, &ui::ProductListScreen::openEditor, this,
+            [this, &s](const std::optional<data::Product>& product) { push(new ui::ProductEditScreen(s.products(), product)); });
+    push(list);
+  });
   // The header's search opens what it found in its editor; a row deleted in between is said so.
   connect(_dashboard, &ui::DashboardScreen::productRequested, this, [this](qint64 id) {
     std::optional<data::Product> product;

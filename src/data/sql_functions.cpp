@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "core/number_utils.h"
+#include "core/persian_order.h"
 
 namespace kalvora::data {
 
@@ -49,9 +50,16 @@ void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
   sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
+int persianCollation(void*, int aBytes, const void* a, int bBytes, const void* b) {
+  return core::comparePersian(static_cast<const char*>(a), aBytes, static_cast<const char*>(b), bBytes);
+}
+
 }  // namespace
 
 void registerSqlFunctions(sqlite3* db) {
+  // Used only in queries (ORDER BY ... COLLATE kalvora_persian), never in an index or a table,
+  // so the file still opens in programs that do not know it.
+  sqlite3_create_collation_v2(db, "kalvora_persian", SQLITE_UTF8, nullptr, &persianCollation, nullptr);
   sqlite3_create_function_v2(db, "kalvora_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &foldFunction,
                              nullptr, nullptr, nullptr);
 }

@@ -1,4 +1,5 @@
-// SQL functions the program registers on its connection: the search fold of the lists.
+// SQL functions the program registers on its connection: the search fold of the lists and the
+// Persian order of names.
 #pragma once
 
 #include <QString>
@@ -12,7 +13,8 @@ namespace kalvora::data {
 // "AB" finds "ab" and "كيك" finds "کیک".
 QString foldForSearch(const QString& text);
 
-// Registers kalvora_fold(text) on `db` (deterministic; NULL stays NULL).
+// Registers kalvora_fold(text) on `db` (deterministic; NULL stays NULL) and the collation
+// kalvora_persian, the Persian alphabetical order of core::comparePersian.
 void registerSqlFunctions(sqlite3* db);
 
 }  // namespace kalvora::data

@@ -12,13 +12,13 @@ namespace {
 const QString kProductsSql = QStringLiteral(
     "SELECT \"id\", \"name\", \"code\" FROM \"products\" "
     "WHERE instr(kalvora_fold(\"name\"), ?1) > 0 OR instr(kalvora_fold(\"code\"), ?1) > 0 "
-    "ORDER BY kalvora_fold(\"code\") IS ?1 DESC, instr(kalvora_fold(\"name\"), ?1) = 1 DESC, \"name\", \"id\" LIMIT ?2");
+    "ORDER BY kalvora_fold(\"code\") IS ?1 DESC, instr(kalvora_fold(\"name\"), ?1) = 1 DESC, \"name\" COLLATE kalvora_persian, \"id\" LIMIT ?2");
 
 const QString kPartiesSql = QStringLiteral(
     "SELECT \"id\", \"name\", \"code\", \"mobile\" FROM \"parties\" "
     "WHERE instr(kalvora_fold(\"name\"), ?1) > 0 OR instr(kalvora_fold(\"code\"), ?1) > 0 "
     "OR instr(kalvora_fold(\"mobile\"), ?1) > 0 "
-    "ORDER BY kalvora_fold(\"code\") IS ?1 DESC, instr(kalvora_fold(\"name\"), ?1) = 1 DESC, \"name\", \"id\" LIMIT ?2");
+    "ORDER BY kalvora_fold(\"code\") IS ?1 DESC, instr(kalvora_fold(\"name\"), ?1) = 1 DESC, \"name\" COLLATE kalvora_persian, \"id\" LIMIT ?2");
 
 const QString kInvoiceSql = QStringLiteral(
     "SELECT \"i\".\"id\" AS \"id\", \"i\".\"type\" AS \"type\", \"i\".\"date\" AS \"date\", \"p\".\"name\" AS \"name\" "

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/number_utils.h"
+#include "core/persian_order.h"
 
 namespace kalvora::state {
 
@@ -36,7 +37,9 @@ data::LiveQuery* PartyProvider::watchParties(std::optional<QString> type, QObjec
 
 std::vector<Party> PartyProvider::parties(const std::optional<QString>& type) {
   const data::Where where = type ? data::eq(QStringLiteral("type"), *type) : data::Where();
-  return _db.select<Party>(where, {data::asc(QStringLiteral("name"))});
+  std::vector<Party> rows = _db.select<Party>(where);
+  core::sortPersian(rows, [](const Party& p) -> const QString& { return p.name; }, [](const Party& p) { return p.id; });
+  return rows;
 }
 
 qint64 PartyProvider::saveParty(std::optional<qint64> id, const PartyInput& input) {
@@ -84,7 +87,7 @@ std::unique_ptr<ListSource> PartyProvider::listSource() {
   list.select = recordColumns<Party>();
   list.searchColumns = {QStringLiteral("\"parties\".\"name\""), QStringLiteral("\"parties\".\"code\""),
                         QStringLiteral("\"parties\".\"mobile\"")};
-  list.order = {{QStringLiteral("\"parties\".\"name\""), false}};
+  list.order = {{QStringLiteral("\"parties\".\"name\" COLLATE kalvora_persian"), false}};
   list.tables = {QStringLiteral("parties")};
   list.mainTable = QStringLiteral("parties");
   return std::make_unique<ListSource>(_db, std::move(list));

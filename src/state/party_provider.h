@@ -42,11 +42,11 @@ class PartyProvider : public QObject {
 
   data::AppDatabase& database() const { return _db; }
 
-  // The parties ordered by name, all of them or only those whose type equals `type` exactly;
+  // The parties in the Persian order of names, all of them or only those whose type equals `type` exactly;
   // delivered now and after every committed change of "parties", for as long as `context` lives.
   data::LiveQuery* watchParties(std::optional<QString> type, QObject* context,
                                 std::function<void(std::vector<data::Party>)> onRows);
-  // The party list as the list screen reads it: ordered by name, searched by name, code and
+  // The party list as the list screen reads it: in the Persian order of names, searched by name, code and
   // mobile with digits folded; a kind chip is a condition on "type" (kindCondition). Each row
   // starts with the party's columns (recordOfListRow).
   std::unique_ptr<ListSource> listSource();

@@ -1,6 +1,8 @@
 #include "state/product_provider.h"
 
 #include "core/number_utils.h"
+#include "core/persian_order.h"
+#include "reports/low_stock.h"
 
 namespace kalvora::state {
 
@@ -15,7 +17,11 @@ data::LiveQuery* ProductProvider::watchAllProducts(QObject* context,
                    context);
 }
 
-std::vector<Product> ProductProvider::allProducts() { return _db.select<Product>({}, {data::asc(QStringLiteral("name"))}); }
+std::vector<Product> ProductProvider::allProducts() {
+  std::vector<Product> rows = _db.select<Product>();
+  core::sortPersian(rows, [](const Product& p) -> const QString& { return p.name; }, [](const Product& p) { return p.id; });
+  return rows;
+}
 
 qint64 ProductProvider::saveProduct(std::optional<qint64> id, const ProductInput& input) {
   ProductsCompanion row;
@@ -51,9 +57,24 @@ std::unique_ptr<ListSource> ProductProvider::listSource() {
   list.idColumn = QStringLiteral("\"products\".\"id\"");
   list.select = recordColumns<Product>();
   list.searchColumns = {QStringLiteral("\"products\".\"name\""), QStringLiteral("\"products\".\"code\"")};
-  list.order = {{QStringLiteral("\"products\".\"name\""), false}};
+  list.order = {{QStringLiteral("\"products\".\"name\" COLLATE kalvora_persian"), false}};
   list.tables = {QStringLiteral("products")};
   list.mainTable = QStringLiteral("products");
+  return std::make_unique<ListSource>(_db, std::move(list));
+}
+
+std::unique_ptr<ListSource> ProductProvider::lowStockListSource(int threshold) {
+  ListDefinition list;
+  list.from = QStringLiteral("\"products\"");
+  list.idColumn = QStringLiteral("\"products\".\"id\"");
+  list.select = recordColumns<Product>();
+  list.searchColumns = {QStringLiteral("\"products\".\"name\""), QStringLiteral("\"products\".\"code\"")};
+  list.order = {{QStringLiteral("\"products\".\"stock_qty\""), false},
+                {QStringLiteral("\"products\".\"name\" COLLATE kalvora_persian"), false}};
+  list.tables = {QStringLiteral("products")};
+  // No main table: a sale's stock update may bring a product in, so every write reads again.
+  list.fixedWhere = reports::lowStockCondition();
+  list.fixedArgs = {data::SqlValue(qint64(threshold))};
   return std::make_unique<ListSource>(_db, std::move(list));
 }
 

@@ -33,12 +33,15 @@ class ProductProvider : public QObject {
 
   data::AppDatabase& database() const { return _db; }
 
-  // Every product ordered by name (SQLite's binary collation), delivered now and again after
+  // Every product in the Persian order of names (the id breaks ties), delivered now and again after
   // every committed change of "products"; the query lives as long as `context`.
   data::LiveQuery* watchAllProducts(QObject* context, std::function<void(std::vector<data::Product>)> onRows);
-  // The product list as the list screen reads it: ordered by name, searched by name and code
+  // The product list as the list screen reads it: in the Persian order of names, searched by name and code
   // with digits folded; each row starts with the product's columns (recordOfListRow).
   std::unique_ptr<ListSource> listSource();
+  // The products running out: stock at or under `threshold`, the lowest stock first, then by
+  // name; searched like the whole list.
+  std::unique_ptr<ListSource> lowStockListSource(int threshold);
   // The same list, once.
   std::vector<data::Product> allProducts();
 

@@ -35,6 +35,9 @@ class StoreInfoProvider : public QObject {
             const data::OptText& phone, const data::OptText& mobile, const data::OptText& email,
             const data::OptText& logoPath, const data::OptText& invoicePdfDir);
 
+  data::AppDatabase& database() const { return _db; }
+  const AuthProvider& auth() const { return _auth; }
+
   // The first "store_infos" row, read without a provider (About, documents).
   static std::optional<data::StoreInfo> readFirst(data::AppDatabase& db);
 

@@ -18,6 +18,7 @@ inline QColor primary() { return kSeedColor; }
 inline QColor primaryDark() { return QColor(0x19, 0x76, 0xD2); }
 inline QColor danger() { return QColor(0xD3, 0x2F, 0x2F); }
 inline QColor success() { return QColor(0x2E, 0x7D, 0x32); }  // money in, a balance not below zero
+inline QColor warning() { return QColor(0xF5, 0x7C, 0x00); }  // amber: stock at or under the low-stock threshold
 inline QColor text() { return QColor(0x1A, 0x1C, 0x1E); }
 inline QColor icon() { return QColor(0x54, 0x6E, 0x7A); }
 inline QColor muted() { return QColor(0x60, 0x7D, 0x8B); }

@@ -22,7 +22,7 @@ class ProductProviderTest : public ::testing::Test {
   ProductProvider provider{db};
 };
 
-TEST_F(ProductProviderTest, LiveListFollowsEveryChangeOrderedByBinaryName) {
+TEST_F(ProductProviderTest, LiveListFollowsEveryChangeInPersianOrder) {
   std::vector<std::vector<QString>> seen;
   QObject context;
   provider.watchAllProducts(&context, [&](std::vector<Product> rows) {
@@ -37,7 +37,7 @@ TEST_F(ProductProviderTest, LiveListFollowsEveryChangeOrderedByBinaryName) {
   add(QStringLiteral("B"));
   const qint64 id = add(QStringLiteral("a"));
   QTest::qWaitFor([&] { return seen.size() > 1; });
-  EXPECT_EQ(seen.back(), (std::vector<QString>{"B", "a", "b"}));
+  EXPECT_EQ(seen.back(), (std::vector<QString>{"a", "B", "b"}));  // capitals folded, then by bytes
 
   provider.deleteProduct(id);
   QTest::qWaitFor([&] { return seen.back().size() == 2; });

@@ -76,7 +76,7 @@ TEST_F(ListFrameworkTest, AnUpdatedRowIsReadAloneOtherChangesRequeryOnce) {
   EXPECT_EQ(resets.count(), 1);
   EXPECT_EQ(model->rowCount(), 301);
   EXPECT_EQ(cell(0, ProductListScreen::Name), "آ اول");
-  EXPECT_EQ(cell(300, ProductListScreen::Name), "کالا تازه");
+  EXPECT_EQ(cell(1, ProductListScreen::Name), "کالا تازه");  // letters before numbers in the Persian order
 }
 
 TEST_F(ListFrameworkTest, UnderASearchAnUpdateThatBringsARowInRequeries) {

@@ -85,7 +85,7 @@ TEST_F(PartyScreensTest, ChipsFilterByStoredKindAndPrintoutIgnoresTheSearch) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model()->loaded(); }));
   EXPECT_EQ(shownNames(&screen).size(), 4u);
   // A mobile written in groups keeps them in order inside the right-to-left row.
-  EXPECT_EQ(screen.model()->index(0, PartyListScreen::Mobile).data().toString(),
+  EXPECT_EQ(screen.model()->index(1, PartyListScreen::Mobile).data().toString(),  // "پخش البرز" comes first
             QString(QChar(0x2066)) + "۰۹۳۵ ۰۰۰ ۱۱۱۱" + QChar(0x2069));
   saveScreenshot(&window, "party_list");
 

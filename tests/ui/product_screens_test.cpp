@@ -98,9 +98,10 @@ TEST_F(ProductScreensTest, ListIsLiveSearchFoldsDigitsAndEmptyShowsTheMessage) {
   ProductListScreen* screen = openList();
   QTableView* view = screen->view();
   ASSERT_EQ(view->model()->rowCount(), 2);
-  EXPECT_EQ(view->model()->index(0, ProductListScreen::Code).data().toString(), "-");
-  EXPECT_EQ(view->model()->index(0, ProductListScreen::BuyPrice).data().toString(), "-");
-  EXPECT_EQ(view->model()->index(1, ProductListScreen::BuyPrice).data().toString(), "۱,۲۵۰,۰۰۰ ریال");
+  // "پ" before "ش" in the Persian order
+  EXPECT_EQ(view->model()->index(1, ProductListScreen::Code).data().toString(), "-");
+  EXPECT_EQ(view->model()->index(1, ProductListScreen::BuyPrice).data().toString(), "-");
+  EXPECT_EQ(view->model()->index(0, ProductListScreen::BuyPrice).data().toString(), "۱,۲۵۰,۰۰۰ ریال");
   saveScreenshot(&window, "product_list");
 
   add("ماست");  // written elsewhere: the open list follows
@@ -239,7 +240,7 @@ TEST_F(ProductScreensTest, EditorFormatsPricesRefusesDuplicatesAndStoresLatinCod
   ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; })) << "expected " << 1;
   const std::vector<Product> all = provider.allProducts();
   ASSERT_EQ(all.size(), 2u);
-  const Product& milk = all[0];  // "ش" sorts before "پ" in binary order
+  const Product& milk = all[1];  // "پ" sorts before "ش" in the Persian order
   EXPECT_EQ(milk.name, "شیر");
   EXPECT_EQ(milk.code, QStringLiteral("34"));
   EXPECT_EQ(milk.unit, "عدد");

@@ -22,6 +22,7 @@
 #include "ui/icons.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard/due_cheques_panel.h"
+#include "ui/screens/dashboard/low_stock_line.h"
 #include "ui/screens/dashboard/sales_charts_view.h"
 #include "ui/screens/dashboard/search_popup.h"
 #include "ui/screens/dashboard/stat_card.h"
@@ -194,6 +195,8 @@ QWidget* DashboardScreen::_buildContent() {
   layout->addWidget(gridHolder);
   _dueCheques = new DueChequesPanel(_db, _figures->todayStart(), page);
   layout->addWidget(_dueCheques);
+  _lowStock = new LowStockLine(_db, page);
+  layout->addWidget(_lowStock);
 
   auto* panels = new QHBoxLayout();
   panels->setSpacing(16);

@@ -32,6 +32,7 @@ namespace kalvora::ui {
 class DailySalesChart;
 class DashboardSidebar;
 class DueChequesPanel;
+class LowStockLine;
 class SearchPopup;
 class StatCard;
 class TopProductsChart;
@@ -62,6 +63,8 @@ class DashboardScreen : public QWidget {
   QList<StatCard*> tiles() const { return _tiles; }
   // The cheques falling due; its listRequested() is the owner's to open.
   DueChequesPanel* dueChequesPanel() const { return _dueCheques; }
+  // The count of products running out; its listRequested() is the owner's to open.
+  LowStockLine* lowStockLine() const { return _lowStock; }
   const reports::SalesCharts& charts() const { return *_charts; }
   DailySalesChart* dailySalesChart() const { return _dailyChart; }
   TopProductsChart* topProductsChart() const { return _productsChart; }
@@ -115,6 +118,7 @@ class DashboardScreen : public QWidget {
   QGridLayout* _grid = nullptr;
   QList<StatCard*> _tiles;
   DueChequesPanel* _dueCheques = nullptr;
+  LowStockLine* _lowStock = nullptr;
   DailySalesChart* _dailyChart = nullptr;
   TopProductsChart* _productsChart = nullptr;
   QLineEdit* _searchField = nullptr;

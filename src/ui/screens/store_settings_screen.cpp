@@ -27,6 +27,7 @@
 #include "ui/icons.h"
 #include "ui/widgets/back_button.h"
 #include "ui/screens/dashboard/cropped_picture.h"
+#include "ui/screens/low_stock_setting_row.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/screen_frame.h"
 #include "ui/widgets/toast.h"
@@ -168,6 +169,9 @@ QWidget* StoreSettingsScreen::_buildForm() {
   dirLayout->addWidget(_labelled(QStringLiteral("مسیر ذخیره خودکار PDF"), _pdfDir, dirRow), 1);
   dirLayout->addWidget(pickDirButton, 0, Qt::AlignBottom);
   column->addWidget(_section(QStringLiteral("تنظیمات PDF"), int(IconKind::Pdf), {dirRow}, QStringLiteral("pdfSection")));
+  column->addWidget(_section(QStringLiteral("هشدار موجودی"), int(IconKind::Box),
+                             {new LowStockSettingRow(_provider.database(), _provider.auth(), form)},
+                             QStringLiteral("lowStockSection")));
 
   // 5. save
   _saveButton = new QPushButton(makeIcon(IconKind::Save, Qt::white), QStringLiteral("ذخیره تنظیمات"), form);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/persian_order.h"
 #include "data/database_error.h"
 #include "data/query.h"
 
@@ -70,7 +71,9 @@ std::optional<data::Party> InvoiceCatalogue::party(qint64 id) const {
 }
 
 void InvoiceCatalogue::_readProducts() {
-  _products = _db.select<data::Product>({}, {data::asc(QStringLiteral("name"))});
+  _products = _db.select<data::Product>();
+  core::sortPersian(_products, [](const data::Product& p) -> const QString& { return p.name; },
+                    [](const data::Product& p) { return p.id; });
   auto offers = std::make_shared<std::vector<Offer>>();
   offers->reserve(_products.size());
   for (const data::Product& p : _products) offers->push_back(makeOffer(p.id, p.name, p.code));
@@ -78,7 +81,9 @@ void InvoiceCatalogue::_readProducts() {
 }
 
 void InvoiceCatalogue::_readParties() {
-  _parties = _db.select<data::Party>({}, {data::asc(QStringLiteral("name"))});
+  _parties = _db.select<data::Party>();
+  core::sortPersian(_parties, [](const data::Party& p) -> const QString& { return p.name; },
+                    [](const data::Party& p) { return p.id; });
   auto all = std::make_shared<std::vector<Offer>>();
   auto customers = std::make_shared<std::vector<Offer>>();
   all->reserve(_parties.size());

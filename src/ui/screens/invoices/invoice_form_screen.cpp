@@ -33,6 +33,7 @@
 #include "ui/icons.h"
 #include "ui/screens/invoices/invoice_catalogue.h"
 #include "ui/screens/invoices/invoice_line_row.h"
+#include "state/low_stock_threshold.h"
 #include "ui/screens/products/product_image_dialog.h"
 #include "ui/widgets/jalali_date_picker.h"
 #include "ui/widgets/screen_frame.h"
@@ -224,6 +225,7 @@ double InvoiceFormScreen::_previousBalance() const { return _party ? ledger::par
 
 InvoiceLineRow* InvoiceFormScreen::_addLine() {
   auto* line = new InvoiceLineRow(_config.stockColumns, _lineScroll->widget());
+  if (_config.stockColumns) line->setLowStockThreshold(state::LowStockThreshold::of(_s.db).value());
   line->setOffers(_productOffers);
   _lineBox->insertWidget(static_cast<int>(_lines.size()), line);
   // Shown now, not at the layout's next turn: the focus moves into it at once.

@@ -11,6 +11,7 @@
 #include "ledger/invoice_math.h"
 #include "ui/forms/amount_field.h"
 #include "ui/icons.h"
+#include "ui/theme.h"
 
 namespace kalvora::ui {
 
@@ -94,7 +95,6 @@ InvoiceLineRow::InvoiceLineRow(bool stockColumns, QWidget* parent) : QWidget(par
   if (stockColumns) {
     _stock = fixedLabel(QString(), kStock, this);
     _stock->setObjectName(QStringLiteral("stockLabel"));
-    _stock->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: bold;"));
     row->addWidget(_stock);
   }
   _qty = new QLineEdit(this);
@@ -139,11 +139,25 @@ void InvoiceLineRow::setPosition(int position) {
   _position->setText(core::toPersianDigits(QString::number(position)));
 }
 
+void InvoiceLineRow::setLowStockThreshold(std::optional<double> threshold) {
+  _lowStockThreshold = threshold;
+  _showStock();
+}
+
+void InvoiceLineRow::_showStock() {
+  if (!_stock) return;
+  const double stock = _product ? _product->stockQty : 0.0;
+  _stock->setText(wholeDigits(stock));
+  const bool low = _product && _lowStockThreshold && stock <= *_lowStockThreshold;
+  _stock->setProperty("lowStock", low);
+  _stock->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg((low ? theme::warning() : theme::success()).name()));
+}
+
 void InvoiceLineRow::setProduct(const data::Product& product, std::optional<double> price) {
   _product = product;
   _productField->setText(product.name);
   _unit->setText(product.unit);
-  if (_stock) _stock->setText(wholeDigits(product.stockQty));
+  _showStock();
   if (price) _price->setText(groupedWhole(*price));
   _completed = false;
   refreshTotal();
@@ -159,7 +173,7 @@ void InvoiceLineRow::clear() {
   _product.reset();
   _productField->clear();
   _unit->clear();
-  if (_stock) _stock->setText(core::toPersianDigits(QStringLiteral("0")));
+  _showStock();
   _qty->clear();
   _price->clear();
   _completed = false;

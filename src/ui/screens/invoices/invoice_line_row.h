@@ -21,6 +21,8 @@ class InvoiceLineRow : public QWidget {
   InvoiceLineRow(bool stockColumns, QWidget* parent = nullptr);
 
   void setPosition(int position);
+  // The stock at or under which the stock cell turns amber; none: never.
+  void setLowStockThreshold(std::optional<double> threshold);
   void setOffers(OfferList offers) { _productField->setOffers(std::move(offers)); }
 
   // The product as it was when chosen; the price is filled in only with `price`.
@@ -51,12 +53,15 @@ class InvoiceLineRow : public QWidget {
   void pictureRequested();
 
  private:
+  void _showStock();
+
   std::optional<data::Product> _product;
   bool _completed = false;
   QLabel* _position;
   TypeAheadField* _productField;
   QLabel* _unit;
   QLabel* _stock = nullptr;
+  std::optional<double> _lowStockThreshold;
   QLineEdit* _qty;
   QLineEdit* _price;
   QLabel* _total;

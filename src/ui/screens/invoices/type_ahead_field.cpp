@@ -6,12 +6,14 @@
 #include <QScrollBar>
 
 #include "core/number_utils.h"
+#include "data/sql_functions.h"
 
 namespace kalvora::ui {
 
 namespace {
 
-QString foldKey(const QString& text) { return core::toEnglishDigits(text.trimmed()).toLower(); }
+// The lists' search fold: Arabic ي and ك find the Persian letters too, as they sort with them.
+QString foldKey(const QString& text) { return data::foldForSearch(text.trimmed()); }
 
 constexpr int kShownRows = 8;
 

@@ -17,7 +17,7 @@ namespace kalvora::ui {
 struct Offer {
   qint64 id = 0;
   QString text;     // what is shown and written into the field when picked
-  QString nameKey;  // the name in lower case, Persian digits made Latin
+  QString nameKey;  // the name folded like the lists' search (lower case, Latin digits, Persian ی ک)
   QString codeKey;  // the code likewise, empty without a code
 };
 using OfferList = std::shared_ptr<const std::vector<Offer>>;

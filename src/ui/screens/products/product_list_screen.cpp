@@ -54,7 +54,17 @@ std::vector<ListColumn> productColumns() {
 }  // namespace
 
 ProductListScreen::ProductListScreen(state::ProductProvider& products, PrintService& printer, QWidget* parent)
-    : ListScreen(products.listSource(), productColumns(), _config(this), parent),
+    : ListScreen(products.listSource(), productColumns(), _config(this, false), parent),
+      _products(products),
+      _printer(printer),
+      _reportsFolder(state::defaultReportsFolder()),
+      _pickImportFile([](QWidget* parent) {
+        return pickOpenFile(parent, QStringLiteral("انتخاب فایل CSV"), QStringLiteral("CSV (*.csv)"));
+      }) {}
+
+ProductListScreen::ProductListScreen(state::ProductProvider& products, PrintService& printer, LowStock lowStock,
+                                     QWidget* parent)
+    : ListScreen(products.lowStockListSource(lowStock.threshold), productColumns(), _config(this, true), parent),
       _products(products),
       _printer(printer),
       _reportsFolder(state::defaultReportsFolder()),
@@ -64,10 +74,10 @@ ProductListScreen::ProductListScreen(state::ProductProvider& products, PrintServ
 
 ProductListScreen::~ProductListScreen() = default;
 
-ListScreenConfig ProductListScreen::_config(ProductListScreen* self) {
+ListScreenConfig ProductListScreen::_config(ProductListScreen* self, bool lowStock) {
   ListScreenConfig config;
-  config.objectName = QStringLiteral("productListScreen");
-  config.title = QStringLiteral("کالاها");
+  config.objectName = lowStock ? QStringLiteral("lowStockListScreen") : QStringLiteral("productListScreen");
+  config.title = lowStock ? QStringLiteral("کالاهای رو به اتمام") : QStringLiteral("کالاها");
   config.tableObjectName = QStringLiteral("productTable");
   config.searchPlaceholder = QStringLiteral("جستجو در کالاها (نام یا کد)");
   config.emptyText = QStringLiteral("کالایی مطابق با جستجو یافت نشد.");
@@ -94,6 +104,8 @@ ListScreenConfig ProductListScreen::_config(ProductListScreen* self) {
       {QStringLiteral("خروجی CSV/اکسل"), QStringLiteral("exportCsvButton"), IconKind::Export,
        [self] { self->_exportProductsToCsv(); }},
   };
+  // The CSV exchange is the whole catalogue's, not this view's.
+  if (lowStock) config.actions.erase(config.actions.begin() + 2, config.actions.end());
   return config;
 }
 

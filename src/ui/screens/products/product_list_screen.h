@@ -26,6 +26,12 @@ class ProductListScreen : public ListScreen {
   enum Column { Position, Code, Name, Unit, BuyPrice, SellPrice, Stock, Picture, Delete, ColumnCount };
 
   ProductListScreen(state::ProductProvider& products, PrintService& printer, QWidget* parent = nullptr);
+  // The same screen on the products running out: stock at or under `threshold`, lowest first.
+  struct LowStock {
+    int threshold = 0;
+  };
+  ProductListScreen(state::ProductProvider& products, PrintService& printer, LowStock lowStock,
+                    QWidget* parent = nullptr);
   ~ProductListScreen() override;
 
   // Where the CSV exports and the PDF copies go; "Reports" under the documents folder by default.
@@ -40,7 +46,7 @@ class ProductListScreen : public ListScreen {
   void openEditor(std::optional<kalvora::data::Product> product);
 
  private:
-  static ListScreenConfig _config(ProductListScreen* self);
+  static ListScreenConfig _config(ProductListScreen* self, bool lowStock);
   void _printAndSave();
   void _exportProductsToCsv();
   void _importProductsFromCsv();

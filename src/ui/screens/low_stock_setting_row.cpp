@@ -1,0 +1,67 @@
+#include "ui/screens/low_stock_setting_row.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "core/number_utils.h"
+#include "state/low_stock_threshold.h"
+#include "ui/icons.h"
+#include "ui/widgets/toast.h"
+
+namespace kalvora::ui {
+
+namespace {
+
+// Shows Persian digits and takes Persian, Arabic-Indic or Latin ones.
+class PersianSpinBox : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+
+ protected:
+  QString textFromValue(int value) const override { return core::toPersianDigits(QString::number(value)); }
+  int valueFromText(const QString& text) const override { return core::toEnglishDigits(text).trimmed().toInt(); }
+  QValidator::State validate(QString& input, int&) const override {
+    const QString latin = core::toEnglishDigits(input).trimmed();
+    if (latin.isEmpty()) return QValidator::Intermediate;
+    bool ok = false;
+    const int v = latin.toInt(&ok);
+    if (!ok) return QValidator::Invalid;
+    return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+  }
+};
+
+}  // namespace
+
+LowStockSettingRow::LowStockSettingRow(data::AppDatabase& db, const state::AuthProvider& auth, QWidget* parent)
+    : QWidget(parent), _db(db), _auth(auth) {
+  setObjectName(QStringLiteral("lowStockSettingRow"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* label = new QLabel(QStringLiteral("کالایی که موجودی‌اش به این عدد یا کمتر برسد رو به اتمام است:"), this);
+  label->setWordWrap(true);
+  row->addWidget(label, 1);
+  _field = new PersianSpinBox(this);
+  _field->setObjectName(QStringLiteral("lowStockThresholdField"));
+  _field->setRange(0, state::LowStockThreshold::kMaximum);
+  _field->setValue(state::LowStockThreshold::of(db).value());
+  _field->setMinimumWidth(120);
+  row->addWidget(_field);
+  _save = new QPushButton(makeIcon(IconKind::Save, QColor(0x19, 0x76, 0xD2)), QStringLiteral("ثبت حد موجودی"), this);
+  _save->setObjectName(QStringLiteral("saveLowStockButton"));
+  _save->setProperty("variant", "outlined");
+  connect(_save, &QPushButton::clicked, this, &LowStockSettingRow::_saveThreshold);
+  row->addWidget(_save);
+}
+
+void LowStockSettingRow::_saveThreshold() {
+  _field->interpretText();
+  if (const auto refusal = state::LowStockThreshold::of(_db).change(_field->value(), _auth)) {
+    Toast::show(this, *refusal);
+    return;
+  }
+  Toast::show(this, QStringLiteral("حد کالاهای رو به اتمام ذخیره شد."));
+}
+
+}  // namespace kalvora::ui
