@@ -241,7 +241,7 @@ TEST_F(ReportScreensTest, CustomerStatementOverAPickedRangeIsSavedWithPageNumber
   EXPECT_FALSE(screen->hasResult(reports::AccountReportType::Statement));  // a run drops every result
   click(screen, "runButton");
 
-  answerNextDialog("saveA4Button", [](QWidget* dialog) { saveScreenshot(dialog, "report_action_dialog"); });
+  answerNextDialog("saveButton", [](QWidget* dialog) { saveScreenshot(dialog, "report_action_dialog"); });
   click(screen, "printButton");
   ASSERT_EQ(printer.saved.size(), 1u);
   EXPECT_EQ(printer.saved[0].first, "report_" + QString::number(ali) + ".pdf");
@@ -283,7 +283,7 @@ TEST_F(ReportScreensTest, ProductSalesFoundByCodeAreSavedUnderTheCode) {
   QTest::qWait(30);
   saveScreenshot(&window, "product_sales_report");
 
-  answerNextDialog("saveA4Button");
+  answerNextDialog("saveButton");
   click(screen, "printButton");
   ASSERT_EQ(printer.saved.size(), 1u);
   EXPECT_EQ(printer.saved[0].first, "product_sales_123_" + QString::number(pen) + ".pdf");

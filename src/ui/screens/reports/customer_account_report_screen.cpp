@@ -68,17 +68,10 @@ CustomerAccountReportScreen::CustomerAccountReportScreen(state::PartyProvider& p
                                                          QWidget* parent)
     : QWidget(parent), _db(parties.database()), _parties(parties), _printer(printer) {
   setObjectName(QStringLiteral("customerAccountReportScreen"));
-  setLayoutDirection(Qt::RightToLeft);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* frame = new ScreenFrame(QStringLiteral("گزارش حساب / فاکتورهای مشتری"), this);
-  outer->addWidget(frame);
-  addBackButton(frame, this, [this] { emit backRequested(); });
-
-  auto* controls = new QWidget(frame);
-  auto* row = new QHBoxLayout(controls);
-  row->setContentsMargins(16, 12, 16, 4);
-  row->setSpacing(8);
+  const ReportFrame parts = makeReportFrame(this, QStringLiteral("گزارش حساب / فاکتورهای مشتری"), [this] { emit backRequested(); });
+  ScreenFrame* frame = parts.frame;
+  QWidget* controls = parts.controls;
+  QHBoxLayout* row = parts.row;
   row->addWidget(fieldLabel(QStringLiteral("مشتری / طرف حساب (نام یا کد)"), controls));
   _partyField = new TypeAheadField(controls);
   _partyField->setObjectName(QStringLiteral("partyField"));
@@ -111,16 +104,9 @@ CustomerAccountReportScreen::CustomerAccountReportScreen(state::PartyProvider& p
   row->addWidget(_printButton);
   frame->body()->addWidget(controls);
 
-  _body = new QStackedWidget(frame);
-  _message = new QLabel(_body);
-  _message->setObjectName(QStringLiteral("bodyMessage"));
-  _message->setAlignment(Qt::AlignCenter);
-  _message->setWordWrap(true);
-  _message->setProperty("role", "emptyText");
-  _body->addWidget(_message);
-  auto* busyPage = new QWidget(_body);
-  (new QVBoxLayout(busyPage))->addWidget(new BusyIndicator(48), 0, Qt::AlignCenter);
-  _body->addWidget(busyPage);
+  const ReportBody body = makeReportBody(frame);
+  _body = body.pages;
+  _message = body.message;
   auto* result = new QWidget(_body);
   auto* resultLayout = new QVBoxLayout(result);
   resultLayout->setContentsMargins(16, 4, 16, 16);

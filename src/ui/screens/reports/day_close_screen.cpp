@@ -49,58 +49,16 @@ void setRole(QLabel* label, const char* role) {
   label->style()->polish(label);
 }
 
-// The print-or-save question after a report is built; the paper was chosen on the screen.
-enum class Offer { Print, Save, Close };
-Offer askOffer(QWidget* parent, const QString& title, const QString& text, const QString& paper) {
-  QDialog dialog(parent);
-  dialog.setObjectName(QStringLiteral("dayCloseOfferDialog"));
-  dialog.setWindowTitle(title);
-  dialog.setLayoutDirection(Qt::RightToLeft);
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* heading = new QLabel(title, &dialog);
-  heading->setProperty("role", "dialogTitle");
-  layout->addWidget(heading);
-  auto* body = new QLabel(text, &dialog);
-  body->setWordWrap(true);
-  layout->addWidget(body);
-  auto* buttons = new QHBoxLayout;
-  Offer chosen = Offer::Close;
-  const auto add = [&](const char* name, const QString& label, Offer offer, const char* variant) {
-    auto* b = new QPushButton(label, &dialog);
-    b->setObjectName(QLatin1String(name));
-    if (variant) b->setProperty("variant", variant);
-    QObject::connect(b, &QPushButton::clicked, &dialog, [&dialog, &chosen, offer] {
-      chosen = offer;
-      dialog.accept();
-    });
-    buttons->addWidget(b);
-  };
-  add("printButton", QStringLiteral("چاپ ") + paper, Offer::Print, nullptr);
-  add("saveButton", QStringLiteral("ذخیره PDF ") + paper, Offer::Save, "outlined");
-  buttons->addStretch();
-  add("closeButton", QStringLiteral("بستن"), Offer::Close, "text");
-  layout->addLayout(buttons);
-  dialog.exec();
-  return chosen;
-}
-
 }  // namespace
 
 DayCloseScreen::DayCloseScreen(data::AppDatabase& db, PrintService& printer, QSettings& settings, QWidget* parent)
     : QWidget(parent), _db(db), _printer(printer), _settings(settings), _reportsFolder(state::defaultReportsFolder()),
       _day(QDate::currentDate()) {
   setObjectName(QStringLiteral("dayCloseScreen"));
-  setLayoutDirection(Qt::RightToLeft);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* frame = new ScreenFrame(QStringLiteral("بستن روز"), this);
-  outer->addWidget(frame);
-  addBackButton(frame, this, [this] { emit backRequested(); });
-
-  auto* controls = new QWidget(frame);
-  auto* row = new QHBoxLayout(controls);
-  row->setContentsMargins(16, 12, 16, 4);
-  row->setSpacing(8);
+  const ReportFrame parts = makeReportFrame(this, QStringLiteral("بستن روز"), [this] { emit backRequested(); });
+  ScreenFrame* frame = parts.frame;
+  QWidget* controls = parts.controls;
+  QHBoxLayout* row = parts.row;
   auto* dayLabel = new QLabel(QStringLiteral("روز"), controls);
   dayLabel->setProperty("role", "fieldLabel");
   row->addWidget(dayLabel);
@@ -319,17 +277,17 @@ namespace {
 
 void offer(QWidget* screen, PrintService& printer, const QByteArray& pdf, const QString& title, const QString& text,
            const QString& fileName, const QString& paper) {
-  const Offer choice = askOffer(screen, title, text, paper);
+  const ReportAction choice = askReportAction(screen, title, text, paper);
   try {
-    if (choice == Offer::Print) {
+    if (choice == ReportAction::Print) {
       printer.print(screen, pdf);
-    } else if (choice == Offer::Save) {
+    } else if (choice == ReportAction::Save) {
       if (const std::optional<QString> path = printer.saveAs(screen, pdf, fileName))
         Toast::show(screen, QStringLiteral("فایل PDF ذخیره شد: ") + *path, Toast::kFilePathMs);
     }
   } catch (const std::exception& e) {
     qCWarning(lcDayClose).noquote() << "Print or save error: " << e.what();
-    Toast::show(screen, (choice == Offer::Print ? QStringLiteral("خطا در چاپ PDF: ") : QStringLiteral("خطا در ذخیره PDF: ")) +
+    Toast::show(screen, (choice == ReportAction::Print ? QStringLiteral("خطا در چاپ PDF: ") : QStringLiteral("خطا در ذخیره PDF: ")) +
                             errorText(e));
   }
 }

@@ -32,17 +32,10 @@ enum Page { kMessagePage, kBusyPage, kTablePage };
 ProductSalesReportScreen::ProductSalesReportScreen(state::ProductProvider& products, PrintService& printer, QWidget* parent)
     : QWidget(parent), _db(products.database()), _products(products), _printer(printer) {
   setObjectName(QStringLiteral("productSalesReportScreen"));
-  setLayoutDirection(Qt::RightToLeft);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* frame = new ScreenFrame(QStringLiteral("گزارش فروش کالا"), this);
-  outer->addWidget(frame);
-  addBackButton(frame, this, [this] { emit backRequested(); });
-
-  auto* controls = new QWidget(frame);
-  auto* row = new QHBoxLayout(controls);
-  row->setContentsMargins(16, 12, 16, 4);
-  row->setSpacing(8);
+  const ReportFrame parts = makeReportFrame(this, QStringLiteral("گزارش فروش کالا"), [this] { emit backRequested(); });
+  ScreenFrame* frame = parts.frame;
+  QWidget* controls = parts.controls;
+  QHBoxLayout* row = parts.row;
   auto* label = new QLabel(QStringLiteral("کالا (نام یا کد)"), controls);
   label->setProperty("role", "fieldLabel");
   row->addWidget(label);
@@ -60,16 +53,9 @@ ProductSalesReportScreen::ProductSalesReportScreen(state::ProductProvider& produ
   row->addStretch(1);
   frame->body()->addWidget(controls);
 
-  _body = new QStackedWidget(frame);
-  _message = new QLabel(_body);
-  _message->setObjectName(QStringLiteral("bodyMessage"));
-  _message->setAlignment(Qt::AlignCenter);
-  _message->setWordWrap(true);
-  _message->setProperty("role", "emptyText");
-  _body->addWidget(_message);
-  auto* busyPage = new QWidget(_body);
-  (new QVBoxLayout(busyPage))->addWidget(new BusyIndicator(48), 0, Qt::AlignCenter);
-  _body->addWidget(busyPage);
+  const ReportBody body = makeReportBody(frame);
+  _body = body.pages;
+  _message = body.message;
   auto* tablePage = new QWidget(_body);
   auto* tableLayout = new QVBoxLayout(tablePage);
   tableLayout->setContentsMargins(16, 4, 16, 16);

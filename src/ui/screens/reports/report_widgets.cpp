@@ -8,10 +8,14 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/widgets/back_button.h"
+#include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/print_service.h"
+#include "ui/widgets/screen_frame.h"
 #include "ui/widgets/toast.h"
 
 Q_LOGGING_CATEGORY(lcReports, "kalvora.ui.reports")
@@ -65,7 +69,37 @@ void fillReportTable(QTableWidget* table, const documents::ReportTable& report) 
   }
 }
 
-ReportAction askReportAction(QWidget* parent, const QString& title, const QString& text) {
+ReportFrame makeReportFrame(QWidget* screen, const QString& title, const std::function<void()>& back) {
+  screen->setLayoutDirection(Qt::RightToLeft);
+  auto* outer = new QVBoxLayout(screen);
+  outer->setContentsMargins(0, 0, 0, 0);
+  ReportFrame f;
+  f.frame = new ScreenFrame(title, screen);
+  outer->addWidget(f.frame);
+  addBackButton(f.frame, screen, back);
+  f.controls = new QWidget(f.frame);
+  f.row = new QHBoxLayout(f.controls);
+  f.row->setContentsMargins(16, 12, 16, 4);
+  f.row->setSpacing(8);
+  return f;
+}
+
+ReportBody makeReportBody(ScreenFrame* frame) {
+  ReportBody b;
+  b.pages = new QStackedWidget(frame);
+  b.message = new QLabel(b.pages);
+  b.message->setObjectName(QStringLiteral("bodyMessage"));
+  b.message->setAlignment(Qt::AlignCenter);
+  b.message->setWordWrap(true);
+  b.message->setProperty("role", "emptyText");
+  b.pages->addWidget(b.message);
+  auto* busyPage = new QWidget(b.pages);
+  (new QVBoxLayout(busyPage))->addWidget(new BusyIndicator(48), 0, Qt::AlignCenter);
+  b.pages->addWidget(busyPage);
+  return b;
+}
+
+ReportAction askReportAction(QWidget* parent, const QString& title, const QString& text, const QString& paper) {
   QDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("reportActionDialog"));
   dialog.setWindowTitle(title);
@@ -89,8 +123,8 @@ ReportAction askReportAction(QWidget* parent, const QString& title, const QStrin
     });
     buttons->addWidget(b);
   };
-  add(QStringLiteral("saveA4Button"), QStringLiteral("ذخیره PDF A4"), ReportAction::Save, nullptr);
-  add(QStringLiteral("printA4Button"), QStringLiteral("چاپ A4"), ReportAction::Print, "outlined");
+  add(QStringLiteral("saveButton"), QStringLiteral("ذخیره PDF ") + paper, ReportAction::Save, nullptr);
+  add(QStringLiteral("printButton"), QStringLiteral("چاپ ") + paper, ReportAction::Print, "outlined");
   buttons->addStretch();
   add(QStringLiteral("closeButton"), QStringLiteral("بستن"), ReportAction::Close, "text");
   layout->addLayout(buttons);

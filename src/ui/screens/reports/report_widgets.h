@@ -9,12 +9,33 @@
 
 #include "documents/report_documents.h"
 
+class QHBoxLayout;
+class QLabel;
+class QStackedWidget;
 class QTableWidget;
 class QWidget;
 
 namespace kalvora::ui {
 
 class PrintService;
+class ScreenFrame;
+
+// A report screen's frame on `screen` (right to left, filling it) with its title and back
+// button, and the row of controls under the title.
+struct ReportFrame {
+  ScreenFrame* frame = nullptr;
+  QWidget* controls = nullptr;
+  QHBoxLayout* row = nullptr;
+};
+ReportFrame makeReportFrame(QWidget* screen, const QString& title, const std::function<void()>& back);
+
+// A report's body under the controls: page 0 a centred message (bodyMessage), page 1 the busy
+// circle; the screen adds its own pages after them.
+struct ReportBody {
+  QStackedWidget* pages = nullptr;
+  QLabel* message = nullptr;
+};
+ReportBody makeReportBody(ScreenFrame* frame);
 
 // A read-only table that scrolls both ways, right to left, its last totals row in bold.
 QTableWidget* makeReportTable(const QString& objectName, QWidget* parent);
@@ -22,9 +43,10 @@ void fillReportTable(QTableWidget* table, const documents::ReportTable& report);
 
 enum class ReportAction { Save, Print, Close };
 
-// The right-to-left question with "ذخیره PDF A4" (saveA4Button), "چاپ A4" (printA4Button) and
-// "بستن" (closeButton); closing the window counts as "بستن".
-ReportAction askReportAction(QWidget* parent, const QString& title, const QString& text);
+// The right-to-left question with "ذخیره PDF " + paper (saveButton), "چاپ " + paper (printButton)
+// and "بستن" (closeButton); closing the window counts as "بستن".
+ReportAction askReportAction(QWidget* parent, const QString& title, const QString& text,
+                             const QString& paper = QStringLiteral("A4"));
 
 // Runs the chosen action on the PDF that `build` makes: print through the print dialog, or save
 // under `fileName`. A failure is logged and shown as "خطا در چاپ PDF: " or "خطا در ساخت/ذخیره PDF: "
