@@ -1,5 +1,6 @@
 #include "documents/invoice_document.h"
 
+#include "documents/printed_text.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,13 +48,7 @@ const Variant& variantOf(const QString& type) {
   return variants.front();
 }
 
-QString trimmed(const data::OptText& text) { return text ? text->trimmed() : QString(); }
-QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; }
 
-// A label followed by a value that reads left to right (a mobile or a code written in groups).
-Widget labelled(const QString& label, const QString& value, TextStyle style) {
-  return Row{{Text{label, style}, Text{value, style, HAlign::Start, Direction::LeftToRight}}};
-}
 
 Widget header(const InvoicePrintout& invoice, const std::optional<data::StoreInfo>& store, const QByteArray& logo) {
   // Three equal thirds keep the title in the middle of the page with or without a logo.

@@ -1,5 +1,6 @@
 #include "documents/invoice_receipt_document.h"
 
+#include "documents/printed_text.h"
 #include <cmath>
 
 #include "core/build_settings.h"
@@ -20,7 +21,6 @@ const TextStyle kItemLine{9};  // an item's second line: quantity × price and i
 const TextStyle kHeading{8.5, FontWeight::Bold};
 const TextStyle kTotal{10, FontWeight::Bold};
 
-QString trimmed(const data::OptText& text) { return text ? text->trimmed() : QString(); }
 
 Widget rule(double weight = 0.8) {
   return Container{.padding = EdgeInsets::symmetric(0, 3),

@@ -1,5 +1,6 @@
 #include "documents/receipt_document.h"
 
+#include "documents/printed_text.h"
 #include "core/build_settings.h"
 #include "core/date_utils.h"
 #include "core/number_utils.h"
@@ -13,13 +14,7 @@ namespace {
 constexpr double kMargin = 16;
 
 bool isReceipt(const QString& type) { return type == QLatin1String("receive"); }
-QString trimmed(const data::OptText& text) { return text ? text->trimmed() : QString(); }
-QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; }
 
-// A label followed by a value that reads left to right (a mobile or a code written in groups).
-Widget labelled(const QString& label, const QString& value, TextStyle style) {
-  return Row{{Text{label, style}, Text{value, style, HAlign::Start, Direction::LeftToRight}}};
-}
 
 Widget header(const ReceiptPrintout& receipt, const std::optional<data::StoreInfo>& store, const QByteArray& logo) {
   // Three equal thirds keep the title in the middle of the page with or without a logo.

@@ -1,5 +1,6 @@
 #include "ui/screens/invoices/invoice_preview_dialog.h"
 
+#include "ui/widgets/error_text.h"
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
@@ -40,21 +41,7 @@ constexpr int kPreviewWidth = 950;
 // The receipt is shown about as wide as it is held, not blown up to the dialog's width.
 constexpr int kReceiptPreviewWidth = 420;
 
-QString errorText() {
-  try {
-    throw;
-  } catch (const data::DataError& e) {
-    return e.text();
-  } catch (const print::PrintError& e) {
-    return e.message();
-  } catch (const ledger::PostingError& e) {
-    return e.text();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("خطای ناشناخته");
-  }
-}
+QString errorText() { return currentErrorText(); }
 
 bool isPurchase(const QString& type) { return type == QLatin1String("purchase"); }
 

@@ -1,5 +1,6 @@
 #include "ui/screens/money/payment_edit_screen.h"
 
+#include "ui/widgets/error_text.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,21 +57,7 @@ QString screenTitle(const QString& type, bool edit) {
   return isReceipt(type) ? QStringLiteral("دریافت از طرف حساب") : QStringLiteral("پرداخت به طرف حساب");
 }
 
-QString errorText() {
-  try {
-    throw;
-  } catch (const data::DataError& e) {
-    return e.text();
-  } catch (const print::PrintError& e) {
-    return e.message();
-  } catch (const ledger::PostingError& e) {
-    return e.text();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("خطای ناشناخته");
-  }
-}
+QString errorText() { return currentErrorText(); }
 
 QString invoiceItemText(const data::Invoice& invoice) {
   return ReceiptDocument::invoiceTypeLabel(invoice.type) + QLatin1Char(' ') +
