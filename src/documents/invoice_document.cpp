@@ -242,18 +242,7 @@ Document InvoiceDocument::build(const InvoicePrintout& invoice, const std::optio
                            {6}, HAlign::Center});
   }
   body.push_back(space(2));
-  const QString address = store ? core::toPersianDigits(trimmed(store->address)) : QString();
-  const QString mobile = store ? core::toPersianDigits(trimmed(store->mobile)) : QString();
-  if (!address.isEmpty() || !mobile.isEmpty()) {
-    body.push_back(space(2));
-    const TextStyle style{9, FontWeight::Bold};
-    if (!address.isEmpty()) body.emplace_back(Text{QStringLiteral("آدرس فروشگاه: ") + address, style, HAlign::Center});
-    if (!mobile.isEmpty()) {
-      Row line = std::get<Row>(labelled(QStringLiteral("شماره تماس فروشگاه: "), mobile, style).node);
-      line.mainAlignment = MainAlign::Center;
-      body.emplace_back(Container{.alignment = HAlign::Center, .child = std::move(line)});
-    }
-  }
+  appendStoreContact(body, store, 2);
   const QString note = invoice.note.trimmed();
   if (!note.isEmpty()) {
     body.push_back(space(6));

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <optional>
+#include <vector>
+
+#include "core/number_utils.h"
 #include "data/records.h"
 #include "print/document.h"
 
@@ -16,6 +20,23 @@ inline QString orDash(const QString& text) { return text.isEmpty() ? QStringLite
 inline print::Widget labelled(const QString& label, const QString& value, print::TextStyle style) {
   return print::Row{{print::Text{label, style},
                      print::Text{value, style, print::HAlign::Start, print::Direction::LeftToRight}}};
+}
+
+// The store's address and phone, centred at the foot of a printed page, `gap` below what is
+// above them; nothing when the store has neither.
+inline void appendStoreContact(std::vector<print::Widget>& body, const std::optional<data::StoreInfo>& store, double gap) {
+  const QString address = store ? core::toPersianDigits(trimmed(store->address)) : QString();
+  const QString mobile = store ? core::toPersianDigits(trimmed(store->mobile)) : QString();
+  if (address.isEmpty() && mobile.isEmpty()) return;
+  body.push_back(print::space(gap));
+  const print::TextStyle style{9, print::FontWeight::Bold};
+  if (!address.isEmpty())
+    body.emplace_back(print::Text{QStringLiteral("آدرس فروشگاه: ") + address, style, print::HAlign::Center});
+  if (!mobile.isEmpty()) {
+    print::Row line = std::get<print::Row>(labelled(QStringLiteral("شماره تماس فروشگاه: "), mobile, style).node);
+    line.mainAlignment = print::MainAlign::Center;
+    body.emplace_back(print::Container{.alignment = print::HAlign::Center, .child = std::move(line)});
+  }
 }
 
 }  // namespace kalvora::documents

@@ -155,18 +155,7 @@ Document ReceiptDocument::build(const ReceiptPrintout& receipt, const std::optio
   body.emplace_back(Text{QStringLiteral("دانلود رایگان نرم\u200cافزار Kalvora - ") + QLatin1String(core::build::kMakerWebsite),
                          {6}, HAlign::Center});
   body.push_back(space(2));
-  const QString address = store ? core::toPersianDigits(trimmed(store->address)) : QString();
-  const QString mobile = store ? core::toPersianDigits(trimmed(store->mobile)) : QString();
-  if (!address.isEmpty() || !mobile.isEmpty()) {
-    body.push_back(space(8));
-    const TextStyle style{9, FontWeight::Bold};
-    if (!address.isEmpty()) body.emplace_back(Text{QStringLiteral("آدرس فروشگاه: ") + address, style, HAlign::Center});
-    if (!mobile.isEmpty()) {
-      Row line = std::get<Row>(labelled(QStringLiteral("شماره تماس فروشگاه: "), mobile, style).node);
-      line.mainAlignment = MainAlign::Center;
-      body.emplace_back(Container{.alignment = HAlign::Center, .child = std::move(line)});
-    }
-  }
+  appendStoreContact(body, store, 8);
   body.push_back(space(16));
   const TextStyle sign{10};
   body.emplace_back(Row{{Expanded{1, Text{isReceipt(receipt.payment.type) ? QStringLiteral("امضای پرداخت‌کننده")

@@ -268,16 +268,20 @@ void BackupRestoreScreen::_createBackup() {
   if (self) _setBusy(false);
 }
 
-void BackupRestoreScreen::_restoreFromBackup() {
-  if (_busy) return;
+bool BackupRestoreScreen::_restoreRefused() {
   if (const auto refusal = _service.refusal()) {
     _message(*refusal);
-    return;
+    return true;
   }
   if (!_dbPath || _dbPath->isEmpty()) {
     _message(QStringLiteral("مسیر پایگاه داده یافت نشد."));
-    return;
+    return true;
   }
+  return false;
+}
+
+void BackupRestoreScreen::_restoreFromBackup() {
+  if (_busy || _restoreRefused()) return;
   _setBusy(true);
   QPointer<BackupRestoreScreen> self(this);
   const QString file = _platform.pickBackupFile(this);
@@ -292,15 +296,7 @@ void BackupRestoreScreen::_restoreFromBackup() {
 void BackupRestoreScreen::_restoreSelectedAutoBackup() {
   if (_busy) return;
   const QListWidgetItem* item = _autoList->currentItem();
-  if (!item) return;
-  if (const auto refusal = _service.refusal()) {
-    _message(*refusal);
-    return;
-  }
-  if (!_dbPath || _dbPath->isEmpty()) {
-    _message(QStringLiteral("مسیر پایگاه داده یافت نشد."));
-    return;
-  }
+  if (!item || _restoreRefused()) return;
   _setBusy(true);
   _restoreFile(item->data(Qt::UserRole).toString());
 }

@@ -57,6 +57,8 @@ class BackupRestoreScreen : public QWidget {
  private:
   void _loadDbPath();
   void _createBackup();
+  // Says why no restore can start now (a refusal of the service, no book path); true when refused.
+  bool _restoreRefused();
   void _restoreFromBackup();
   void _restoreSelectedAutoBackup();
   // The checks, the question and the restore of `file`, the screen already busy.
