@@ -51,6 +51,7 @@ SearchPopup::SearchPopup(data::AppDatabase& db, QLineEdit* field, QWidget* host)
 
   connect(_field, &QLineEdit::textChanged, this, &SearchPopup::_search);
   connect(_list, &QListWidget::itemClicked, this, &SearchPopup::_choose);
+  _fieldObject = field;
   _field->installEventFilter(this);
   _host->installEventFilter(this);
 }
@@ -169,7 +170,7 @@ bool SearchPopup::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && isVisible()) _place();
     return false;
   }
-  if (watched != _field) return false;
+  if (watched != _fieldObject) return false;
   if (event->type() == QEvent::FocusOut) {
     hide();
   } else if (event->type() == QEvent::FocusIn && !_field->text().trimmed().isEmpty() && !isVisible()) {

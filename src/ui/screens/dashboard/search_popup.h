@@ -52,6 +52,9 @@ class SearchPopup : public QFrame {
 
   data::AppDatabase& _db;
   QPointer<QLineEdit> _field;
+  // The field as the events name it: compared by address alone, since a field being destroyed
+  // still sends events while it is no longer a line edit.
+  const QObject* _fieldObject = nullptr;
   QWidget* _host;
   QListWidget* _list;
   std::vector<reports::SearchHit> _hits;
