@@ -21,6 +21,7 @@
 #include "print/pdf_tools.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
+#include "support/key_input.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "ui/screens/invoices/invoice_form_screen.h"
@@ -35,57 +36,11 @@ namespace {
 
 using data::eq;
 
-QWidget* g_window = nullptr;
-
-// Keys go where the keyboard sends them: the focused widget of the active window (a closed
-// dialog hands the activation back, as a window manager does).
-void press(Qt::Key key, const QString& text = {}) {
-  if (!QApplication::activeWindow() && g_window) {
-    g_window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(g_window));
-  }
-  QWidget* target = QApplication::focusWidget();
-  ASSERT_TRUE(target);
-  QTest::sendKeyEvent(QTest::Press, target, key, text, Qt::NoModifier);
-  QTest::sendKeyEvent(QTest::Release, target, key, text, Qt::NoModifier);
-}
-
-void type(const QString& text) {
-  for (const QChar c : text) {
-    const Qt::Key key = c.isDigit() && c.unicode() < 128 ? Qt::Key(Qt::Key_0 + c.digitValue()) : Qt::Key_unknown;
-    press(key, QString(c));
-  }
-}
-
-void enter() { press(Qt::Key_Return); }
-
-struct SeenDialog {
-  QString title;
-  QString text;
-};
-
-// Answers the next modal dialogs one after the other, pressing the named buttons. It polls
-// without blocking, so a dialog's own loop can end before the next one opens.
-void answerDialogs(QStringList buttons, std::vector<SeenDialog>* seen, int tries = 500) {
-  QTimer::singleShot(10, [buttons, seen, tries]() mutable {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal->property("answered").toBool()) {
-      if (tries > 0) answerDialogs(buttons, seen, tries - 1);
-      else ADD_FAILURE() << "no dialog for " << buttons.front().toStdString();
-      return;
-    }
-    SeenDialog s{modal->windowTitle(), {}};
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) s.text = box->text();
-    if (auto* label = modal->findChild<QLabel*>("questionText")) s.text = label->text();
-    seen->push_back(s);
-    modal->setProperty("answered", true);
-    auto* button = modal->findChild<QPushButton*>(buttons.front());
-    ASSERT_TRUE(button) << buttons.front().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-    buttons.pop_front();
-    if (!buttons.isEmpty()) answerDialogs(buttons, seen);
-  });
-}
+using test::answerDialogs;
+using test::enter;
+using test::press;
+using test::SeenDialog;
+using test::type;
 
 // Keeps what would be printed or saved instead of asking the user.
 class KeepingPrintService : public PrintService {
@@ -136,9 +91,9 @@ class InvoiceFormTest : public ::testing::Test {
     applyTheme(*qApp);
     window.resize(1400, 900);
     window.setLayoutDirection(Qt::RightToLeft);
-    g_window = &window;
+    test::keyWindow() = &window;
   }
-  void TearDown() override { g_window = nullptr; }
+  void TearDown() override { test::keyWindow() = nullptr; }
   qint64 product(const QString& name, const QString& code, double buy, double sell, double stock) {
     return products.saveProduct(std::nullopt, {name, code, QStringLiteral("عدد"), buy, sell, stock, std::nullopt});
   }
@@ -234,29 +189,34 @@ TEST_F(InvoiceFormTest, SaleTypedAndScannedFromTheKeyboardIsPostedOnceAndThenADu
   enter();
   EXPECT_EQ(find<QLabel>(screen, "previousBalance")->text(), "مانده قبلی: ۱۰۰,۰۰۰ ریال بدهکار");
 
-  // First line by name: Enter picks, quantity, Enter, the price came with the product, Enter.
+  // First line by name: Enter picks, the quantity waits with one selected, a digit replaces
+  // it, Enter, the price came with the product, Enter.
   ASSERT_TRUE(screen->lineAt(0)->productField()->hasFocus());
   type("پنیر");
   enter();
   ASSERT_TRUE(screen->lineAt(0)->qtyField()->hasFocus());
   type("۲");
+  EXPECT_EQ(screen->lineAt(0)->qtyField()->text(), "۲");
   enter();
   ASSERT_TRUE(screen->lineAt(0)->priceField()->hasFocus());
-  EXPECT_EQ(screen->lineAt(0)->priceField()->text(), "۱۵۰٬۰۰۰");
+  EXPECT_EQ(screen->lineAt(0)->priceField()->text(), "۱۵۰,۰۰۰");
   enter();
   ASSERT_EQ(screen->lineCount(), 2);
 
-  // Second line by the scanner: Latin digits and Enter into the focused field.
+  // Second line by its code, typed three times: one of it each time, on one line, and the
+  // focus stays in a fresh product field.
   ASSERT_TRUE(screen->lineAt(1)->productField()->hasFocus());
   type("1234");
   EXPECT_EQ(screen->lineAt(1)->productField()->shownOffers().front(), milk);
   enter();
-  ASSERT_TRUE(screen->lineAt(1)->qtyField()->hasFocus());
+  ASSERT_EQ(screen->lineCount(), 3);
   EXPECT_EQ(screen->lineAt(1)->product()->id, milk);
-  type("3");
+  ASSERT_TRUE(screen->lineAt(2)->productField()->hasFocus());
+  for (int i = 0; i < 2; ++i) {
+    type("1234");
+    enter();
+  }
   EXPECT_EQ(screen->lineAt(1)->qtyField()->text(), "۳");
-  enter();
-  enter();
   ASSERT_EQ(screen->lineCount(), 3);
   // Enter again on a completed line adds nothing.
   screen->lineAt(1)->priceField()->setFocus();
@@ -365,7 +325,7 @@ TEST_F(InvoiceFormTest, SaleEditedTwiceWithACashboxKeepsOneReceipt) {
     ASSERT_TRUE(screen->loaded());
     EXPECT_EQ(screen->config().kind, InvoiceKind::Sale);
     EXPECT_EQ(find<QLabel>(screen, "partyName")->text(), "خریدار: علی رضایی");
-    EXPECT_EQ(find<QLineEdit>(screen, "paidField")->text(), "۱۰۰٬۰۰۰");
+    EXPECT_EQ(find<QLineEdit>(screen, "paidField")->text(), "۱۰۰,۰۰۰");
     ASSERT_EQ(screen->lineCount(), 2);  // the stored line and the empty one
     QLineEdit* qtyField = screen->lineAt(0)->qtyField();
     qtyField->setFocus();
@@ -426,11 +386,11 @@ TEST_F(InvoiceFormTest, SaleReturnTypedThenEditedMovesStockAndBalanceBackward) {
   saveScreenshot(&window, "invoice_form_sale_return_empty");
   type("علی");
   enter();
-  type("6260001");
-  enter();
-  type("2");
-  enter();
-  enter();
+  // The code typed twice: two of it on one line.
+  for (int i = 0; i < 2; ++i) {
+    type("6260001");
+    enter();
+  }
   QTest::qWait(20);
   saveScreenshot(&window, "invoice_form_sale_return_filled");
   press(Qt::Key_F2);  // no question for a return
@@ -474,7 +434,7 @@ TEST_F(InvoiceFormTest, PurchaseMovesTheWeightedBuyPriceAndClearsTheForm) {
   enter();
   type("برنج");
   enter();
-  EXPECT_EQ(screen->lineAt(0)->priceField()->text(), "۱٬۰۰۰");  // the buy price
+  EXPECT_EQ(screen->lineAt(0)->priceField()->text(), "۱,۰۰۰");  // the buy price
   type("10");
   enter();
   screen->lineAt(0)->priceField()->selectAll();
@@ -517,11 +477,10 @@ TEST_F(InvoiceFormTest, SaleTypedFromScratchPrintsTheFormBeforeAndAfterSavingAnd
   type("2");
   enter();
   enter();
-  type("1234");
-  enter();
-  type("3");
-  enter();
-  enter();
+  for (int i = 0; i < 3; ++i) {
+    type("1234");
+    enter();
+  }
   ASSERT_EQ(screen->lineCount(), 3);
   screen->lineAt(2)->productField()->setFocus();
   for (int i = 0; i < 3; ++i) press(Qt::Key_Tab);
@@ -640,7 +599,7 @@ TEST_F(InvoiceFormTest, PurchaseReturnTypedTakesStockOutAndLowersWhatIsOwed) {
   enter();
   type("برنج");
   enter();
-  EXPECT_EQ(screen->lineAt(0)->priceField()->text(), "۱٬۰۰۰");  // the buy price
+  EXPECT_EQ(screen->lineAt(0)->priceField()->text(), "۱,۰۰۰");  // the buy price
   type("4");
   enter();
   enter();

@@ -102,7 +102,7 @@ TEST_F(ListFrameworkTest, AnAmountFieldRefusesASixteenthDigitAndSaysSo) {
     QTest::sendKeyEvent(QTest::Press, &field, Qt::Key_unknown, QStringLiteral("9"), Qt::NoModifier);
     QTest::sendKeyEvent(QTest::Release, &field, Qt::Key_unknown, QStringLiteral("9"), Qt::NoModifier);
   }
-  EXPECT_EQ(field.text(), "۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹");
+  EXPECT_EQ(field.text(), "۹۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹");
   Toast* toast = Toast::current(&window);
   ASSERT_TRUE(toast);
   EXPECT_EQ(toast->text(), "حداکثر ۱۵ رقم مجاز است.");

@@ -192,14 +192,22 @@ TEST_F(PartyScreensTest, EditingShowsStoredValuesRefusesUnreadableAmountsAndEsca
   window.show();
   editor.show();
   EXPECT_EQ(editor.findChild<QLineEdit*>("phoneField")->text(), "۰۲۱");
-  EXPECT_EQ(editor.findChild<QLineEdit*>("creditField")->text(), "2500");
+  EXPECT_EQ(editor.findChild<QLineEdit*>("creditField")->text(), "۲,۵۰۰");
   EXPECT_EQ(editor.findChild<QLineEdit*>("debitField")->text(), "");
   EXPECT_EQ(editor.findChild<QPushButton*>("saveButton")->text(), "ذخیره تغییرات (F2)");
 
   auto* debit = editor.findChild<QLineEdit*>("debitField");
+  // Letters are refused as they are typed, with a word; the digits stay.
   typeText(debit, "12abc");
+  EXPECT_EQ(debit->text(), "۱۲");
+  ASSERT_TRUE(Toast::current(&window));
+  EXPECT_EQ(Toast::current(&window)->text(), "در این خانه فقط عدد وارد کنید.");
+  // Text that came in some other way is refused at saving.
+  debit->setText("12abc");
+  Toast::current(&window)->hide();
   QTest::keyClick(debit, Qt::Key_F2);
-  EXPECT_FALSE(editor.findChild<QLabel*>("amountError")->text().isEmpty());
+  ASSERT_TRUE(Toast::current(&window)->isVisible());
+  EXPECT_EQ(Toast::current(&window)->text(), "در این خانه فقط عدد وارد کنید.");
   EXPECT_FALSE(editor.isBusy());
 
   int closed = 0;

@@ -212,7 +212,7 @@ TEST_F(PaymentEditScreenTest, CashReceiptEnteredFromTheKeyboardThenMovedToAnothe
   EXPECT_EQ(screen->frame()->title(), "ویرایش سند دریافت");
   EXPECT_EQ(find<QLineEdit>(screen, "numberField")->text(), core::toPersianDigits(QString::number(saved.id)));
   EXPECT_EQ(find<TypeAheadField>(screen, "partyField")->text(), "علی رضایی");
-  EXPECT_EQ(find<QLineEdit>(screen, "amountField")->text(), "۲٬۵۰۰");
+  EXPECT_EQ(find<QLineEdit>(screen, "amountField")->text(), "۲,۵۰۰");
   EXPECT_EQ(find<QComboBox>(screen, "cashboxCombo")->currentText(), "صندوق اصلی");
   EXPECT_EQ(screen->method(), ledger::PaymentMethod::Cash);
   choose(screen, "بهرام");
@@ -233,7 +233,7 @@ TEST_F(PaymentEditScreenTest, CashReceiptEnteredFromTheKeyboardThenMovedToAnothe
   EXPECT_EQ(txs[0].amount, 2000);
   EXPECT_EQ(txs[0].sourceId, std::optional<qint64>(saved.id));
   // The form stays as it was, on the same document.
-  EXPECT_EQ(find<QLineEdit>(screen, "amountField")->text(), "۲٬۰۰۰");
+  EXPECT_EQ(find<QLineEdit>(screen, "amountField")->text(), "۲,۰۰۰");
 }
 
 TEST_F(PaymentEditScreenTest, ChequeReceiptWithItsInvoiceThenEditedIntoCash) {
@@ -519,7 +519,7 @@ TEST_F(PaymentEditScreenTest, SaveAndPrintShowsThePreviewWhoseSaveGivesTheA5Rece
                                 "طرف حساب: علی رضایی", "موبایل: ۰۹۱۲۱۲۳۴۵۶۷", "مبلغ پرداختی: ۱,۲۵۰,۰۰۰ ریال",
                                 "بابت: بابت فاکتور ۱۲"}));
   // Nothing is cleared by save and print.
-  EXPECT_EQ(find<QLineEdit>(screen, "amountField")->text(), "۱٬۲۵۰٬۰۰۰");
+  EXPECT_EQ(find<QLineEdit>(screen, "amountField")->text(), "۱,۲۵۰,۰۰۰");
   ASSERT_EQ(printer.saved.size(), 1u);
   EXPECT_EQ(printer.saved[0].first, QStringLiteral("payment_%1.pdf").arg(id));
   const QByteArray pdf = printer.saved[0].second;

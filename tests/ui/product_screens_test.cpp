@@ -224,7 +224,7 @@ TEST_F(ProductScreensTest, EditorFormatsPricesRefusesDuplicatesAndStoresLatinCod
   EXPECT_EQ(editor.findChild<QLabel*>("nameError")->text(), "نام کالا الزامی است.");
 
   typeText(buy, "12a50000");
-  EXPECT_EQ(buy->text(), "۱٬۲۵۰٬۰۰۰");
+  EXPECT_EQ(buy->text(), "۱,۲۵۰,۰۰۰");  // the letter refused, said, the digits kept
   typeText(name, "شیر");
   typeText(code, "۱۲");
   QTest::mouseClick(save, Qt::LeftButton);
@@ -248,13 +248,14 @@ TEST_F(ProductScreensTest, EditorFormatsPricesRefusesDuplicatesAndStoresLatinCod
   EXPECT_EQ(milk.sellPrice, 0);
 }
 
-TEST_F(ProductScreensTest, EditingShowsWholeNumbersAndSavesItselfUnchanged) {
+TEST_F(ProductScreensTest, EditingShowsWholePricesAndTheStockAsKeptAndSavesItselfUnchanged) {
   const qint64 id = add("پنیر", QStringLiteral("12"), 1999.9, 0, 2.5);
   ProductEditScreen editor(provider, db.selectSingle<Product>(data::eq("id", id)), &window);
   editor.show();
-  EXPECT_EQ(editor.findChild<QLineEdit*>("buyPriceField")->text(), "۱٬۹۹۹");
+  EXPECT_EQ(editor.findChild<QLineEdit*>("buyPriceField")->text(), "۱,۹۹۹");
   EXPECT_EQ(editor.findChild<QLineEdit*>("sellPriceField")->text(), "");
-  EXPECT_EQ(editor.findChild<QLineEdit*>("stockField")->text(), "۳");
+  // Two and a half kilograms stay two and a half, never rounded without a word.
+  EXPECT_EQ(editor.findChild<QLineEdit*>("stockField")->text(), "۲٫۵");
   editor.setImagePicker([](QWidget*) { return QStringLiteral("/pictures/cheese.jpg"); });
   QTest::mouseClick(editor.findChild<QPushButton*>("chooseImageButton"), Qt::LeftButton);
   EXPECT_EQ(editor.findChild<QLabel*>("pictureFileName")->text(), "cheese.jpg");
@@ -264,7 +265,7 @@ TEST_F(ProductScreensTest, EditingShowsWholeNumbersAndSavesItselfUnchanged) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; })) << "expected " << 1;
   const Product saved = db.selectSingle<Product>(data::eq("id", id));
   EXPECT_EQ(saved.buyPrice, 1999);
-  EXPECT_EQ(saved.stockQty, 3);
+  EXPECT_EQ(saved.stockQty, 2.5);
   EXPECT_EQ(saved.imagePath, QStringLiteral("/pictures/cheese.jpg"));
 }
 

@@ -2,10 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/forms/number_field.h"
 #include "ui/icons.h"
 #include "ui/widgets/back_button.h"
 #include "ui/widgets/busy_indicator.h"
@@ -21,7 +23,7 @@ FormScreen::FormScreen(const QString& objectName, const QString& title, QWidget*
   outer->setContentsMargins(0, 0, 0, 0);
   _frame = new ScreenFrame(title, this);
   outer->addWidget(_frame);
-  addBackButton(_frame, this, [this] { emit backRequested(); });
+  addBackButton(_frame, this, [this] { requestBack(); });
 }
 
 QPushButton* FormScreen::makeSaveButton(const QString& text, QWidget* parent) {
@@ -36,9 +38,7 @@ QPushButton* FormScreen::makeSaveButton(const QString& text, QWidget* parent) {
   _saveBusy->setObjectName(QStringLiteral("saveBusy"));
   _saveBusy->setVisible(false);
   busyLayout->addWidget(_saveBusy, 0, Qt::AlignCenter);
-  connect(_saveButton, &QPushButton::clicked, this, [this] {
-    if (!_busy) save();
-  });
+  connect(_saveButton, &QPushButton::clicked, this, &FormScreen::_trySave);
   return _saveButton;
 }
 
@@ -54,18 +54,36 @@ void FormScreen::setBusy(bool busy) {
   _saveBusy->setVisible(busy);
 }
 
+// A number typed that the field does not take (a fraction of a Rial) stops the save, said.
+void FormScreen::_trySave() {
+  if (_busy) return;
+  if (const auto refusal = firstNumberRefusal(this)) {
+    refusal->first->setFocus(Qt::OtherFocusReason);
+    showMessage(refusal->second);
+    return;
+  }
+  save();
+}
+
+void FormScreen::requestBack() {
+  if (const std::optional<Question> question = leaveQuestion()) {
+    if (!confirm(*question)) return;
+  }
+  emit backRequested();
+}
+
 void FormScreen::showMessage(const QString& text) { Toast::show(this, text); }
 
 // F2 saves and Escape goes back wherever the focus is inside the screen: the fields leave
 // both keys to their parents.
 void FormScreen::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
-    if (!_busy) save();
+    _trySave();
     return;
   }
   // The back button's shortcut handles Escape in an active window; this covers the rest.
   if (event->key() == Qt::Key_Escape) {
-    emit backRequested();
+    requestBack();
     return;
   }
   QWidget::keyPressEvent(event);

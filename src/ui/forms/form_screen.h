@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 #include "ui/widgets/confirm_dialog.h"
 
 class QPushButton;
@@ -23,6 +25,8 @@ class FormScreen : public QWidget {
 
   ScreenFrame* frame() const { return _frame; }
   bool isBusy() const { return _busy; }
+  // Escape and the back button: a form holding unsaved work asks first, staying by default.
+  void requestBack();
 
  signals:
   // Escape, the back button, and the close after a successful save.
@@ -31,6 +35,8 @@ class FormScreen : public QWidget {
  protected:
   // What F2 and the save button do; not called while busy.
   virtual void save() = 0;
+  // The question asked before leaving, when there is something to lose; none: leave at once.
+  virtual std::optional<Question> leaveQuestion() const { return std::nullopt; }
 
   // The save button, named "saveButton", with its busy circle and the F2 tooltip.
   QPushButton* makeSaveButton(const QString& text, QWidget* parent);
@@ -46,6 +52,8 @@ class FormScreen : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void _trySave();
+
   ScreenFrame* _frame;
   QPushButton* _saveButton = nullptr;
   BusyIndicator* _saveBusy = nullptr;

@@ -6,6 +6,7 @@
 #include <QSpinBox>
 
 #include "core/number_utils.h"
+#include "core/typed_number.h"
 #include "state/low_stock_threshold.h"
 #include "ui/icons.h"
 #include "ui/widgets/toast.h"
@@ -21,14 +22,15 @@ class PersianSpinBox : public QSpinBox {
 
  protected:
   QString textFromValue(int value) const override { return core::toPersianDigits(QString::number(value)); }
-  int valueFromText(const QString& text) const override { return core::toEnglishDigits(text).trimmed().toInt(); }
+  // Read like every typed number: Latin, Persian or Arabic-Indic digits.
+  int valueFromText(const QString& text) const override {
+    return static_cast<int>(core::readTypedNumber(text, core::kWholeRules).value.value_or(0));
+  }
   QValidator::State validate(QString& input, int&) const override {
-    const QString latin = core::toEnglishDigits(input).trimmed();
-    if (latin.isEmpty()) return QValidator::Intermediate;
-    bool ok = false;
-    const int v = latin.toInt(&ok);
-    if (!ok) return QValidator::Invalid;
-    return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    const core::TypedNumber n = core::readTypedNumber(input, core::NumberRules{0, 9, false}, true);
+    if (!n.ok()) return QValidator::Invalid;
+    if (!n.value) return QValidator::Intermediate;
+    return *n.value >= minimum() && *n.value <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
   }
 };
 

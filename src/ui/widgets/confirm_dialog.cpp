@@ -41,7 +41,9 @@ bool askYesNo(QWidget* parent, const Question& question) {
   layout->addLayout(buttons);
   QObject::connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
   QObject::connect(no, &QPushButton::clicked, &dialog, &QDialog::reject);
-  no->setDefault(true);  // Enter alone never confirms a destructive action
+  // Enter alone never confirms a destructive action; a save it does.
+  (question.yesIsDefault ? yes : no)->setDefault(true);
+  (question.yesIsDefault ? yes : no)->setFocus();
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -13,6 +13,9 @@ struct Question {
   QString yesText = QStringLiteral("بله");
   QString noText = QStringLiteral("خیر");
   bool yesIsDestructive = false;  // shown in red
+  // Enter answers yes. Only for questions that destroy nothing (a save); elsewhere Enter keeps
+  // the safe answer.
+  bool yesIsDefault = false;
 };
 
 // Buttons are named "yesButton" and "noButton" for tests.

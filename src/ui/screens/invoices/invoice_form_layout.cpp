@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "ui/forms/amount_field.h"
+#include "ui/forms/number_field.h"
 #include "ui/icons.h"
 #include "ui/screens/invoices/invoice_line_row.h"
 #include "ui/widgets/screen_frame.h"
@@ -55,7 +56,13 @@ void InvoiceFormScreen::_build() {
   column->addWidget(_buildHead(page));
   column->addWidget(_buildParty(page));
 
-  column->addWidget(makeLineHeader(_config.stockColumns, page));
+  // The lines take the height; the totals and the note stand beside them, so a laptop's screen
+  // still shows eight lines and more.
+  auto* middle = new QHBoxLayout();
+  middle->setSpacing(12);
+  auto* linesBox = new QVBoxLayout();
+  linesBox->setSpacing(0);
+  linesBox->addWidget(makeLineHeader(_config.stockColumns, page));
   _lineScroll = new QScrollArea(page);
   _lineScroll->setObjectName(QStringLiteral("lineScroll"));
   _lineScroll->setWidgetResizable(true);
@@ -68,20 +75,23 @@ void InvoiceFormScreen::_build() {
   _lineBox->setSpacing(2);
   _lineBox->addStretch(1);
   _lineScroll->setWidget(lineHost);
-  column->addWidget(_lineScroll, 1);
+  linesBox->addWidget(_lineScroll, 1);
+  middle->addLayout(linesBox, 1);
 
-  auto* bottom = new QHBoxLayout();
-  auto* noteBox = new QVBoxLayout();
-  noteBox->addWidget(caption(QStringLiteral("توضیحات فاکتور"), page));
+  auto* side = new QVBoxLayout();
+  side->setSpacing(6);
+  side->addWidget(_buildTotals(page));
+  side->addWidget(caption(QStringLiteral("توضیحات فاکتور"), page));
   _note = new QPlainTextEdit(page);
   _note->setObjectName(QStringLiteral("noteField"));
   _note->setTabChangesFocus(true);
+  _note->setFixedWidth(_lineSideWidth);
+  _note->setMinimumHeight(2 * _note->fontMetrics().lineSpacing() + 12);
   _note->setMaximumHeight(6 * _note->fontMetrics().lineSpacing() + 12);
-  noteBox->addWidget(_note);
-  noteBox->addStretch(1);
-  bottom->addLayout(noteBox, 1);
-  bottom->addWidget(_buildTotals(page), 0, Qt::AlignTop);
-  column->addLayout(bottom);
+  side->addWidget(_note, 1);
+  side->addStretch(0);
+  middle->addLayout(side);
+  column->addLayout(middle, 1);
   column->addWidget(_buildButtons(page));
 }
 
@@ -171,7 +181,7 @@ QWidget* InvoiceFormScreen::_buildParty(QWidget* parent) {
 QWidget* InvoiceFormScreen::_buildTotals(QWidget* parent) {
   auto* box = new QFrame(parent);
   box->setObjectName(QStringLiteral("totalsBox"));
-  box->setFixedWidth(420);
+  box->setFixedWidth(_lineSideWidth);
   box->setFrameShape(QFrame::StyledPanel);
   auto* grid = new QGridLayout(box);
   int r = 0;
@@ -195,7 +205,7 @@ QWidget* InvoiceFormScreen::_buildTotals(QWidget* parent) {
   addRow(QStringLiteral("تخفیف (ریال):"), _discount);
   _tax = namedEdit("taxField", box);
   _tax->setFixedWidth(80);
-  makeDigitsField(_tax);
+  makeNumberField(_tax, NumberKind::Percent);
   addRow(QStringLiteral("مالیات (%):"), _tax);
   _paid = namedEdit("paidField", box);
   _paid->setFixedWidth(160);
@@ -224,7 +234,7 @@ QWidget* InvoiceFormScreen::_buildTotals(QWidget* parent) {
       chip->setObjectName(QLatin1String(m.name));
       chip->setCheckable(true);
       chip->setProperty("variant", "chip");
-      chip->setFocusPolicy(Qt::NoFocus);
+      chip->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it, Space chooses it
       _methods->addButton(chip, static_cast<int>(m.method));
       chipRow->addWidget(chip);
     }

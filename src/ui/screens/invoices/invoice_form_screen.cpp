@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -30,6 +31,8 @@
 #include "state/party_provider.h"
 #include "state/product_provider.h"
 #include "ui/forms/amount_field.h"
+#include "ui/forms/number_field.h"
+#include "ui/widgets/scan_burst_filter.h"
 #include "ui/icons.h"
 #include "ui/screens/invoices/invoice_catalogue.h"
 #include "ui/screens/invoices/invoice_line_row.h"
@@ -44,15 +47,9 @@ namespace kalvora::ui {
 
 namespace {
 
-QString groupedWhole(double v) {
-  const double whole = std::trunc(v);
-  return whole == 0 ? QString() : core::formatNumberWithThousandsAndPersian(QString::number(whole, 'f', 0));
-}
-
-QString wholeDigits(double v) {
-  const double whole = std::trunc(v);
-  return whole == 0 ? QString() : core::toPersianDigits(QString::number(whole, 'f', 0));
-}
+// A burst shorter than this is a code only when a product has it; a longer one is always a
+// scan (EAN-8 is the shortest printed barcode), found or not.
+constexpr int kShortestBarcode = 8;
 
 }  // namespace
 
@@ -90,6 +87,12 @@ InvoiceFormScreen::InvoiceFormScreen(Services services, Opening opening, std::op
       _config(std::move(opening.config)),
       _invoiceId(invoiceId),
       _date(QDateTime::currentDateTime()) {
+  _linePerScan = QSettings().value(QStringLiteral("counter/line_per_scan"), false).toBool();
+  _scanFilter = new ScanBurstFilter(
+      [this](const QString& text) {
+        return text.size() >= kShortestBarcode || offerWithCode(*_productOffers, text).has_value();
+      },
+      this);
   _build();
   _watch();
   if (_config.isNew()) {
@@ -106,6 +109,14 @@ InvoiceFormScreen::InvoiceFormScreen(Services services, Opening opening, std::op
   }
   _triggerRecalc();
   _showPrintable();
+  _markClean();
+  connect(_scanFilter, &ScanBurstFilter::scanned, this, [this](const QString& code, QLineEdit* field) {
+    InvoiceLineRow* at = nullptr;
+    for (InvoiceLineRow* line : _lines)
+      if (line->productField() == field) at = line;
+    _addScanned(code, at);
+  });
+  for (QLineEdit* e : {_discount, _tax, _paid}) _scanFilter->watch(e);
 }
 
 // The preview reads the form, so it is offered before saving too; only an editor whose
@@ -152,9 +163,9 @@ void InvoiceFormScreen::_loadInvoice(const ledger::StoredInvoice& stored) {
   _date = stored.invoice.date;
   _showDate();
   _note->setPlainText(stored.invoice.note.value_or(QString()));
-  _discount->setText(groupedWhole(stored.invoice.discountAmount));
-  _tax->setText(wholeDigits(stored.invoice.taxPercent));
-  _paid->setText(groupedWhole(stored.invoice.paidAmount));
+  setNumberField(_discount, std::trunc(stored.invoice.discountAmount));
+  setNumberField(_tax, stored.invoice.taxPercent);
+  setNumberField(_paid, std::trunc(stored.invoice.paidAmount));
   setFirstField(_lines.front()->productField());
 }
 
@@ -183,6 +194,7 @@ void InvoiceFormScreen::_clearForm() {
   if (_methods) _setMethod(Method::Cash);
   _loadNextInvoiceNumber();
   _triggerRecalc();
+  _markClean();
   if (_partyField) _partyField->setFocus(Qt::OtherFocusReason);
 }
 
@@ -237,6 +249,12 @@ InvoiceLineRow* InvoiceFormScreen::_addLine() {
   connect(line, &InvoiceLineRow::priceEntered, this, [this, line] { _completeLineAndMaybeAddRow(line); });
   connect(line, &InvoiceLineRow::deleteRequested, this, [this, line] { _removeLine(line); });
   connect(line, &InvoiceLineRow::pictureRequested, this, [this, line] { _showProductImage(line); });
+  connect(line, &InvoiceLineRow::stepRequested, this,
+          [this, line](int delta, QLineEdit* from) { _stepLine(line, delta, from); });
+  connect(line->productField(), &TypeAheadField::codeEntered, this,
+          [this, line](const QString& code) { _addScanned(code, line); });
+  for (QLineEdit* e : {static_cast<QLineEdit*>(line->productField()), line->qtyField(), line->priceField()})
+    _scanFilter->watch(e);
   return line;
 }
 
@@ -254,22 +272,79 @@ void InvoiceFormScreen::_removeLine(InvoiceLineRow* line) {
   _triggerRecalc();
 }
 
+bool InvoiceFormScreen::_refusesEmptyStock(InvoiceLineRow* line, const data::Product& product) {
+  if (!_config.refuseEmptyStock || product.stockQty > 0) return false;
+  // The line stays as it was.
+  line->productField()->setText(line->product() ? line->product()->name : QString());
+  const QString text = QStringLiteral("موجودی کالای \"%1\" تمام شده است.").arg(product.name);
+  if (_config.emptyStockDialog) _report(QStringLiteral("خطا"), text, QMessageBox::Critical);
+  else showMessage(text);
+  return true;
+}
+
+std::optional<double> InvoiceFormScreen::_priceOf(const data::Product& product) const {
+  if (!_config.fillPrice) return std::nullopt;
+  return _config.priceFromSell ? product.sellPrice : product.buyPrice;
+}
+
 void InvoiceFormScreen::_chooseProduct(InvoiceLineRow* line, qint64 productId) {
   const std::optional<data::Product> product = _catalogue->product(productId);
-  if (!product) return;
-  if (_config.refuseEmptyStock && product->stockQty <= 0) {
-    // The line stays as it was.
-    line->productField()->setText(line->product() ? line->product()->name : QString());
-    const QString text = QStringLiteral("موجودی کالای \"%1\" تمام شده است.").arg(product->name);
-    if (_config.emptyStockDialog) _report(QStringLiteral("خطا"), text, QMessageBox::Critical);
-    else showMessage(text);
-    return;
-  }
-  std::optional<double> price;
-  if (_config.fillPrice) price = _config.priceFromSell ? product->sellPrice : product->buyPrice;
-  line->setProduct(*product, price);
+  if (!product || _refusesEmptyStock(line, *product)) return;
+  const bool hadQty = !line->qtyField()->text().isEmpty();
+  line->setProduct(*product, _priceOf(*product));
+  // One of it unless the cashier says otherwise: the quantity waits selected, so a digit replaces it.
+  if (!hadQty) line->setQty(1);
   _triggerRecalc();
   line->qtyField()->setFocus(Qt::TabFocusReason);
+  line->qtyField()->selectAll();
+}
+
+// A product code scanned or typed: the product goes on with one of it — one more on its own line
+// when it is there already — and the focus waits in a fresh product field for the next code.
+// `at` is the line whose product field took the code, if the code was typed into one.
+void InvoiceFormScreen::_addScanned(const QString& code, InvoiceLineRow* at) {
+  const std::optional<qint64> id = offerWithCode(*_productOffers, code);
+  const std::optional<data::Product> product = id ? _catalogue->product(*id) : std::nullopt;
+  if (!product) {
+    if (at && !at->product()) at->productField()->clear();
+    showMessage(QStringLiteral("کالایی با کد «%1» پیدا نشد.").arg(core::toPersianDigits(code)));
+    return;
+  }
+  if (at && !at->product()) at->productField()->clear();
+  if (_refusesEmptyStock(at ? at : _lines.back(), *product)) return;
+  InvoiceLineRow* target = nullptr;
+  if (!_linePerScan)
+    for (InvoiceLineRow* line : _lines)
+      if (line->product() && line->product()->id == product->id) target = target ? target : line;
+  if (target) {
+    target->setQty(target->line().qty + 1);
+  } else {
+    if (at && at->isBlank()) target = at;
+    else if (_lines.back()->isBlank()) target = _lines.back();
+    else target = _addLine();
+    target->setProduct(*product, _priceOf(*product));
+    target->setQty(1);
+  }
+  target->setCompleted(true);
+  InvoiceLineRow* next = at && at->isBlank() ? at : (_lines.back()->isBlank() ? _lines.back() : _addLine());
+  _triggerRecalc();
+  next->productField()->setFocus(Qt::OtherFocusReason);
+  QTimer::singleShot(0, this, [this, next, target] {
+    for (InvoiceLineRow* l : {target, next})
+      if (std::find(_lines.begin(), _lines.end(), l) != _lines.end()) _lineScroll->ensureWidgetVisible(l);
+  });
+}
+
+void InvoiceFormScreen::_stepLine(InvoiceLineRow* line, int delta, QLineEdit* from) {
+  const auto it = std::find(_lines.begin(), _lines.end(), line);
+  if (it == _lines.end()) return;
+  const std::ptrdiff_t to = (it - _lines.begin()) + delta;
+  if (to < 0 || to >= static_cast<std::ptrdiff_t>(_lines.size())) return;
+  InvoiceLineRow* other = _lines[static_cast<std::size_t>(to)];
+  QLineEdit* field = from == line->qtyField() ? other->qtyField() : other->priceField();
+  field->setFocus(Qt::TabFocusReason);
+  field->selectAll();
+  _lineScroll->ensureWidgetVisible(other);
 }
 
 void InvoiceFormScreen::_completeLineAndMaybeAddRow(InvoiceLineRow* line) {
@@ -312,6 +387,8 @@ std::vector<QWidget*> InvoiceFormScreen::_tabChain() const {
       chain.push_back(w);
   for (QWidget* w : std::initializer_list<QWidget*>{_discount, _tax, _paid}) chain.push_back(w);
   if (_cashbox) chain.push_back(_cashbox);
+  if (_methods)
+    for (QAbstractButton* chip : _methods->buttons()) chain.push_back(chip);
   chain.push_back(_note);
   return chain;
 }
@@ -341,9 +418,9 @@ ledger::InvoiceDraft InvoiceFormScreen::draft() const {
   else if (_stored) d.partyId = _stored->partyId;
   d.date = _date;
   for (const InvoiceLineRow* line : _lines) d.lines.push_back(line->line());
-  d.discount = core::parseAmount(_discount->text());
-  d.taxPercent = core::parseAmount(_tax->text());
-  d.paid = core::parseAmount(_paid->text());
+  d.discount = numberFieldValue(_discount);
+  d.taxPercent = numberFieldValue(_tax);
+  d.paid = numberFieldValue(_paid);
   d.note = _note->toPlainText().trimmed();
   if (_cashbox && _method != Method::Cheque && _cashbox->currentIndex() >= 0)
     d.cashboxId = _cashbox->currentData().toLongLong();
@@ -385,6 +462,31 @@ void InvoiceFormScreen::_triggerRecalc() {
   _after->setText(ledger::balanceText(after));
 }
 
+// Lines, amounts and the note as typed: what leaving the form would lose.
+QString InvoiceFormScreen::_signature() const {
+  QStringList parts;
+  for (const InvoiceLineRow* line : _lines) {
+    if (line->isBlank()) continue;
+    parts << QString::number(line->product() ? line->product()->id : 0) + QLatin1Char('|') +
+                 line->productField()->text() + QLatin1Char('|') + line->qtyField()->text() + QLatin1Char('|') +
+                 line->priceField()->text();
+  }
+  for (const QLineEdit* e : {_discount, _tax, _paid}) parts << e->text();
+  parts << _note->toPlainText();
+  return parts.join(QLatin1Char('\n'));
+}
+
+std::optional<Question> InvoiceFormScreen::leaveQuestion() const {
+  if (!_loadedOk || _signature() == _clean) return std::nullopt;
+  Question q;
+  q.title = QStringLiteral("خروج از فاکتور");
+  q.text = QStringLiteral("فاکتور ذخیره نشده است. خارج می‌شوید؟");
+  q.yesText = QStringLiteral("خروج بدون ذخیره");
+  q.noText = QStringLiteral("ماندن");
+  q.yesIsDestructive = true;
+  return q;
+}
+
 void InvoiceFormScreen::_report(const QString& title, const QString& text, int icon) {
   QMessageBox box(static_cast<QMessageBox::Icon>(icon), title, text, QMessageBox::NoButton, this);
   box.setObjectName(QStringLiteral("invoiceNotice"));
@@ -400,6 +502,7 @@ void InvoiceFormScreen::save() {
     q.text = _config.confirmText;
     q.yesText = QStringLiteral("ذخیره");
     q.noText = QStringLiteral("انصراف");
+    q.yesIsDefault = true;  // Enter saves: a save destroys nothing
     if (!confirm(q)) return;
   }
   saveAnswered();
@@ -446,6 +549,7 @@ void InvoiceFormScreen::saveAnswered() {
   }
 
   showMessage(_config.savedText);
+  _markClean();
   emit saved(id);
   if (_config.closeAfterSave) {
     emit backRequested();

@@ -37,6 +37,7 @@ namespace kalvora::ui {
 
 class InvoiceCatalogue;
 class InvoiceLineRow;
+class ScanBurstFilter;
 
 class InvoiceFormScreen : public FormScreen {
   Q_OBJECT
@@ -65,6 +66,10 @@ class InvoiceFormScreen : public FormScreen {
   // Saving once the question (where there is one) has been answered "ذخیره": checks, posting
   // and the message after it.
   void saveAnswered();
+  // A code scanned twice puts one more on its line (the default), or a line per scan.
+  void setLinePerScan(bool linePerScan) { _linePerScan = linePerScan; }
+  // Where a scanner's bursts are told from typing (tests give it their own clock).
+  ScanBurstFilter* scanFilter() const { return _scanFilter; }
 
  signals:
   void saved(qint64 invoiceId);
@@ -75,6 +80,7 @@ class InvoiceFormScreen : public FormScreen {
 
  protected:
   void save() override;
+  std::optional<Question> leaveQuestion() const override;
   bool focusNextPrevChild(bool next) override;
 
  private:
@@ -103,6 +109,12 @@ class InvoiceFormScreen : public FormScreen {
   InvoiceLineRow* _addLine();
   void _removeLine(InvoiceLineRow* line);
   void _chooseProduct(InvoiceLineRow* line, qint64 productId);
+  bool _refusesEmptyStock(InvoiceLineRow* line, const data::Product& product);
+  std::optional<double> _priceOf(const data::Product& product) const;
+  void _addScanned(const QString& code, InvoiceLineRow* at);
+  void _stepLine(InvoiceLineRow* line, int delta, QLineEdit* from);
+  QString _signature() const;
+  void _markClean() { _clean = _signature(); }
   void _completeLineAndMaybeAddRow(InvoiceLineRow* line);
   void _showProductImage(InvoiceLineRow* line);
   void _setMethod(Method method);
@@ -121,6 +133,10 @@ class InvoiceFormScreen : public FormScreen {
   QDateTime _date;
   Method _method = Method::Cash;
 
+  static constexpr int _lineSideWidth = 360;  // the totals and the note beside the lines
+  bool _linePerScan = false;
+  QString _clean;  // the form's signature when it last matched the books (opened, cleared or saved)
+  ScanBurstFilter* _scanFilter = nullptr;
   InvoiceCatalogue* _catalogue = nullptr;
   OfferList _productOffers;
   std::vector<data::Cashbox> _cashboxes;

@@ -1,6 +1,7 @@
 #include "ui/screens/invoices/invoice_line_row.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,21 +9,16 @@
 #include <cmath>
 
 #include "core/number_utils.h"
+#include "core/typed_number.h"
 #include "ledger/invoice_math.h"
 #include "ui/forms/amount_field.h"
+#include "ui/forms/number_field.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
 namespace kalvora::ui {
 
 namespace {
-
-QString wholeDigits(double v) { return core::toPersianDigits(QString::number(std::trunc(v), 'f', 0)); }
-
-QString groupedWhole(double v) {
-  const double whole = std::trunc(v);
-  return whole < 1 ? QString() : core::formatNumberWithThousandsAndPersian(QString::number(whole, 'f', 0));
-}
 
 QLabel* fixedLabel(const QString& text, int width, QWidget* parent) {
   auto* l = new QLabel(text, parent);
@@ -32,18 +28,6 @@ QLabel* fixedLabel(const QString& text, int width, QWidget* parent) {
 }
 
 }  // namespace
-
-void makeDigitsField(QLineEdit* edit) {
-  edit->setInputMethodHints(Qt::ImhDigitsOnly);
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-    QString digits;
-    for (const QChar c : core::toEnglishDigits(text))
-      if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
-    const QString shown = core::toPersianDigits(digits);
-    if (shown != text) edit->setText(shown);  // the caret goes to the end
-  });
-  limitDigits(edit);
-}
 
 QWidget* makeLineHeader(bool stockColumns, QWidget* parent) {
   using namespace line_columns;
@@ -101,12 +85,14 @@ InvoiceLineRow::InvoiceLineRow(bool stockColumns, QWidget* parent) : QWidget(par
   _qty->setObjectName(QStringLiteral("qtyField"));
   _qty->setFixedWidth(kQty);
   _qty->setAlignment(Qt::AlignCenter);
-  makeDigitsField(_qty);
+  makeNumberField(_qty, NumberKind::Quantity);
+  _qty->installEventFilter(this);
   row->addWidget(_qty);
   _price = new QLineEdit(this);
   _price->setObjectName(QStringLiteral("priceField"));
   _price->setFixedWidth(kPrice);
   makeAmountField(_price);
+  _price->installEventFilter(this);
   row->addWidget(_price);
   _total = fixedLabel(QStringLiteral("-"), kTotal, this);
   _total->setObjectName(QStringLiteral("lineTotal"));
@@ -129,7 +115,10 @@ InvoiceLineRow::InvoiceLineRow(bool stockColumns, QWidget* parent) : QWidget(par
       refreshTotal();
       emit amountsChanged();
     });
-  connect(_qty, &QLineEdit::returnPressed, this, [this] { _price->setFocus(Qt::TabFocusReason); });
+  connect(_qty, &QLineEdit::returnPressed, this, [this] {
+    _price->setFocus(Qt::TabFocusReason);
+    _price->selectAll();
+  });
   connect(_price, &QLineEdit::returnPressed, this, &InvoiceLineRow::priceEntered);
   connect(remove, &QPushButton::clicked, this, &InvoiceLineRow::deleteRequested);
   clear();
@@ -147,7 +136,9 @@ void InvoiceLineRow::setLowStockThreshold(std::optional<double> threshold) {
 void InvoiceLineRow::_showStock() {
   if (!_stock) return;
   const double stock = _product ? _product->stockQty : 0.0;
-  _stock->setText(wholeDigits(stock));
+  // A stock kept in fractions (kilograms, metres) is shown with them.
+  const QString shown = core::numberForField(stock, core::kStockRules);
+  _stock->setText(shown.isEmpty() ? core::toPersianDigits(QStringLiteral("0")) : shown);
   const bool low = _product && _lowStockThreshold && stock <= *_lowStockThreshold;
   _stock->setProperty("lowStock", low);
   _stock->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg((low ? theme::warning() : theme::success()).name()));
@@ -158,15 +149,32 @@ void InvoiceLineRow::setProduct(const data::Product& product, std::optional<doub
   _productField->setText(product.name);
   _unit->setText(product.unit);
   _showStock();
-  if (price) _price->setText(groupedWhole(*price));
+  if (price) setNumberField(_price, std::trunc(*price));
   _completed = false;
   refreshTotal();
 }
 
 void InvoiceLineRow::load(const data::Product& product, double qty, double unitPrice) {
   setProduct(product, unitPrice);
-  _qty->setText(wholeDigits(qty));
+  setNumberField(_qty, qty);
   _completed = true;
+}
+
+void InvoiceLineRow::setQty(double qty) { setNumberField(_qty, qty); }
+
+bool InvoiceLineRow::isBlank() const {
+  return !_product && _productField->text().trimmed().isEmpty() && _qty->text().isEmpty() && _price->text().isEmpty();
+}
+
+bool InvoiceLineRow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == _qty || watched == _price)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && key->modifiers() == Qt::NoModifier) {
+      emit stepRequested(key->key() == Qt::Key_Up ? -1 : 1, static_cast<QLineEdit*>(watched));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void InvoiceLineRow::clear() {
@@ -183,8 +191,8 @@ void InvoiceLineRow::clear() {
 ledger::InvoiceLine InvoiceLineRow::line() const {
   ledger::InvoiceLine l;
   if (_product) l.productId = _product->id;
-  l.qty = core::parseAmount(_qty->text());
-  l.unitPrice = core::parseAmount(_price->text());
+  l.qty = numberFieldValue(_qty);
+  l.unitPrice = numberFieldValue(_price);
   return l;
 }
 

@@ -32,6 +32,9 @@ class InvoiceLineRow : public QWidget {
   void load(const data::Product& product, double qty, double unitPrice);
   // Product, quantity and price cleared, no longer completed.
   void clear();
+  // Nothing typed or chosen on the line.
+  bool isBlank() const;
+  void setQty(double qty);
 
   bool completed() const { return _completed; }
   void setCompleted(bool completed) { _completed = completed; }
@@ -51,6 +54,11 @@ class InvoiceLineRow : public QWidget {
   void priceEntered();  // Enter in the price field, after it was reformatted
   void deleteRequested();
   void pictureRequested();
+  // Up or Down in the quantity or price field: the same field of the line above or below.
+  void stepRequested(int delta, QLineEdit* from);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void _showStock();
@@ -69,15 +77,12 @@ class InvoiceLineRow : public QWidget {
 
 // Column widths shared by the header and the lines.
 namespace line_columns {
-inline constexpr int kPosition = 50, kPicture = 40, kUnit = 100, kStock = 80, kQty = 100, kPrice = 200, kTotal = 300,
-                     kDelete = 40;
+// Narrow enough that the name keeps room on a 1280-pixel screen beside the totals.
+inline constexpr int kPosition = 36, kPicture = 36, kUnit = 70, kStock = 70, kQty = 80, kPrice = 130, kTotal = 160,
+                     kDelete = 36;
 }
 
 // The header row of the line table.
 QWidget* makeLineHeader(bool stockColumns, QWidget* parent);
-
-// Digits only, in Persian digits, without grouping (quantities and the tax percent), at most
-// 15 digits with the amount fields' message.
-void makeDigitsField(QLineEdit* edit);
 
 }  // namespace kalvora::ui

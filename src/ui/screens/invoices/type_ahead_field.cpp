@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMetaMethod>
 #include <QScrollBar>
 
 #include "core/number_utils.h"
@@ -39,6 +40,14 @@ std::vector<int> matchOffers(const std::vector<Offer>& offers, const QString& te
   }
   exact.insert(exact.end(), rest.begin(), rest.end());
   return exact;
+}
+
+std::optional<qint64> offerWithCode(const std::vector<Offer>& offers, const QString& code) {
+  const QString key = foldKey(code);
+  if (key.isEmpty()) return std::nullopt;
+  for (const Offer& o : offers)
+    if (o.codeKey == key) return o.id;
+  return std::nullopt;
 }
 
 // The matching offers as rows; only positions are held, so 10,000 products refilter without copies.
@@ -139,6 +148,16 @@ void TypeAheadField::_pickRow(int row) {
   emit picked(o.id);
 }
 
+bool TypeAheadField::event(QEvent* event) {
+  // Escape belongs to the open list before any shortcut of the screen sees it.
+  if (event->type() == QEvent::ShortcutOverride && offersVisible() &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    event->accept();
+    return true;
+  }
+  return QLineEdit::event(event);
+}
+
 void TypeAheadField::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   const bool open = offersVisible();
@@ -153,6 +172,13 @@ void TypeAheadField::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (_offers && isSignalConnected(QMetaMethod::fromSignal(&TypeAheadField::codeEntered)) &&
+        offerWithCode(*_offers, text())) {
+      _hideList();
+      setModified(false);
+      emit codeEntered(text());
+      return;
+    }
     if (open) {
       _pickRow(qMax(0, _list->currentIndex().row()));
       return;

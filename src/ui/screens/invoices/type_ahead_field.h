@@ -29,11 +29,16 @@ Offer makeOffer(qint64 id, const QString& name, const std::optional<QString>& co
 // comes first, so a scanned code is the one Enter picks.
 std::vector<int> matchOffers(const std::vector<Offer>& offers, const QString& text);
 
+// The offer whose code equals `code` (folded like the search: digits in either script, Arabic
+// yeh and kaf), if any: what a scanner or a typed code finds.
+std::optional<qint64> offerWithCode(const std::vector<Offer>& offers, const QString& code);
+
 class OfferListModel;
 
 // The list pops up while typing (and on Down) as a child of the window, never taking the focus:
 // the keys, a scanner's included, stay in the field. Up and Down move the highlight, Enter picks
-// the highlighted offer (the first at first), a click picks one, Escape closes the list.
+// the highlighted offer (the first at first), a click picks one, Escape closes the list and does
+// nothing else (the screen's own Escape waits until the list is closed).
 class TypeAheadField : public QLineEdit {
   Q_OBJECT
  public:
@@ -48,8 +53,12 @@ class TypeAheadField : public QLineEdit {
  signals:
   // An offer was picked; the field already shows its text.
   void picked(qint64 id);
+  // Enter on a text that is an offer's code (scanned or typed), when someone listens: the code
+  // is theirs to act on, and the field keeps the text.
+  void codeEntered(const QString& code);
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 

@@ -1,4 +1,5 @@
 #include "ui/screens/money/money_movement_edit_screen.h"
+#include "ui/forms/number_field.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -139,7 +140,7 @@ void MoneyMovementEditScreen::save() {
     showMessage(QStringLiteral("لطفاً صندوق را انتخاب کنید."));
     return;
   }
-  const double amount = core::parseAmount(_amount->text());
+  const double amount = numberFieldValue(_amount);
   if (!(amount > 0)) {
     showMessage(QStringLiteral("مبلغ باید بیشتر از صفر باشد."));
     return;

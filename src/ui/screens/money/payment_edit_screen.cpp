@@ -1,4 +1,5 @@
 #include "ui/screens/money/payment_edit_screen.h"
+#include "ui/forms/number_field.h"
 
 #include "ui/widgets/error_text.h"
 #include <QButtonGroup>
@@ -165,7 +166,7 @@ void PaymentEditScreen::_loadPaymentForEdit() {
   _dueDate = stored.payment.date;
   _number->setText(core::toPersianDigits(QString::number(stored.payment.id)));
   // Grouped as the field groups while typing.
-  _amount->setText(core::formatNumberWithThousandsAndPersian(QString::number(std::trunc(stored.payment.amount), 'f', 0)));
+  setNumberField(_amount, std::trunc(stored.payment.amount));
   _note->setPlainText(stored.payment.note.value_or(QString()));
   _selectParty(stored.party);
   if (_party) _partyField->setText(_party->name);
@@ -193,7 +194,7 @@ ledger::PaymentDraft PaymentEditScreen::_draft() const {
   d.type = ledger::paymentTypeOf(_type);
   if (_party) d.partyId = _party->id;
   d.date = _date;
-  d.amount = core::parseAmount(_amount->text());
+  d.amount = numberFieldValue(_amount);
   d.note = _note->toPlainText();
   d.method = _method;
   if (_method != PaymentMethod::Cheque && _cashbox->currentIndex() >= 0)
@@ -458,7 +459,7 @@ void PaymentEditScreen::_refresh() {
   _balance->setText(QStringLiteral("مانده فعلی طرف حساب: ") + ledger::balanceText(_party ? ledger::partyBalance(*_party) : 0.0));
   _invoiceCard->setVisible(_invoiceLinked && _invoice.has_value());
   if (_invoice) {
-    const double paying = core::parseAmount(_amount->text());
+    const double paying = numberFieldValue(_amount);
     const double left = _invoice->totalAmount - paying;
     _invoiceTotal->setText(QStringLiteral("مبلغ فاکتور: ") + core::formatRial(_invoice->totalAmount));
     _invoicePaying->setText(QStringLiteral("مبلغ پرداخت فعلی: ") + core::formatRial(paying));

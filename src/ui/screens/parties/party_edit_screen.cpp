@@ -1,5 +1,6 @@
 #include "ui/widgets/card.h"
 #include "ui/forms/amount_field.h"
+#include "ui/forms/number_field.h"
 #include "ui/screens/parties/party_edit_screen.h"
 
 #include <QComboBox>
@@ -75,15 +76,11 @@ std::optional<QString> textOrNone(const QString& text) {
   return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
-QString amountForField(double value) {
-  const double whole = std::trunc(value);
-  return whole == 0 || !std::isfinite(whole) ? QString() : QString::number(whole, 'f', 0);
-}
-
-// An opening balance: empty is 0; digits in either script, grouped with "," or "٬" or not.
-std::optional<double> readAmount(const QString& text) {
-  if (text.trimmed().isEmpty()) return 0.0;
-  return core::parseGroupedNumber(text.trimmed());
+// An opening balance: empty is 0; otherwise what the number field reads, or nothing.
+std::optional<double> readAmount(const QLineEdit* edit) {
+  const core::TypedNumber n = readNumberField(edit);
+  if (!n.ok()) return std::nullopt;
+  return n.value.value_or(0.0);
 }
 
 }  // namespace
@@ -146,10 +143,7 @@ PartyEditScreen::PartyEditScreen(state::PartyProvider& parties, std::optional<Pa
   line = new QHBoxLayout();
   _debit = named(new QLineEdit(_content), "debitField");
   _credit = named(new QLineEdit(_content), "creditField");
-  for (QLineEdit* e : {_debit, _credit}) {
-    e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    limitDigits(e);
-  }
+  for (QLineEdit* e : {_debit, _credit}) makeAmountField(e);
   line->addWidget(labelled(QStringLiteral("بدهکاری اولیه (ریال)"), _debit, _content));
   line->addWidget(labelled(QStringLiteral("بستانکاری اولیه (ریال)"), _credit, _content));
   box->addLayout(line);
@@ -177,8 +171,8 @@ PartyEditScreen::PartyEditScreen(state::PartyProvider& parties, std::optional<Pa
     _address->setPlainText(party->address.value_or(QString()));
     _nationalCode->setText(party->nationalCode.value_or(QString()));
     _note->setPlainText(party->note.value_or(QString()));
-    _debit->setText(amountForField(party->openingDebit));
-    _credit->setText(amountForField(party->openingCredit));
+    setNumberField(_debit, std::trunc(party->openingDebit));
+    setNumberField(_credit, std::trunc(party->openingCredit));
   } else {
     try {
       _code->setText(core::toPersianDigits(QString::number(_parties.nextFreeCode())));
@@ -220,7 +214,7 @@ bool PartyEditScreen::_validate() {
   _name->setProperty("invalid", !nameOk);
   QStringList bad;
   for (auto [edit, label] : {std::pair{_debit, QStringLiteral("بدهکاری اولیه")}, std::pair{_credit, QStringLiteral("بستانکاری اولیه")}}) {
-    const bool ok = readAmount(edit->text()).has_value();
+    const bool ok = readAmount(edit).has_value();
     edit->setProperty("invalid", !ok);
     edit->style()->unpolish(edit);
     edit->style()->polish(edit);
@@ -253,8 +247,8 @@ void PartyEditScreen::_runSave() {
   in.address = textOrNone(_address->toPlainText());
   in.nationalCode = textOrNone(_nationalCode->text());
   in.note = textOrNone(_note->toPlainText());
-  in.openingDebit = readAmount(_debit->text()).value_or(0);
-  in.openingCredit = readAmount(_credit->text()).value_or(0);
+  in.openingDebit = readAmount(_debit).value_or(0);
+  in.openingCredit = readAmount(_credit).value_or(0);
   try {
     const qint64 id = _parties.saveParty(_id, in);
     // Saving again after the confirmation was dismissed changes this row, not a new one.

@@ -1,4 +1,5 @@
 #include "ui/forms/amount_field.h"
+#include "ui/forms/number_field.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/screens/products/product_edit_screen.h"
 
@@ -25,7 +26,6 @@
 #include "ui/icons.h"
 #include "ui/lists/list_file_actions.h"
 #include "ui/widgets/busy_indicator.h"
-#include "ui/widgets/persian_thousand_separator_formatter.h"
 #include "ui/widgets/screen_frame.h"
 #include "ui/widgets/toast.h"
 
@@ -46,25 +46,6 @@ QLineEdit* field(const QString& label, const char* name, QVBoxLayout* form, QWid
   edit->setAccessibleName(label);
   form->addWidget(edit);
   return edit;
-}
-
-QString wholeForField(double whole) {
-  if (whole == 0 || !std::isfinite(whole)) return {};
-  return core::formatNumberWithThousandsAndPersian(QString::number(whole, 'f', 0));
-}
-
-// Persian digits to Latin, "٫" to ".", every other non-digit dropped: always a whole number.
-double readWhole(const QString& text, bool decimalMark) {
-  QString t = core::toEnglishDigits(text.trimmed());
-  if (decimalMark) t.replace(QChar(0x066B), QLatin1Char('.'));
-  QString digits;
-  for (const QChar c : t) {
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
-  }
-  if (digits.isEmpty()) return 0;
-  bool ok = false;
-  const double v = digits.toDouble(&ok);
-  return ok && std::isfinite(v) ? v : 0;
 }
 
 }  // namespace
@@ -113,7 +94,8 @@ ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::opti
   _buyPrice = field(QStringLiteral("قیمت خرید (ریال)"), "buyPriceField", form, formBox);
   _sellPrice = field(QStringLiteral("قیمت فروش (ریال)"), "sellPriceField", form, formBox);
   _stock = field(QStringLiteral("موجودی"), "stockField", form, formBox);
-  for (QLineEdit* e : {_buyPrice, _sellPrice, _stock}) makeAmountField(e);
+  for (QLineEdit* e : {_buyPrice, _sellPrice}) makeAmountField(e);
+  makeNumberField(_stock, NumberKind::Stock);
   setFirstField(_name);
   form->addSpacing(12);
   auto* saveButton = makeSaveButton(_product ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ثبت کالا"), formBox);
@@ -139,9 +121,9 @@ ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::opti
     _name->setText(_product->name);
     _code->setText(_product->code.value_or(QString()));
     _unit->setText(_product->unit.isEmpty() ? QStringLiteral("عدد") : _product->unit);
-    _buyPrice->setText(wholeForField(std::trunc(_product->buyPrice)));
-    _sellPrice->setText(wholeForField(std::trunc(_product->sellPrice)));
-    _stock->setText(wholeForField(std::round(_product->stockQty)));
+    setNumberField(_buyPrice, std::trunc(_product->buyPrice));
+    setNumberField(_sellPrice, std::trunc(_product->sellPrice));
+    setNumberField(_stock, _product->stockQty);
     _imagePath = _product->imagePath;
   } else {
     _unit->setText(QStringLiteral("عدد"));
@@ -210,9 +192,17 @@ void ProductEditScreen::save() {
   if (!code.isEmpty()) values.code = core::toEnglishDigits(code);
   const QString unit = _unit->text().trimmed();
   values.unit = unit.isEmpty() ? QStringLiteral("عدد") : unit;
-  values.buyPrice = readWhole(_buyPrice->text(), false);
-  values.sellPrice = readWhole(_sellPrice->text(), false);
-  values.stockQty = readWhole(_stock->text(), true);
+  for (QLineEdit* e : {_buyPrice, _sellPrice, _stock}) {
+    const core::TypedNumber n = readNumberField(e);
+    if (!n.ok()) {
+      Toast::show(this, n.refusal);
+      e->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  values.buyPrice = numberFieldValue(_buyPrice);
+  values.sellPrice = numberFieldValue(_sellPrice);
+  values.stockQty = numberFieldValue(_stock);
   values.imagePath = _imagePath;
 
   try {

@@ -1,4 +1,5 @@
 #include "ui/screens/reports/day_close_screen.h"
+#include "ui/forms/number_field.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -239,7 +240,7 @@ std::optional<documents::CountedCash> DayCloseScreen::_counted() const {
   if (!_figures || _countedField->text().trimmed().isEmpty()) return std::nullopt;
   const reports::CashboxDayFigures* box = _figures->cashbox(_cashboxCombo->currentData().toLongLong());
   if (!box) return std::nullopt;
-  return documents::CountedCash{box->name, box->closing, core::parseAmount(_countedField->text())};
+  return documents::CountedCash{box->name, box->closing, numberFieldValue(_countedField)};
 }
 
 void DayCloseScreen::_showCount() {
