@@ -46,6 +46,8 @@ QLineEdit {
 }
 QLineEdit:focus { border: 2px solid #2196F3; padding: 7px 9px; }
 QLineEdit[invalid="true"] { border: 2px solid #C62828; padding: 7px 9px; }
+*[density="compact"] QLineEdit { padding: 3px 8px; min-height: 20px; }
+*[density="compact"] QLineEdit:focus, *[density="compact"] QLineEdit[invalid="true"] { padding: 2px 7px; }
 QPushButton {
   background: #2196F3; color: #FFFFFF; border: none; border-radius: 20px;
   padding: 9px 22px; min-height: 22px; font-weight: bold; text-align: center;
@@ -63,6 +65,7 @@ QPushButton[variant="text"]:disabled { color: #90A4AE; }
 QToolButton { border: none; background: transparent; padding: 2px; }
 QPushButton[variant="chip"] { background: #FFFFFF; color: #37474F; border: 1px solid #90A4AE; border-radius: 16px;
   padding: 4px 14px; font-weight: normal; }
+*[density="compact"] QPushButton[variant="chip"] { padding: 2px 9px; min-height: 20px; }
 QPushButton[variant="chip"]:checked { background: #E3F2FD; color: #0D47A1; border-color: #2196F3; }
 QPushButton[variant="danger"] { background: #D32F2F; color: #FFFFFF; }
 QPushButton[variant="danger"]:hover { background: #C62828; }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -270,6 +271,35 @@ TEST_F(CounterSaleTest, ALinePerScanWhenTheShopSaysSo) {
   ASSERT_EQ(s->lineCount(), 3);
   EXPECT_EQ(qtyOn(s, 0), 1);
   EXPECT_EQ(qtyOn(s, 1), 1);
+}
+
+// A laptop's screen less its panel: the form fits, and its line table shows eight lines or more.
+TEST_F(CounterSaleTest, TheSaleFitsALaptopScreenAndShowsEightLinesAtLeast) {
+  for (int i = 0; i < 10; ++i) product(QStringLiteral("کالای شماره %1").arg(i + 1), QStringLiteral("62600000100%1").arg(i), 10000 * (i + 1), 50);
+  customer("مشتری گذری");
+  for (const QSize size : {QSize(1366, 728), QSize(1280, 680)}) {
+    window.resize(size);
+    InvoiceFormScreen* s = openSale();
+    const QSize least = s->minimumSizeHint();
+    EXPECT_LE(least.width(), size.width()) << size.width();
+    EXPECT_LE(least.height(), size.height()) << size.width();
+    s->lineAt(0)->productField()->setFocus();
+    for (int i = 0; i < 10; ++i) scan(QStringLiteral("62600000100%1").arg(i));
+    ASSERT_EQ(s->lineCount(), 11);
+    QTest::qWait(20);
+    auto* lines = s->findChild<QScrollArea*>("lineScroll");
+    const int lineHeight = s->lineAt(0)->height();
+    EXPECT_GE(lines->viewport()->height(), 8 * lineHeight) << size.width();
+    // Nothing of the form runs past the window's edge.
+    for (const char* name : {"saveButton", "netTotal", "balanceAfter", "noteField", "paidField", "methodCheque"}) {
+      auto* w = s->findChild<QWidget*>(name);
+      ASSERT_TRUE(w) << name;
+      const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+      EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(r)) << name << " at " << size.width();
+    }
+    saveScreenshot(&window, QStringLiteral("counter_sale_ten_lines_%1x%2").arg(size.width()).arg(size.height()));
+    delete s;
+  }
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ void InvoiceFormScreen::_build() {
   frame()->body()->addWidget(_pages);
   auto* page = new QWidget(_pages);
   page->setObjectName(QStringLiteral("invoicePage"));
+  // Fields of the counter's height, so a laptop's screen shows eight lines and more.
+  page->setProperty("density", "compact");
   _pages->addWidget(page);
   _notFound = new QLabel(QStringLiteral("فاکتور یافت نشد."), _pages);
   _notFound->setObjectName(QStringLiteral("notFoundText"));
@@ -184,6 +186,8 @@ QWidget* InvoiceFormScreen::_buildTotals(QWidget* parent) {
   box->setFixedWidth(_lineSideWidth);
   box->setFrameShape(QFrame::StyledPanel);
   auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(10, 8, 10, 8);
+  grid->setVerticalSpacing(4);
   int r = 0;
   const auto addRow = [&](const QString& label, QWidget* value) {
     grid->addWidget(new QLabel(label, box), r, 0);

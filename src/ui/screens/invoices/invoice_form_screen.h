@@ -133,7 +133,7 @@ class InvoiceFormScreen : public FormScreen {
   QDateTime _date;
   Method _method = Method::Cash;
 
-  static constexpr int _lineSideWidth = 360;  // the totals and the note beside the lines
+  static constexpr int _lineSideWidth = 390;  // the totals and the note beside the lines
   bool _linePerScan = false;
   QString _clean;  // the form's signature when it last matched the books (opened, cleared or saved)
   ScanBurstFilter* _scanFilter = nullptr;
