@@ -237,7 +237,7 @@ void DayCloseScreen::_reload() {
 }
 
 std::optional<documents::CountedCash> DayCloseScreen::_counted() const {
-  if (!_figures || _countedField->text().trimmed().isEmpty()) return std::nullopt;
+  if (!_figures || _countedField->text().trimmed().isEmpty() || !readNumberField(_countedField).ok()) return std::nullopt;
   const reports::CashboxDayFigures* box = _figures->cashbox(_cashboxCombo->currentData().toLongLong());
   if (!box) return std::nullopt;
   return documents::CountedCash{box->name, box->closing, numberFieldValue(_countedField)};
@@ -249,6 +249,10 @@ void DayCloseScreen::_showCount() {
   _expectedLabel->setText(box ? QStringLiteral("مانده مورد انتظار در پایان روز: ") + core::formatRial(box->closing)
                               : QStringLiteral("صندوقی ثبت نشده است."));
   const std::optional<documents::CountedCash> counted = _counted();
+  if (const core::TypedNumber typed = readNumberField(_countedField); !typed.ok()) {
+    _differenceLabel->setText(typed.refusal);
+    return setRole(_differenceLabel, "fieldError");
+  }
   if (!counted) {
     _differenceLabel->setText(box ? QStringLiteral("وجه شمارش‌شده را وارد کنید.") : QString());
     return setRole(_differenceLabel, "muted");
@@ -318,6 +322,11 @@ void DayCloseScreen::printX() {
 std::optional<int> DayCloseScreen::closeDay() {
   _reload();
   if (!_figures) return std::nullopt;
+  // A counted figure the field does not read is never printed as some other number.
+  if (const core::TypedNumber typed = readNumberField(_countedField); !typed.ok()) {
+    Toast::show(this, typed.refusal);
+    return std::nullopt;
+  }
   state::DayCloseCounter counter(_settings, _db.path());
   const int number = counter.nextNumber();
   const QString dayText = core::formatJalali(_day.startOfDay(Qt::LocalTime));
