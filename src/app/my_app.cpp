@@ -297,6 +297,11 @@ void MyApp::_autoBackupFinished(bool closing, const QString& failure) {
 }
 
 void MyApp::closeEvent(QCloseEvent* event) {
+  // An unsaved sale is not thrown away by closing the window.
+  if (!_closeRequested && !_closingBackupDone && _root && !_root->mayClose()) {
+    event->ignore();
+    return;
+  }
   if (_closingBackupDone || !_config.autoBackup || !_autoBackup || !_services) {
     QMainWindow::closeEvent(event);
     return;

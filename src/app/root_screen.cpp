@@ -74,6 +74,16 @@ void RootScreen::push(QWidget* screen) {
   screen->setFocus(Qt::OtherFocusReason);
 }
 
+bool RootScreen::mayClose() {
+  if (!_navigation) return true;
+  for (int i = _navigation->count() - 1; i >= 0; --i) {
+    auto* form = qobject_cast<ui::FormScreen*>(_navigation->widget(i));
+    if (!form) continue;
+    if (!form->mayLeave()) return false;
+  }
+  return true;
+}
+
 void RootScreen::_popScreen() {
   if (!_navigation) return;
   // Only the screen on top may close itself.

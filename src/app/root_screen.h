@@ -41,6 +41,8 @@ class RootScreen : public QStackedWidget {
 
   // Pushes `screen` on the navigation stack; its backRequested() signal, when it has one, pops it.
   void push(QWidget* screen);
+  // Whether the window may close: every open form holding unsaved work is asked, top first.
+  bool mayClose();
 
  signals:
   // A backup was restored over the open file: the application opens it again.

@@ -16,6 +16,8 @@
 #include "ledger/payment_posting.h"
 #include "core/number_utils.h"
 #include "ledger/sale_posting.h"
+#include "support/key_input.h"
+#include "ui/screens/invoices/invoice_line_row.h"
 #include "data/app_database.h"
 #include "state/backup_service.h"
 #include "support/temp_database.h"
@@ -124,6 +126,28 @@ TEST_F(RootScreenTest, InvoiceFormOpensThePartyEditorForANewCustomer) {
   QTest::mouseClick(form->findChild<QPushButton*>("addPartyButton"), Qt::LeftButton);
   ASSERT_EQ(nav->depth(), 3);
   EXPECT_TRUE(qobject_cast<ui::PartyEditScreen*>(nav->top()));
+}
+
+// Closing the window over a sale with lines asks first; staying keeps the window and the sale.
+TEST_F(RootScreenTest, ClosingTheWindowOverAnUnsavedSaleAsksFirst) {
+  logIn();
+  ui::NavigationStack* nav = app->rootScreen()->navigation();
+  QTest::mouseClick(entry("saleInvoice"), Qt::LeftButton);
+  auto* form = qobject_cast<ui::InvoiceFormScreen*>(nav->top());
+  ASSERT_TRUE(form);
+  form->lineAt(0)->priceField()->setText(QStringLiteral("۱۲,۰۰۰"));
+  std::vector<test::SeenDialog> seen;
+  test::answerDialogs({"noButton"}, &seen);
+  EXPECT_FALSE(app->close());
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, "فاکتور ذخیره نشده است. خارج می‌شوید؟");
+  EXPECT_TRUE(app->isVisible());
+  EXPECT_EQ(nav->top(), form);
+
+  test::answerDialogs({"yesButton"}, &seen);
+  app->close();
+  EXPECT_EQ(seen.size(), 2u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->isVisible(); }, 10000));
 }
 
 // "ویرایش فاکتور" on a sale list opens the one invoice form on that invoice.

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -271,6 +272,26 @@ TEST_F(CounterSaleTest, ALinePerScanWhenTheShopSaysSo) {
   ASSERT_EQ(s->lineCount(), 3);
   EXPECT_EQ(qtyOn(s, 0), 1);
   EXPECT_EQ(qtyOn(s, 1), 1);
+}
+
+// The payment method is chosen from the keyboard: Tab reaches the chips, Space picks one.
+TEST_F(CounterSaleTest, ThePaymentMethodChipsAreReachedWithTabAndChosenWithSpace) {
+  ledger::CashboxPosting(db).add({QStringLiteral("صندوق"), {}, {}});
+  InvoiceFormScreen* s = openSale();
+  auto* cashbox = s->findChild<QComboBox*>("cashboxField");
+  cashbox->setFocus();
+  press(Qt::Key_Down);
+  ASSERT_GE(cashbox->currentIndex(), 0);
+  press(Qt::Key_Tab);
+  ASSERT_EQ(focused(), "methodCash");
+  for (int i = 0; i < 3; ++i) press(Qt::Key_Tab);
+  ASSERT_EQ(focused(), "methodCheque");
+  press(Qt::Key_Space, " ");
+  EXPECT_TRUE(s->findChild<QPushButton*>("methodCheque")->isChecked());
+  EXPECT_FALSE(cashbox->isEnabled());  // a cheque never goes straight into a cashbox
+  EXPECT_EQ(cashbox->currentIndex(), -1);
+  press(Qt::Key_Tab);
+  EXPECT_EQ(focused(), "noteField");
 }
 
 // A laptop's screen less its panel: the form fits, and its line table shows eight lines or more.

@@ -65,11 +65,13 @@ void FormScreen::_trySave() {
   save();
 }
 
+bool FormScreen::mayLeave() {
+  const std::optional<Question> question = leaveQuestion();
+  return !question || confirm(*question);
+}
+
 void FormScreen::requestBack() {
-  if (const std::optional<Question> question = leaveQuestion()) {
-    if (!confirm(*question)) return;
-  }
-  emit backRequested();
+  if (mayLeave()) emit backRequested();
 }
 
 void FormScreen::showMessage(const QString& text) { Toast::show(this, text); }

@@ -27,6 +27,8 @@ class FormScreen : public QWidget {
   bool isBusy() const { return _busy; }
   // Escape and the back button: a form holding unsaved work asks first, staying by default.
   void requestBack();
+  // Whether the form may go (asked when it holds unsaved work): also before the window closes.
+  bool mayLeave();
 
  signals:
   // Escape, the back button, and the close after a successful save.

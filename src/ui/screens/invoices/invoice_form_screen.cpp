@@ -306,11 +306,12 @@ void InvoiceFormScreen::_addScanned(const QString& code, InvoiceLineRow* at) {
   const std::optional<qint64> id = offerWithCode(*_productOffers, code);
   const std::optional<data::Product> product = id ? _catalogue->product(*id) : std::nullopt;
   if (!product) {
-    if (at && !at->product()) at->productField()->clear();
+    if (at) at->productField()->setText(at->product() ? at->product()->name : QString());
     showMessage(QStringLiteral("کالایی با کد «%1» پیدا نشد.").arg(core::toPersianDigits(code)));
     return;
   }
-  if (at && !at->product()) at->productField()->clear();
+  // The field the code was typed into goes back to what it showed: empty, or its own product.
+  if (at) at->productField()->setText(at->product() ? at->product()->name : QString());
   if (_refusesEmptyStock(at ? at : _lines.back(), *product)) return;
   InvoiceLineRow* target = nullptr;
   if (!_linePerScan)
