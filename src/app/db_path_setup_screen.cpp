@@ -49,7 +49,7 @@ DbPathSetupScreen::DbPathSetupScreen(FolderCallback onFolder, QWidget* parent)
   auto* explanation = new QLabel(
       QStringLiteral("برای نگهداری بهتر اطلاعات، لطفاً پوشه‌ای را برای ذخیره فایل پایگاه داده انتخاب کنید.\n"
                      "می‌توانید یک پوشه دلخواه (مثلاً روی یک درایو پشتیبان) انتخاب کنید یا از پوشه پیش‌فرض (Documents) استفاده نمایید.\n"
-                     "اخطار : این پیام فقط یکبار در هنگام انتخاب مسیر پایگاه داده به شما نمایش داده می شود و بعد از انتخاب مسیر دیگر قابل مشاهده نیست . "),
+                     "اخطار: این پیام فقط یک‌بار در هنگام انتخاب مسیر پایگاه داده به شما نمایش داده می‌شود و بعد از انتخاب مسیر دیگر قابل مشاهده نیست."),
       card);
   explanation->setObjectName(QStringLiteral("explanation"));
   explanation->setWordWrap(true);

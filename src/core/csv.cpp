@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "core/number_utils.h"
+
 namespace kalvora::core {
 
 namespace {
@@ -15,7 +17,7 @@ constexpr char16_t kCr = u'\r';
 constexpr char16_t kLf = u'\n';
 
 QString tooLong(int line) {
-  return QStringLiteral("خانه‌ای در سطر %1 فایل CSV بیش از حد بلند است.").arg(line);
+  return QStringLiteral("خانه‌ای در سطر %1 فایل CSV بیش از حد بلند است.").arg(toPersianDigits(QString::number(line)));
 }
 
 enum class RowEnd { Row, End, NeedMore };
@@ -62,7 +64,7 @@ RowEnd parseRow(QStringView text, bool final, qsizetype& pos, int& line, int& ro
         const qsizetype q = text.indexOf(kQuote, p);
         if (q < 0 || (q + 1 >= n && !final)) {
           if (!final) return RowEnd::NeedMore;
-          throw CsvError(QStringLiteral("نقل‌قولی که در سطر %1 فایل CSV باز شده بسته نشده است.").arg(openedOn));
+          throw CsvError(QStringLiteral("نقل‌قولی که در سطر %1 فایل CSV باز شده بسته نشده است.").arg(toPersianDigits(QString::number(openedOn))));
         }
         const QStringView part = text.sliced(p, q - p);
         l += int(part.count(kLf)) + int(part.count(kCr)) - int(part.count(u"\r\n"));

@@ -120,6 +120,12 @@ QDateTime toLocalDateTime(const JalaliDate& date) {
   return gregorian.startOfDay(Qt::LocalTime);
 }
 
+QDateTime startOfJalaliMonth(const QDateTime& dateTime) {
+  const JalaliDate today = toJalali(dateTime);
+  if (!today.isValid()) return {};
+  return toLocalDateTime({today.year, today.month, 1});
+}
+
 DateTextPieces dateTextPieces(const JalaliDate& date) {
   return {QStringLiteral("%1").arg(date.year, 4, 10, QLatin1Char('0')),
           QStringLiteral("%1").arg(date.month, 2, 10, QLatin1Char('0')),

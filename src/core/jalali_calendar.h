@@ -57,6 +57,11 @@ QDate fromJalali(const JalaliDate& date);
 // clock change skips midnight); invalid for an invalid date.
 QDateTime toLocalDateTime(const JalaliDate& date);
 
+// The local date-time at 00:00 of the first day of the Jalali month `dateTime` falls in
+// (local calendar date): where every "this month" of the program begins. Invalid for an
+// invalid or unconvertible date-time.
+QDateTime startOfJalaliMonth(const QDateTime& dateTime);
+
 DateTextPieces dateTextPieces(const JalaliDate& date);
 
 // Day of the Persian week, 0 for Saturday up to 6 for Friday; -1 for an invalid date.

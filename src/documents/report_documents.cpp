@@ -236,7 +236,7 @@ Document customerAccountDocument(AccountReportType type, const AccountReportResu
 Document productSalesDocument(const std::vector<ProductSaleRow>& rows, const QString& storeName,
                               const std::optional<data::Product>& product) {
   if (rows.size() > std::size_t(kMaxProductSalesRows))
-    throw PrintError(QStringLiteral("تعداد ردیف‌های این گزارش (") + QString::number(rows.size()) +
+    throw PrintError(QStringLiteral("تعداد ردیف‌های این گزارش (") + core::toPersianDigits(QString::number(rows.size())) +
                      QStringLiteral(") برای ساخت یک PDF زیاد است.\nلطفاً بازه‌ی زمانی یا فیلتر گزارش را محدودتر کنید."));
   ReportPage page;
   page.storeName = storeName;

@@ -3,8 +3,10 @@
 #include <QLoggingCategory>
 #include <cmath>
 
+#include "core/jalali_calendar.h"
 #include "core/number_utils.h"
 #include "data/app_database.h"
+#include "reports/invoice_amount.h"
 
 Q_LOGGING_CATEGORY(lcFigures, "kalvora.reports")
 
@@ -12,8 +14,11 @@ namespace kalvora::reports {
 
 namespace {
 
-const QString kTodaySalesSql = QStringLiteral(
-    "SELECT TOTAL(\"total_amount\") AS \"v\" FROM \"invoices\" WHERE \"type\" = ? AND \"date\" >= ?");
+// Sales at their invoice amount, as the statistics and the daily chart count them.
+QString todaySalesSql() {
+  return QStringLiteral("SELECT TOTAL(%1) AS \"v\" FROM \"invoices\" WHERE \"type\" = ? AND \"date\" >= ?")
+      .arg(invoiceAmountSql(QStringLiteral("\"invoices\"")));
+}
 const QString kMonthInvoicesSql = QStringLiteral("SELECT COUNT(*) AS \"v\" FROM \"invoices\" WHERE \"date\" >= ?");
 // Parties of type "both" are deliberately left out: the tile counts pure customers.
 const QString kActiveCustomersSql =
@@ -34,10 +39,7 @@ QDateTime DashboardFigures::startOfDay(const QDateTime& now) {
   return now.toLocalTime().date().startOfDay(Qt::LocalTime);
 }
 
-QDateTime DashboardFigures::startOfMonth(const QDateTime& now) {
-  const QDate d = now.toLocalTime().date();
-  return QDate(d.year(), d.month(), 1).startOfDay(Qt::LocalTime);
-}
+QDateTime DashboardFigures::startOfMonth(const QDateTime& now) { return core::startOfJalaliMonth(now); }
 
 void DashboardFigures::refreshAll() {
   _readInvoiceFigures();
@@ -48,7 +50,7 @@ void DashboardFigures::refreshAll() {
 void DashboardFigures::_readInvoiceFigures() {
   try {
     const auto sales =
-        _db.rawSelect(kTodaySalesSql, {data::SqlValue(QStringLiteral("sale")), data::SqlValue(_todayStart.toSecsSinceEpoch())});
+        _db.rawSelect(todaySalesSql(), {data::SqlValue(QStringLiteral("sale")), data::SqlValue(_todayStart.toSecsSinceEpoch())});
     const auto count = _db.rawSelect(kMonthInvoicesSql, {data::SqlValue(_monthStart.toSecsSinceEpoch())});
     _todaySales = sales.at(0).doubleValue(QStringLiteral("v"));
     _monthInvoices = count.at(0).intValue(QStringLiteral("v"));

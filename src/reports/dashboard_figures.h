@@ -21,14 +21,15 @@ class DashboardFigures : public QObject {
   // so a dashboard left open over midnight keeps counting from the midnight it started with.
   DashboardFigures(data::AppDatabase& db, const QDateTime& now, QObject* parent = nullptr);
 
-  // Start of the local day and of the Gregorian month of `now`, 00:00 local time.
+  // Start of the local day and of the Jalali month of `now`, 00:00 local time.
   static QDateTime startOfDay(const QDateTime& now);
   static QDateTime startOfMonth(const QDateTime& now);
 
   QDateTime todayStart() const { return _todayStart; }
   QDateTime monthStart() const { return _monthStart; }
 
-  // Nothing until the first result arrived (or after a read failed).
+  // Nothing until the first result arrived (or after a read failed). Today's sales count each
+  // sale at its invoice amount (see invoice_amount.h), paid or not.
   std::optional<double> todaySales() const { return _todaySales; }
   std::optional<qint64> activeCustomers() const { return _activeCustomers; }
   std::optional<double> totalStock() const { return _totalStock; }

@@ -4,6 +4,7 @@
 
 #include "data/app_database.h"
 #include "ledger/sale_posting.h"
+#include "reports/invoice_amount.h"
 
 namespace kalvora::reports {
 
@@ -11,12 +12,14 @@ namespace {
 
 // ?1 the day's start, ?2 the next day's start. The gross of each invoice is read from the
 // covering index of its lines.
-const QString kInvoiceSql = QStringLiteral(
-    "SELECT i.\"type\" AS type, COUNT(*) AS n, "
-    "TOTAL((SELECT TOTAL(l.\"line_total\") FROM \"invoice_items\" AS l WHERE l.\"invoice_id\" = i.\"id\")) AS gross, "
-    "TOTAL(i.\"discount_amount\") AS discount, TOTAL(i.\"total_amount\" + i.\"paid_amount\") AS net, "
-    "TOTAL(i.\"paid_amount\") AS paid "
-    "FROM \"invoices\" AS i WHERE i.\"date\" >= ?1 AND i.\"date\" < ?2 GROUP BY i.\"type\"");
+QString invoiceSql() {
+  return QStringLiteral(
+             "SELECT i.\"type\" AS type, COUNT(*) AS n, "
+             "TOTAL((SELECT TOTAL(l.\"line_total\") FROM \"invoice_items\" AS l WHERE l.\"invoice_id\" = i.\"id\")) AS gross, "
+             "TOTAL(i.\"discount_amount\") AS discount, TOTAL(%1) AS net, TOTAL(i.\"paid_amount\") AS paid "
+             "FROM \"invoices\" AS i WHERE i.\"date\" >= ?1 AND i.\"date\" < ?2 GROUP BY i.\"type\"")
+      .arg(invoiceAmountSql(QStringLiteral("i")));
+}
 
 // A payment's way: its cheque first (a cleared cheque also moves a box, as the same money),
 // then a movement of a box, else none.
@@ -95,7 +98,7 @@ DayCloseFigures readDayClose(data::AppDatabase& db, const QDate& day) {
   const data::SqlValues bounds{data::SqlValue(f.from.toSecsSinceEpoch()), data::SqlValue(f.to.toSecsSinceEpoch())};
 
   // The reads run one after another on the program's one connection: no write falls between them.
-  for (const data::SqlRow& r : db.rawSelect(kInvoiceSql, bounds)) {
+  for (const data::SqlRow& r : db.rawSelect(invoiceSql(), bounds)) {
     const QString type = r.textValue(QStringLiteral("type"));
     if (type == QLatin1String("sale")) f.sales = invoiceFigures(r);
     else if (type == QLatin1String("sale_return")) f.saleReturns = invoiceFigures(r);

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include "data/app_database.h"
+#include "reports/invoice_amount.h"
 
 Q_LOGGING_CATEGORY(lcCharts, "kalvora.reports.charts")
 
@@ -18,11 +19,11 @@ QString dailySql(int days) {
   for (int i = 0; i < days; ++i) rows << QStringLiteral("(?, ?, ?)");
   return QStringLiteral(
              "WITH \"days\"(\"i\", \"s\", \"e\") AS (VALUES %1) "
-             "SELECT \"days\".\"i\" AS \"i\", TOTAL(\"invoices\".\"total_amount\" + \"invoices\".\"paid_amount\") AS \"v\" "
+             "SELECT \"days\".\"i\" AS \"i\", TOTAL(%2) AS \"v\" "
              "FROM \"days\" LEFT JOIN \"invoices\" ON \"invoices\".\"type\" = ? "
              "AND \"invoices\".\"date\" >= \"days\".\"s\" AND \"invoices\".\"date\" < \"days\".\"e\" "
              "GROUP BY \"days\".\"i\" ORDER BY \"days\".\"i\"")
-      .arg(rows.join(QStringLiteral(", ")));
+      .arg(rows.join(QStringLiteral(", ")), invoiceAmountSql(QStringLiteral("\"invoices\"")));
 }
 
 const QString kMonthLines = QStringLiteral(
@@ -63,10 +64,9 @@ std::vector<DaySales> dailySales(data::AppDatabase& db, const QDateTime& now, in
 }
 
 std::vector<ProductSales> monthTopProducts(data::AppDatabase& db, const QDateTime& now, int top) {
-  const core::JalaliDate today = core::toJalali(now);
-  const core::JalaliDate first{today.year, today.month, 1};
-  const qint64 start = core::toLocalDateTime(first).toSecsSinceEpoch();
-  const qint64 end = core::toLocalDateTime(core::addJalaliMonths(first, 1)).toSecsSinceEpoch();
+  const QDateTime first = core::startOfJalaliMonth(now);
+  const qint64 start = first.toSecsSinceEpoch();
+  const qint64 end = core::toLocalDateTime(core::addJalaliMonths(core::toJalali(first), 1)).toSecsSinceEpoch();
   const data::SqlValues range{data::SqlValue(kSale), data::SqlValue(start), data::SqlValue(end)};
 
   std::vector<ProductSales> out;

@@ -1,7 +1,9 @@
 #include "reports/stats_figures.h"
 
+#include "core/jalali_calendar.h"
 #include "data/app_database.h"
 #include "ledger/sale_posting.h"
+#include "reports/invoice_amount.h"
 
 namespace kalvora::reports {
 
@@ -9,25 +11,30 @@ namespace {
 
 // ?1 today's start, ?2 the week's start, ?3 the month's start, ?4 the end of today. Each figure
 // is summed over the widest period and split by CASE, so one pass reads each document once.
-const QString kInvoiceSql = QStringLiteral(
-    "SELECT "
-    "TOTAL(CASE WHEN i.\"type\" = 'sale' AND i.\"date\" >= ?1 THEN i.\"total_amount\" + i.\"paid_amount\" END) AS sales_d, "
-    "TOTAL(CASE WHEN i.\"type\" = 'sale' AND i.\"date\" >= ?2 THEN i.\"total_amount\" + i.\"paid_amount\" END) AS sales_w, "
-    "TOTAL(CASE WHEN i.\"type\" = 'sale' AND i.\"date\" >= ?3 THEN i.\"total_amount\" + i.\"paid_amount\" END) AS sales_m, "
-    "TOTAL(CASE WHEN i.\"type\" = 'sale' AND i.\"date\" >= ?1 AND c.is_customer AND i.\"paid_amount\" > 0 THEN i.\"paid_amount\" END) AS recv_d, "
-    "TOTAL(CASE WHEN i.\"type\" = 'sale' AND i.\"date\" >= ?2 AND c.is_customer AND i.\"paid_amount\" > 0 THEN i.\"paid_amount\" END) AS recv_w, "
-    "TOTAL(CASE WHEN i.\"type\" = 'sale' AND i.\"date\" >= ?3 AND c.is_customer AND i.\"paid_amount\" > 0 THEN i.\"paid_amount\" END) AS recv_m, "
-    "TOTAL(CASE WHEN i.\"type\" = 'purchase' AND i.\"date\" >= ?1 AND c.is_supplier AND i.\"paid_amount\" > 0 THEN i.\"paid_amount\" END) AS buy_d, "
-    "TOTAL(CASE WHEN i.\"type\" = 'purchase' AND i.\"date\" >= ?2 AND c.is_supplier AND i.\"paid_amount\" > 0 THEN i.\"paid_amount\" END) AS buy_w, "
-    "TOTAL(CASE WHEN i.\"type\" = 'purchase' AND i.\"date\" >= ?3 AND c.is_supplier AND i.\"paid_amount\" > 0 THEN i.\"paid_amount\" END) AS buy_m "
-    "FROM \"invoices\" AS i "
-    "LEFT JOIN (SELECT \"id\", \"type\" IN ('customer', 'both') AS is_customer, \"type\" IN ('supplier', 'both') AS is_supplier "
-    "FROM \"parties\") AS c ON c.\"id\" = i.\"party_id\" "
-    "WHERE i.\"type\" IN ('sale', 'purchase') AND i.\"date\" >= min(?2, ?3) AND i.\"date\" < ?4");
+QString invoiceSql() {
+  return QStringLiteral(
+             "SELECT "
+             "TOTAL(CASE WHEN i.\"type\" = 'sale' AND i.\"date\" >= ?1 THEN %1 END) AS sales_d, "
+             "TOTAL(CASE WHEN i.\"type\" = 'sale' AND i.\"date\" >= ?2 THEN %1 END) AS sales_w, "
+             "TOTAL(CASE WHEN i.\"type\" = 'sale' AND i.\"date\" >= ?3 THEN %1 END) AS sales_m, "
+             "TOTAL(CASE WHEN i.\"type\" = 'sale' AND i.\"date\" >= ?1 AND c.is_customer AND i.\"paid_amount\" > 0 THEN i.\"paid_amount\" END) AS recv_d, "
+             "TOTAL(CASE WHEN i.\"type\" = 'sale' AND i.\"date\" >= ?2 AND c.is_customer AND i.\"paid_amount\" > 0 THEN i.\"paid_amount\" END) AS recv_w, "
+             "TOTAL(CASE WHEN i.\"type\" = 'sale' AND i.\"date\" >= ?3 AND c.is_customer AND i.\"paid_amount\" > 0 THEN i.\"paid_amount\" END) AS recv_m, "
+             "TOTAL(CASE WHEN i.\"type\" = 'purchase' AND i.\"date\" >= ?1 AND c.is_supplier AND i.\"paid_amount\" > 0 THEN i.\"paid_amount\" END) AS buy_d, "
+             "TOTAL(CASE WHEN i.\"type\" = 'purchase' AND i.\"date\" >= ?2 AND c.is_supplier AND i.\"paid_amount\" > 0 THEN i.\"paid_amount\" END) AS buy_w, "
+             "TOTAL(CASE WHEN i.\"type\" = 'purchase' AND i.\"date\" >= ?3 AND c.is_supplier AND i.\"paid_amount\" > 0 THEN i.\"paid_amount\" END) AS buy_m "
+             "FROM \"invoices\" AS i "
+             "LEFT JOIN (SELECT \"id\", \"type\" IN ('customer', 'both') AS is_customer, \"type\" IN ('supplier', 'both') AS is_supplier "
+             "FROM \"parties\") AS c ON c.\"id\" = i.\"party_id\" "
+             "WHERE i.\"type\" IN ('sale', 'purchase') AND i.\"date\" >= min(?2, ?3) AND i.\"date\" < ?4")
+      .arg(invoiceAmountSql(QStringLiteral("i")));
+}
 
 // Read from the covering index "idx_invoices_sale_amount" alone.
-const QString kTotalSalesSql = QStringLiteral(
-    "SELECT TOTAL(\"total_amount\" + \"paid_amount\") AS v FROM \"invoices\" WHERE \"type\" = 'sale'");
+QString totalSalesSql() {
+  return QStringLiteral("SELECT TOTAL(%1) AS v FROM \"invoices\" WHERE \"type\" = 'sale'")
+      .arg(invoiceAmountSql(QStringLiteral("\"invoices\"")));
+}
 
 // Kind of a payment: 1 a receipt from a customer that is not a sale's own receipt, 2 a payment to
 // a supplier, 3 a payment to anyone else; other rows count nowhere.
@@ -71,22 +78,22 @@ PeriodStats periodOf(const data::SqlRow& inv, const data::SqlRow& pay, const QSt
 }  // namespace
 
 StatsFigures readStatsFigures(data::AppDatabase& db, const QDateTime& now) {
-  // The boundaries of the rule: today from 00:00 for 24 hours, the week from six days before.
+  // The boundaries of the rule: today from 00:00 for 24 hours, the week from six days before,
+  // the month from the first of the Jalali month, as the dashboard's month figures count it.
   const QDateTime t0 = now.toLocalTime().date().startOfDay(Qt::LocalTime);
-  const QDate d = t0.date();
   const qint64 today = t0.toSecsSinceEpoch();
   const qint64 end = today + 24 * 3600;
   const qint64 week = today - 6 * 24 * 3600;
-  const qint64 month = QDate(d.year(), d.month(), 1).startOfDay(Qt::LocalTime).toSecsSinceEpoch();
+  const qint64 month = core::startOfJalaliMonth(now).toSecsSinceEpoch();
   const data::SqlValues bounds{data::SqlValue(today), data::SqlValue(week), data::SqlValue(month), data::SqlValue(end)};
 
   StatsFigures f;
-  const data::SqlRow inv = db.rawSelect(kInvoiceSql, bounds).at(0);
+  const data::SqlRow inv = db.rawSelect(invoiceSql(), bounds).at(0);
   const data::SqlRow pay = db.rawSelect(paymentSql(), bounds).at(0);
   f.today = periodOf(inv, pay, QStringLiteral("d"));
   f.lastSevenDays = periodOf(inv, pay, QStringLiteral("w"));
   f.thisMonth = periodOf(inv, pay, QStringLiteral("m"));
-  f.totalSales = db.rawSelect(kTotalSalesSql).at(0).doubleValue(QStringLiteral("v"));
+  f.totalSales = db.rawSelect(totalSalesSql()).at(0).doubleValue(QStringLiteral("v"));
   f.stockValue = db.rawSelect(kStockSql).at(0).doubleValue(QStringLiteral("v"));
   const data::SqlRow debt = db.rawSelect(kDebtSql).at(0);
   f.customersDebt = debt.doubleValue(QStringLiteral("customers"));

@@ -10,7 +10,7 @@ class AppDatabase;
 namespace kalvora::reports {
 
 struct PeriodStats {
-  double sales = 0;                  // sale invoices: stored total + paid, the amount before payment
+  double sales = 0;                  // sale invoices at their amount before payment (invoice_amount.h)
   double receivedFromCustomers = 0;  // paid on sales to customers, and customers' receipts
   double paidForPurchases = 0;       // paid on purchases from suppliers, and payments to suppliers
   double otherPayments = 0;          // payments to any other party, or to one that is gone
@@ -20,7 +20,7 @@ struct PeriodStats {
 struct StatsFigures {
   PeriodStats today;
   PeriodStats lastSevenDays;  // today and the six days before it
-  PeriodStats thisMonth;      // from the first of the Gregorian month
+  PeriodStats thisMonth;      // from the first of the Jalali month
   double totalSales = 0;      // every sale ever, total + paid
   double stockValue = 0;      // stock × purchase price over all products
   double customersDebt = 0;   // positive balances of customers (and "both")

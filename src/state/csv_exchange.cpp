@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "core/csv.h"
+#include "core/number_utils.h"
 #include "data/app_database.h"
 
 namespace kalvora::state {
@@ -78,8 +79,9 @@ QString csvWholeTruncated(double value) { return wholeText(std::trunc(value)); }
 QString csvWholeRounded(double value) { return wholeText(std::round(value)); }
 
 QString importSummary(const CsvImportResult& result, const QString& addedWords) {
-  QString text = QStringLiteral("وارد کردن CSV تمام شد. ") + QString::number(result.added) + addedWords;
-  if (result.ignored > 0) text += QStringLiteral("(") + QString::number(result.ignored) + QStringLiteral(" سطر نادیده گرفته شد.)");
+  const auto count = [](int n) { return core::toPersianDigits(QString::number(n)); };
+  QString text = QStringLiteral("وارد کردن CSV تمام شد. ") + count(result.added) + addedWords;
+  if (result.ignored > 0) text += QStringLiteral("(") + count(result.ignored) + QStringLiteral(" سطر نادیده گرفته شد.)");
   return text;
 }
 

@@ -64,6 +64,7 @@ int ListSource::count(const ListFilter& filter) const {
   if (_definition.beforeRead) _definition.beforeRead();
   SqlValues args;
   if (!_definition.totals.isEmpty()) {
+    args = _definition.totalsArgs;
     // One scan counts and sums: the list's totals line asks for the sums right after.
     const QString sql = QStringLiteral("SELECT COUNT(*) AS n, ") + _definition.totals.join(QStringLiteral(", ")) +
                         QStringLiteral(" FROM ") + _definition.from + _where(filter, args);
@@ -128,7 +129,7 @@ std::optional<SqlRow> ListSource::totals(const ListFilter& filter) const {
     if (counted.filter == filter && counted.writeMark == _db.writeMark()) return std::move(counted.row);
   }
   if (_definition.beforeRead) _definition.beforeRead();
-  SqlValues args;
+  SqlValues args = _definition.totalsArgs;
   const QString where = _where(filter, args);
   std::vector<SqlRow> rows = _db.rawSelect(
       QStringLiteral("SELECT ") + _definition.totals.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + _definition.from + where,

@@ -33,6 +33,7 @@ struct ListDefinition {
   QString dateColumn;        // Unix seconds, for the period filter; empty: no period filter
   std::vector<ListOrder> order;  // the id follows as the last tie-break, in the last term's direction
   QStringList totals;        // "SUM(expr) AS name" items over the filtered rows
+  data::SqlValues totalsArgs;  // bound to the totals items' own "?" (they stand before the WHERE)
   QStringList tables;        // tables whose writes change the list
   QString mainTable;         // rows updated in this table can be re-read one by one
   QString countFrom;         // a cheaper FROM for counting without a search (joins only the search needs left out)

@@ -106,7 +106,16 @@ std::unique_ptr<ListSource> cashboxMovementListSource(data::AppDatabase& db, qin
       QStringLiteral("TOTAL(CASE WHEN \"cashbox_transactions\".\"type\" = 'deposit' THEN \"cashbox_transactions\".\"amount\" "
                      "ELSE 0 END) AS \"sum_deposit\""),
       QStringLiteral("TOTAL(CASE WHEN \"cashbox_transactions\".\"type\" = 'withdraw' THEN "
-                     "\"cashbox_transactions\".\"amount\" ELSE 0 END) AS \"sum_withdraw\"")};
+                     "\"cashbox_transactions\".\"amount\" ELSE 0 END) AS \"sum_withdraw\""),
+      QStringLiteral("TOTAL(CASE \"cashbox_transactions\".\"type\" WHEN 'deposit' THEN \"cashbox_transactions\".\"amount\" "
+                     "WHEN 'withdraw' THEN -\"cashbox_transactions\".\"amount\" ELSE 0 END) AS \"movement\""),
+      // The box's balance, whatever period is shown, from the connection's running totals the
+      // cashbox list reads too, so the two screens never disagree.
+      QStringLiteral("(SELECT COALESCE(MAX(\"b\".\"balance\"), 0.0) FROM \"temp\".\"%1\" AS \"b\" "
+                     "WHERE \"b\".\"cashbox_id\" = ?) AS \"balance\"")
+          .arg(QLatin1String(data::AppDatabase::kCashboxTotals))};
+  list.totalsArgs = {cashboxId};
+  list.beforeRead = [&db] { db.freshCashboxTotals(); };
   list.tables = {QStringLiteral("cashbox_transactions"), QStringLiteral("payments"), QStringLiteral("parties")};
   list.mainTable = QStringLiteral("cashbox_transactions");
   list.fixedWhere = QStringLiteral("\"cashbox_transactions\".\"cashbox_id\" = ?");
@@ -116,6 +125,11 @@ std::unique_ptr<ListSource> cashboxMovementListSource(data::AppDatabase& db, qin
 
 CashboxMovementEntry cashboxMovementEntryOf(const data::SqlRow& row) {
   return {recordOfListRow<data::CashboxTransaction>(row), optionalText(row, QStringLiteral("party_name"))};
+}
+
+CashboxMovementTotals cashboxMovementTotalsOf(const data::SqlRow& totals) {
+  return {totals.doubleValue(QStringLiteral("sum_deposit")), totals.doubleValue(QStringLiteral("sum_withdraw")),
+          totals.doubleValue(QStringLiteral("movement")), totals.doubleValue(QStringLiteral("balance"))};
 }
 
 QString cashboxMovementLabel(const CashboxMovementEntry& entry) {

@@ -54,9 +54,21 @@ struct CashboxMovementEntry {
   std::optional<QString> partyName;
 };
 // The movements of one cashbox, newest first, period on their date; searched by note and party
-// name; totals "sum_deposit" and "sum_withdraw" (any other type counts for neither).
+// name; totals "sum_deposit", "sum_withdraw" (any other type counts for neither), "movement"
+// (their difference) over the rows shown, and "balance", the box's balance over all dates.
 std::unique_ptr<ListSource> cashboxMovementListSource(data::AppDatabase& db, qint64 cashboxId);
 CashboxMovementEntry cashboxMovementEntryOf(const data::SqlRow& row);
+
+// The figures under a cashbox's movements: the shown rows' deposits and withdrawals and what
+// they moved the box by, beside what the box holds now whatever period is shown.
+struct CashboxMovementTotals {
+  double deposits = 0.0;
+  double withdrawals = 0.0;
+  double movement = 0.0;  // deposits − withdrawals of the rows shown
+  double balance = 0.0;   // deposits − withdrawals of all dates
+  bool operator==(const CashboxMovementTotals&) const = default;
+};
+CashboxMovementTotals cashboxMovementTotalsOf(const data::SqlRow& totals);
 // "واریزی از طرف " / "پرداختی به " + the party, or "واریز" / "برداشت" without one.
 QString cashboxMovementLabel(const CashboxMovementEntry& entry);
 

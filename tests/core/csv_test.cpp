@@ -69,11 +69,11 @@ TEST(CsvReader, RefusesBrokenFilesWithAReadableSentence) {
     QString mentions;
   };
   const std::vector<Case> cases{
-      {"quote never closed", "a,b\n\"open,c\nd,e\n", "سطر 2"},
+      {"quote never closed", "a,b\n\"open,c\nd,e\n", "سطر ۲"},
       {"invalid UTF-8", "name\n\xC3\x28\n", "UTF-8"},
       {"UTF-16 file", QByteArray("\xFF\xFEn\0a\0", 6), "UTF-8"},
-      {"huge unquoted cell", "a,b\n" + QByteArray(CsvReader::kMaxCellLength + 1, 'x') + "\n", "سطر 2"},
-      {"huge quoted cell", "\"" + QByteArray(CsvReader::kMaxCellLength, 'x') + "\"\"\"\n", "سطر 1"},
+      {"huge unquoted cell", "a,b\n" + QByteArray(CsvReader::kMaxCellLength + 1, 'x') + "\n", "سطر ۲"},
+      {"huge quoted cell", "\"" + QByteArray(CsvReader::kMaxCellLength, 'x') + "\"\"\"\n", "سطر ۱"},
   };
   for (const Case& c : cases) {
     try {

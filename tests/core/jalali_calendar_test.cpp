@@ -153,6 +153,25 @@ TEST(JalaliCalendarTest, StepsByMonthsAndDays) {
   EXPECT_EQ(addJalaliDays({1403, 1, 1}, -7), (JalaliDate{1402, 12, 23}));
 }
 
+// "This month" starts on the first of the Jalali month, which falls around the 20th of a
+// Gregorian one; the last day of a leap Esfand still belongs to Esfand.
+TEST(JalaliCalendarTest, StartOfTheJalaliMonth) {
+  const struct {
+    QDateTime at;
+    QDate expected;
+  } cases[] = {
+      {QDateTime(QDate(2024, 3, 20), QTime(0, 0)), QDate(2024, 3, 20)},     // 1403/01/01 at midnight
+      {QDateTime(QDate(2024, 3, 19), QTime(23, 59)), QDate(2024, 2, 20)},   // 1402/12/29
+      {QDateTime(QDate(2024, 4, 19), QTime(12, 0)), QDate(2024, 3, 20)},    // 1403/01/31
+      {QDateTime(QDate(2024, 4, 20), QTime(8, 0)), QDate(2024, 4, 20)},     // 1403/02/01
+      {QDateTime(QDate(2025, 3, 20), QTime(22, 0)), QDate(2025, 2, 19)},    // 1403/12/30, a leap Esfand
+      {QDateTime(QDate(2025, 3, 21), QTime(1, 0)), QDate(2025, 3, 21)},     // 1404/01/01
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(startOfJalaliMonth(c.at), c.expected.startOfDay(Qt::LocalTime)) << c.at.toString(Qt::ISODate).toStdString();
+  EXPECT_FALSE(startOfJalaliMonth(QDateTime()).isValid());
+}
+
 // Until 2022 Tehran's clocks went forward at midnight between 1 and 2 Farvardin, so that
 // midnight did not exist; the start of such a day must still fall on that day.
 TEST(JalaliCalendarTest, StartOfEveryDayIsOnThatDayInTehran) {

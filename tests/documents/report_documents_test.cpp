@@ -16,7 +16,7 @@ TEST(ReportDocuments, ProductSalesRefuseMoreThan3000Rows) {
     productSalesDocument(rows, QString(), std::nullopt);
     FAIL() << "3001 rows were accepted";
   } catch (const print::PrintError& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("تعداد ردیف‌های این گزارش (3001) برای ساخت یک PDF زیاد است.\n"
+    EXPECT_EQ(e.message(), QStringLiteral("تعداد ردیف‌های این گزارش (۳۰۰۱) برای ساخت یک PDF زیاد است.\n"
                                           "لطفاً بازه‌ی زمانی یا فیلتر گزارش را محدودتر کنید."));
   }
 }

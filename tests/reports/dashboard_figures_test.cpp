@@ -21,12 +21,14 @@ class DashboardFiguresTest : public testing::Test {
   TempDatabase tmp;
   AppDatabase db{tmp.path()};
 
-  void invoice(const QString& type, const QDateTime& date, double total) {
+  // `total` is what the invoice stores: what was left owed after `paid`.
+  void invoice(const QString& type, const QDateTime& date, double total, double paid = 0) {
     data::InvoicesCompanion c;
     c.partyId = qint64(1);
     c.type = type;
     c.date = date;
     c.totalAmount = total;
+    c.paidAmount = paid;
     db.insert(c);
   }
   void party(const QString& type, bool active) {
@@ -55,14 +57,18 @@ TEST_F(DashboardFiguresTest, EmptyBooksShowZeros) {
   EXPECT_EQ(DashboardFigures::stockText(f.totalStock()), "۰ قلم");
 }
 
+// "Now" is 25 Esfand 1402; the Jalali month began on 20 February.
 TEST_F(DashboardFiguresTest, EachFigureFollowsItsRule) {
   invoice("sale", QDateTime(QDate(2024, 3, 15), QTime(0, 0)), 1000);      // today, at midnight
   invoice("sale", QDateTime(QDate(2024, 3, 15), QTime(23, 59)), 250.5);   // later today
+  invoice("sale", QDateTime(QDate(2024, 3, 15), QTime(9, 0)), 0, 600);    // paid in full at the counter
+  invoice("sale", QDateTime(QDate(2024, 3, 15), QTime(9, 30)), 300, 200); // partly paid: 500
   invoice("sale", QDateTime(QDate(2024, 6, 1), QTime(9, 0)), 4000);       // dated in the future: counted
   invoice("sale", QDateTime(QDate(2024, 3, 14), QTime(23, 59)), 7000);    // yesterday: month only
-  invoice("purchase", QDateTime(QDate(2024, 3, 15), QTime(11, 0)), 900);  // not a sale
+  invoice("purchase", QDateTime(QDate(2024, 3, 15), QTime(11, 0)), 900, 100);  // not a sale
   invoice("sale_return", QDateTime(QDate(2024, 3, 2), QTime(8, 0)), 50);
-  invoice("sale", QDateTime(QDate(2024, 2, 29), QTime(23, 59)), 800);     // last month: nothing
+  invoice("sale", QDateTime(QDate(2024, 2, 20), QTime(0, 0)), 800);       // 1 Esfand: this month
+  invoice("sale", QDateTime(QDate(2024, 2, 19), QTime(23, 59)), 800);     // 30 Bahman: last month, nothing
   party("customer", true);
   party("customer", true);
   party("customer", false);
@@ -73,11 +79,11 @@ TEST_F(DashboardFiguresTest, EachFigureFollowsItsRule) {
   product(0);
 
   DashboardFigures f(db, kNow);
-  EXPECT_DOUBLE_EQ(*f.todaySales(), 1000 + 250.5 + 4000);
-  EXPECT_EQ(*f.monthInvoices(), 6);
+  EXPECT_DOUBLE_EQ(*f.todaySales(), 1000 + 250.5 + 600 + 500 + 4000);
+  EXPECT_EQ(*f.monthInvoices(), 9);
   EXPECT_EQ(*f.activeCustomers(), 2);
   EXPECT_DOUBLE_EQ(*f.totalStock(), 12.75);
-  EXPECT_EQ(DashboardFigures::salesText(f.todaySales()), "۵,۲۵۱ ریال");
+  EXPECT_EQ(DashboardFigures::salesText(f.todaySales()), "۶,۳۵۱ ریال");
   EXPECT_EQ(DashboardFigures::stockText(f.totalStock()), "۱۲ قلم");
 }
 
@@ -143,7 +149,7 @@ TEST_F(DashboardFiguresTest, BoundariesAreFixedWhenCreated) {
   // Created just before midnight, still open the next day: yesterday's midnight stays the start.
   DashboardFigures f(db, QDateTime(QDate(2024, 3, 31), QTime(23, 59)));
   EXPECT_EQ(f.todayStart(), QDateTime(QDate(2024, 3, 31), QTime(0, 0)));
-  EXPECT_EQ(f.monthStart(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+  EXPECT_EQ(f.monthStart(), QDateTime(QDate(2024, 3, 20), QTime(0, 0)));  // 1 Farvardin 1403
   invoice("sale", QDateTime(QDate(2024, 3, 31), QTime(22, 0)), 100);
   invoice("sale", QDateTime(QDate(2024, 4, 1), QTime(0, 5)), 40);
   settle();

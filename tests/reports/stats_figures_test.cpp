@@ -6,6 +6,8 @@
 #include "ledger/return_posting.h"
 #include "ledger/sale_posting.h"
 #include "ledger_fixture.h"
+#include "reports/dashboard_figures.h"
+#include "reports/sales_charts.h"
 #include "reports/stats_figures.h"
 
 namespace kalvora::reports {
@@ -65,8 +67,8 @@ TEST_F(StatsFiguresTest, HandWorkedBooks) {
   // Five days ago a sale of 2,000 unpaid, edited to 3,000 with 1,000 paid into the cashbox.
   const qint64 edited = sales.save(sale(customer, on(3, 10), 1, 2000, 0));
   sales.edit(edited, sale(customer, on(3, 10), 1, 3000, 1000));
-  // Last month: in the total only.
-  sales.save(sale(customer, on(2, 20), 1, 700, 0));
+  // Last month (30 Bahman; the Jalali month began on 20 February): in the total only.
+  sales.save(sale(customer, on(2, 19), 1, 700, 0));
   // A sale return today, 100 paid back: no period figure moves.
   InvoiceDraft back = invoice(customer, {{pen, 1, 500}}, 0, 0, 100);
   back.date = on(3, 15);
@@ -97,6 +99,26 @@ TEST_F(StatsFiguresTest, HandWorkedBooks) {
   EXPECT_EQ(f.suppliersDebt, 500);
 }
 
+// A sale paid at the counter stores 0 as its total; every screen counts it at its full amount.
+TEST_F(StatsFiguresTest, TheDashboardTheChartAndTheStatisticsCountTodaysSalesAlike) {
+  const qint64 customer = party("مشتری", "customer");
+  SalePosting sales(db);
+  sales.save(sale(customer, on(3, 15, 9), 2, 500, 1000));  // paid in full
+  sales.save(sale(customer, on(3, 15, 10), 1, 500, 200));  // partly paid
+  sales.save(sale(customer, on(3, 15, 11), 1, 300, 0));    // on account
+  InvoiceDraft back = invoice(customer, {{pen, 1, 500}}, 0, 0, 500);
+  back.date = on(3, 15, 12);
+  SaleReturnPosting(db).save(back);  // a return is no sale anywhere
+
+  const QDateTime now = on(3, 15, 18);
+  const double expected = 1000 + 500 + 300;
+  EXPECT_EQ(readStatsFigures(db, now).today.sales, expected);
+  EXPECT_EQ(dailySales(db, now, 1).at(0).amount, expected);
+  DashboardFigures dashboard(db, now);
+  ASSERT_TRUE(dashboard.todaySales());
+  EXPECT_EQ(*dashboard.todaySales(), expected);
+}
+
 TEST_F(StatsFiguresTest, PeriodBoundaries) {
   const qint64 customer = party("مشتری", "customer");
   SalePosting sales(db);
@@ -104,10 +126,11 @@ TEST_F(StatsFiguresTest, PeriodBoundaries) {
     QDateTime date;
     bool today, week, month;
   };
-  // "Now" is the 3rd of April: the week reaches back into March, the month does not.
+  // "Now" is 3 April, 14 Farvardin 1405: the Jalali month began on 21 March, before the week.
   const std::vector<Case> cases{
-      {on(4, 3, 0), true, true, true},     {on(4, 3, 23), true, true, true},   {on(4, 2, 23), false, true, true},
-      {on(3, 28, 0), false, true, false},  {on(3, 27, 23), false, false, false}, {on(4, 4, 0), false, false, false},
+      {on(4, 3, 0), true, true, true},    {on(4, 3, 23), true, true, true},    {on(4, 2, 23), false, true, true},
+      {on(3, 28, 0), false, true, true},  {on(3, 27, 23), false, false, true}, {on(3, 21, 0), false, false, true},
+      {on(3, 20, 23), false, false, false}, {on(4, 4, 0), false, false, false},
   };
   for (const Case& c : cases) {
     db.execute("DELETE FROM invoices");

@@ -15,9 +15,10 @@ namespace {
 class MoneyListsTest : public ::testing::Test {
  protected:
   qint64 box(const QString& name) { return ledger::CashboxPosting(db).add({name, {}, {}}); }
-  void move(qint64 cashbox, double amount, const QString& type) {
+  void move(qint64 cashbox, double amount, const QString& type, const QDateTime& date = {}) {
     data::CashboxTransactionsCompanion t;
     t.cashboxId = cashbox;
+    if (date.isValid()) t.date = date;
     t.amount = amount;
     t.type = type;
     db.insert(t);
@@ -78,6 +79,47 @@ TEST_F(MoneyListsTest, MovementsNameThePartyOfTheirPaymentAndTotalEachSide) {
   const auto totals = source->totals({});
   EXPECT_EQ(totals->doubleValue("sum_deposit"), 1000);
   EXPECT_EQ(totals->doubleValue("sum_withdraw"), 250);
+}
+
+// The period's figures cover the rows shown; the balance beside them covers every date, and
+// another box's movements touch neither.
+TEST_F(MoneyListsTest, MovementTotalsOfAPeriodStandBesideTheBoxsBalance) {
+  const qint64 till = box("صندوق");
+  const qint64 other = box("بانک");
+  const QDateTime march10(QDate(2025, 3, 10), QTime(9, 0)), march12(QDate(2025, 3, 12), QTime(9, 0));
+  move(till, 5000, "deposit", march10);
+  move(till, 1200, "withdraw", march10);
+  move(till, 800, "deposit", march12);
+  move(till, 2000, "withdraw", march12);
+  move(till, 70, "transfer", march12);
+  move(other, 9000, "deposit", march12);
+
+  ListFilter only12;
+  only12.fromSeconds = QDateTime(QDate(2025, 3, 12), QTime(0, 0)).toSecsSinceEpoch();
+  only12.toSeconds = QDateTime(QDate(2025, 3, 13), QTime(0, 0)).toSecsSinceEpoch();
+  ListFilter nothing;
+  nothing.fromSeconds = QDateTime(QDate(2025, 4, 1), QTime(0, 0)).toSecsSinceEpoch();
+  nothing.toSeconds = QDateTime(QDate(2025, 4, 2), QTime(0, 0)).toSecsSinceEpoch();
+  const struct {
+    const char* name;
+    ListFilter filter;
+    CashboxMovementTotals expected;
+  } cases[] = {
+      {"all dates", {}, {5800, 3200, 2600, 2600}},
+      {"one day", only12, {800, 2000, -1200, 2600}},
+      {"a day without movements", nothing, {0, 0, 0, 2600}},
+  };
+  const auto source = cashboxMovementListSource(db, till);
+  for (const auto& c : cases) {
+    // Counting first, as the list does, reads the totals in the same pass.
+    source->count(c.filter);
+    EXPECT_EQ(cashboxMovementTotalsOf(*source->totals(c.filter)), c.expected) << c.name;
+    EXPECT_EQ(cashboxMovementTotalsOf(*source->totals(c.filter)), c.expected) << c.name << ", read alone";
+  }
+
+  // A new movement on another day moves the balance at once, not the day's figures.
+  move(till, 100, "deposit", march10);
+  EXPECT_EQ(cashboxMovementTotalsOf(*source->totals(only12)), (CashboxMovementTotals{800, 2000, -1200, 2700}));
 }
 
 }  // namespace

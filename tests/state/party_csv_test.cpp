@@ -41,7 +41,7 @@ TEST_F(PartyCsvTest, ExportImportsBackAsASecondCopyOfEveryParty) {
   // No duplicate test: both known kinds come in again, the unknown kind is ignored.
   const CsvImportResult result = import(file);
   EXPECT_EQ(result, (CsvImportResult{2, 1}));
-  EXPECT_EQ(PartyCsv::summary(result), QStringLiteral("وارد کردن CSV تمام شد. 2 طرف حساب اضافه شد. (1 سطر نادیده گرفته شد.)"));
+  EXPECT_EQ(PartyCsv::summary(result), QStringLiteral("وارد کردن CSV تمام شد. ۲ طرف حساب اضافه شد. (۱ سطر نادیده گرفته شد.)"));
   const std::vector<Party> all = db.select<Party>();
   ASSERT_EQ(all.size(), 5u);
   EXPECT_EQ(all[3].type, "customer");

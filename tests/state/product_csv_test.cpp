@@ -46,7 +46,7 @@ TEST_F(ProductCsvTest, AFileExportedHereImportsBackAsDuplicatesOnly) {
   provider.saveProduct(std::nullopt, {"شیر \"پرچرب\"", std::nullopt, "عدد", 10, 20, 5, std::nullopt});
   const CsvImportResult result = import(ProductCsv::exportFile(db));
   EXPECT_EQ(result, (CsvImportResult{0, 2}));
-  EXPECT_EQ(ProductCsv::summary(result), QStringLiteral("وارد کردن CSV تمام شد. 0 کالا اضافه شد. (2 سطر نادیده گرفته شد.)"));
+  EXPECT_EQ(ProductCsv::summary(result), QStringLiteral("وارد کردن CSV تمام شد. ۰ کالا اضافه شد. (۲ سطر نادیده گرفته شد.)"));
   EXPECT_EQ(products().size(), 2u);
 }
 
@@ -108,8 +108,8 @@ TEST_F(ProductCsvTest, RepeatsWithinTheFileAndAgainstTheCatalogueAreIgnored) {
       ",C9\n"         // no name
       "OLD,\n");      // names are compared exactly
   EXPECT_EQ(result, (CsvImportResult{4, 5}));
-  EXPECT_EQ(ProductCsv::summary(result), QStringLiteral("وارد کردن CSV تمام شد. 4 کالا اضافه شد. (5 سطر نادیده گرفته شد.)"));
-  EXPECT_EQ(ProductCsv::summary({3, 0}), QStringLiteral("وارد کردن CSV تمام شد. 3 کالا اضافه شد. "));
+  EXPECT_EQ(ProductCsv::summary(result), QStringLiteral("وارد کردن CSV تمام شد. ۴ کالا اضافه شد. (۵ سطر نادیده گرفته شد.)"));
+  EXPECT_EQ(ProductCsv::summary({3, 0}), QStringLiteral("وارد کردن CSV تمام شد. ۳ کالا اضافه شد. "));
 }
 
 TEST_F(ProductCsvTest, CodesAreStoredAndComparedWithLatinDigits) {

@@ -58,7 +58,7 @@ TEST(AboutScreenTest, WithoutStoreRowShowsKalvoraAndNoContactLines) {
   data::AppDatabase db(tmp.path());
   Opened o = open(db);
   EXPECT_EQ(o.text("storeNameText"), "Kalvora");
-  EXPECT_EQ(o.text("versionText"), "نسخه برنامه: 2.4.0");
+  EXPECT_EQ(o.text("versionText"), "نسخه برنامه: ۲.۴.۰");
   EXPECT_EQ(o.screen->findChild<QLabel*>("storeLogoBox")->property("logoState").toString(), "none");
   for (const char* name : {"addressText", "phoneText", "mobileText", "emailText", "managerText"})
     EXPECT_FALSE(o.screen->findChild<QLabel*>(name)) << name;

@@ -37,8 +37,12 @@ class DashboardScreenTest : public testing::Test {
     auth.ensureAdminUser();
     ASSERT_TRUE(auth.login("admin", "pevko"));
   }
+  // A Tuesday morning in the middle of Farvardin 1403, far from any day's or month's edge.
+  const QDateTime now{QDate(2024, 4, 2), QTime(9, 5)};
+
   std::unique_ptr<DashboardScreen> make(int width = 1400) {
     DashboardScreen::Options o;
+    o.clock = [this] { return now; };
     o.withBanner = false;
     auto screen = std::make_unique<DashboardScreen>(db, auth, o);
     screen->resize(width, 900);
@@ -51,12 +55,14 @@ class DashboardScreenTest : public testing::Test {
     for (auto* t : s.tiles()) out << t->value();
     return out;
   }
-  void sale(double total, const QString& type = "sale") {
+  // `total` is what the invoice stores: what was left owed after `paid`.
+  void sale(double total, const QString& type = "sale", double paid = 0) {
     data::InvoicesCompanion c;
     c.partyId = qint64(1);
     c.type = type;
-    c.date = QDateTime::currentDateTime();
+    c.date = now;
     c.totalAmount = total;
+    c.paidAmount = paid;
     db.insert(c);
   }
 };
@@ -70,9 +76,10 @@ TEST_F(DashboardScreenTest, TilesFollowTheBooksWithoutAnyUserAction) {
   for (auto* t : screen->tiles()) titles << t->title();
   EXPECT_EQ(titles, QStringList({"فروش امروز", "مشتریان فعال", "موجودی انبار", "فاکتورهای ماه"}));
 
-  // What a posted sale writes: the invoice and the stock it moves.
+  // What a posted sale writes: the invoice and the stock it moves. Most of it was paid at the
+  // counter, and counts all the same.
   db.transaction([&] {
-    sale(250000);
+    sale(50000, "sale", 200000);
     data::ProductsCompanion p;
     p.name = QStringLiteral("چای");
     p.stockQty = 12.75;
@@ -103,10 +110,11 @@ TEST_F(DashboardScreenTest, GridColumnsFollowTheWindowWidth) {
 }
 
 TEST_F(DashboardScreenTest, ClockLineAndHeader) {
-  EXPECT_EQ(DashboardScreen::clockText(QDateTime(QDate(2024, 3, 20), QTime(9, 5))), "۱۴۰۳/۰۱/۰۱ | ساعت 09:05");
-  EXPECT_EQ(DashboardScreen::clockText(QDateTime(QDate(2024, 3, 19), QTime(23, 59, 59))), "۱۴۰۲/۱۲/۲۹ | ساعت 23:59");
+  EXPECT_EQ(DashboardScreen::clockText(QDateTime(QDate(2024, 3, 20), QTime(9, 5))), "۱۴۰۳/۰۱/۰۱ | ساعت ۰۹:۰۵");
+  EXPECT_EQ(DashboardScreen::clockText(QDateTime(QDate(2024, 3, 19), QTime(23, 59, 59))), "۱۴۰۲/۱۲/۲۹ | ساعت ۲۳:۵۹");
   auto screen = make();
-  EXPECT_TRUE(screen->findChild<QLabel*>("clockLine")->text().contains(" | ساعت "));
+  EXPECT_EQ(screen->findChild<QLabel*>("clockLine")->text(), "۱۴۰۳/۰۱/۱۴ | ساعت ۰۹:۰۵");
+  EXPECT_EQ(screen->sidebar()->findChild<QLabel*>("versionLine")->text(), "نسخه برنامه: ۲.۴.۰");
 }
 
 TEST_F(DashboardScreenTest, EntriesStayDisabledUntilTheyHaveAScreen) {

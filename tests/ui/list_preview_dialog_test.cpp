@@ -103,7 +103,7 @@ TEST_F(ListPreviewDialogTest, ImportShowsProgressWhileTheWindowKeepsAnswering) {
   EXPECT_EQ(window.findChild<QProgressDialog*>("importProgress"), nullptr);
   Toast* toast = Toast::current(&window);
   ASSERT_TRUE(toast);
-  EXPECT_EQ(toast->text(), QStringLiteral("وارد کردن CSV تمام شد. 60000 کالا اضافه شد. "));
+  EXPECT_EQ(toast->text(), QStringLiteral("وارد کردن CSV تمام شد. ۶۰۰۰۰ کالا اضافه شد. "));
 }
 
 }  // namespace

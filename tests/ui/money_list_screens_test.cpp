@@ -410,12 +410,15 @@ TEST_F(MoneyListScreensTest, CashboxDetailShowsThePeriodsMovementsWithTheirParti
   EXPECT_EQ(cell(screen, 0, CashboxDetailScreen::Description), "واریز");
   EXPECT_EQ(cell(screen, 0, CashboxDetailScreen::Note), "درآمد: کرایه");
   EXPECT_EQ(cell(screen, 1, CashboxDetailScreen::Description), "واریزی از طرف علی");
-  EXPECT_EQ(totals(screen), "مجموع واریزها: ۱,۳۰۰ ریال     مجموع برداشت‌ها: ۰ ریال     موجودی صندوق: ۱,۳۰۰ ریال");
+  // Today moved the box by 1,300; yesterday's expense leaves it holding 1,100.
+  EXPECT_EQ(totals(screen), "مجموع واریزها: ۱,۳۰۰ ریال     مجموع برداشت‌ها: ۰ ریال     گردش خالص دوره: ۱,۳۰۰ ریال     "
+                            "مانده صندوق: ۱,۱۰۰ ریال");
 
   QTest::mouseClick(screen->findChild<QPushButton*>("periodWeek"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 3; }));
   EXPECT_EQ(cell(screen, 2, CashboxDetailScreen::Description), "برداشت");
-  EXPECT_EQ(totals(screen), "مجموع واریزها: ۱,۳۰۰ ریال     مجموع برداشت‌ها: ۲۰۰ ریال     موجودی صندوق: ۱,۱۰۰ ریال");
+  EXPECT_EQ(totals(screen), "مجموع واریزها: ۱,۳۰۰ ریال     مجموع برداشت‌ها: ۲۰۰ ریال     گردش خالص دوره: ۱,۱۰۰ ریال     "
+                            "مانده صندوق: ۱,۱۰۰ ریال");
   saveScreenshot(&window, "cashbox_detail");
 }
 

@@ -126,7 +126,7 @@ TEST_F(PartyScreensTest, ExportedFileImportsBackAsASecondCopy) {
   EXPECT_TRUE(toastText().startsWith("فایل CSV در مسیر زیر ذخیره شد:\n"));
   screen.setImportFilePicker([&](QWidget*) { return QDir(reports.path()).filePath(files[0]); });
   QTest::mouseClick(screen.findChild<QPushButton*>("importCsvButton"), Qt::LeftButton);
-  EXPECT_EQ(toastText(), "وارد کردن CSV تمام شد. 2 طرف حساب اضافه شد. ");
+  EXPECT_EQ(toastText(), "وارد کردن CSV تمام شد. ۲ طرف حساب اضافه شد. ");
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model()->rowCount() == 4; })) << "expected " << 4;
 }
 

@@ -194,7 +194,7 @@ TEST_F(ProductScreensTest, ExportedFileImportsBackAsDuplicatesAndBrokenFilesAreR
   QString picked = path;
   screen->setImportFilePicker([&](QWidget*) { return picked; });
   QTest::mouseClick(screen->findChild<QPushButton*>("importCsvButton"), Qt::LeftButton);
-  EXPECT_EQ(toastText(), "وارد کردن CSV تمام شد. 0 کالا اضافه شد. (2 سطر نادیده گرفته شد.)");
+  EXPECT_EQ(toastText(), "وارد کردن CSV تمام شد. ۰ کالا اضافه شد. (۲ سطر نادیده گرفته شد.)");
 
   QFile broken(QDir(reports.path()).filePath("broken.csv"));
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));

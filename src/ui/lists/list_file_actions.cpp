@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "core/csv.h"
+#include "core/number_utils.h"
 #include "data/database_error.h"
 #include "print/pdf_files.h"
 #include "print/print_error.h"
@@ -135,7 +136,8 @@ void importCsv(QWidget* screen, const QString& path, const Importer& importer,
       throw core::CsvError(QStringLiteral("فایل «%1» باز نشد: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     if (file.size() > core::kMaxCsvFileBytes) {
-      throw core::CsvError(QStringLiteral("فایل بزرگ‌تر از %1 مگابایت است.").arg(core::kMaxCsvFileBytes / (1024 * 1024)));
+      throw core::CsvError(QStringLiteral("فایل بزرگ‌تر از %1 مگابایت است.")
+                               .arg(core::toPersianDigits(QString::number(core::kMaxCsvFileBytes / (1024 * 1024)))));
     }
     // The dialog is modal, so each step it is moved keeps the window drawn and answering.
     std::unique_ptr<QProgressDialog> progress;

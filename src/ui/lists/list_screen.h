@@ -47,9 +47,10 @@ struct ListAction {
   QKeySequence shortcut;        // also shown on the tooltip
 };
 
-// "چاپ / ذخیره" (Ctrl+P) of a document list.
+// "چاپ / ذخیره PDF" (Ctrl+P) of a document list. "PDF" stays in Latin letters on every button:
+// it is the file's own name, the one the save dialog and the file manager show.
 inline ListAction printAction(std::function<void()> run) {
-  return {QStringLiteral("چاپ / ذخیره"), QStringLiteral("printButton"), IconKind::Print, std::move(run),
+  return {QStringLiteral("چاپ / ذخیره PDF"), QStringLiteral("printButton"), IconKind::Print, std::move(run),
           ListAction::Outlined, false, QKeySequence::Print};
 }
 

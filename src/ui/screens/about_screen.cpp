@@ -130,7 +130,7 @@ QWidget* AboutScreen::_buildStoreInfoCard(const std::optional<data::StoreInfo>& 
   row->addWidget(_buildStoreLogo(info), 0, Qt::AlignTop);
   auto* names = new QVBoxLayout();
   names->addWidget(text(info ? info->storeName : QStringLiteral("Kalvora"), 18, true, card, QStringLiteral("storeNameText")));
-  names->addWidget(text(QStringLiteral("نسخه برنامه: ") + QString::fromLatin1(core::build::kVersion), 13, false, card, QStringLiteral("versionText")));
+  names->addWidget(text(QStringLiteral("نسخه برنامه: ") + core::toPersianDigits(QString::fromLatin1(core::build::kVersion)), 13, false, card, QStringLiteral("versionText")));
   if (info && !blank(info->managerName))
     names->addWidget(text(QStringLiteral("مدیر فروشگاه: ") + *info->managerName, 11, false, card, QStringLiteral("managerText")));
   names->addStretch(1);

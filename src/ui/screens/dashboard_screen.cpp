@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/date_utils.h"
+#include "core/number_utils.h"
 #include "data/app_database.h"
 #include "reports/dashboard_figures.h"
 #include "reports/sales_charts.h"
@@ -66,12 +67,16 @@ DashboardScreen::DashboardScreen(data::AppDatabase& db, state::AuthProvider& aut
     : DashboardScreen(db, auth, Options{}, parent) {}
 
 DashboardScreen::DashboardScreen(data::AppDatabase& db, state::AuthProvider& auth, const Options& options, QWidget* parent)
-    : QWidget(parent), _db(db), _auth(auth), _clockTimer(new QTimer(this)) {
+    : QWidget(parent),
+      _db(db),
+      _auth(auth),
+      _clockTimer(new QTimer(this)),
+      _now(options.clock ? options.clock : [] { return QDateTime::currentDateTime(); }) {
   setObjectName(QStringLiteral("dashboardScreen"));
   setLayoutDirection(Qt::RightToLeft);
   setAttribute(Qt::WA_StyledBackground);
 
-  const QDateTime now = options.now.isValid() ? options.now : QDateTime::currentDateTime();
+  const QDateTime now = options.now.isValid() ? options.now : _now();
   _figures = new reports::DashboardFigures(db, now, this);
   _charts = new reports::SalesCharts(db, now, this);
 
@@ -284,10 +289,11 @@ bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString DashboardScreen::clockText(const QDateTime& time) {
-  return core::formatJalali(time) + QStringLiteral(" | ساعت ") + time.toString(QStringLiteral("HH:mm"));
+  return core::formatJalali(time) + QStringLiteral(" | ساعت ") +
+         core::toPersianDigits(time.toLocalTime().toString(QStringLiteral("HH:mm")));
 }
 
-void DashboardScreen::_updateClock() { _clock->setText(clockText(QDateTime::currentDateTime())); }
+void DashboardScreen::_updateClock() { _clock->setText(clockText(_now())); }
 
 void DashboardScreen::_showFigures() {
   using F = reports::DashboardFigures;

@@ -44,7 +44,8 @@ class DashboardScreen : public QWidget {
   using ScreenFactory = std::function<QWidget*()>;
 
   struct Options {
-    QDateTime now;            // the moment the day and month boundaries come from; invalid: now
+    QDateTime now;            // the moment the day and month boundaries come from; invalid: the clock's
+    std::function<QDateTime()> clock;  // the time the clock line shows; empty: the system clock
     bool withBanner = true;   // the ad banner along the bottom
   };
 
@@ -76,7 +77,7 @@ class DashboardScreen : public QWidget {
   // Whether the line warning about the initial administrator password is shown.
   bool showsPasswordWarning() const;
 
-  // "۱۴۰۳/۰۱/۰۱ | ساعت 09:05"
+  // "۱۴۰۳/۰۱/۰۱ | ساعت ۰۹:۰۵"
   static QString clockText(const QDateTime& time);
   // 4 above 1000, 2 above 600, otherwise 1.
   static int columnsFor(int availableWidth);
@@ -124,6 +125,7 @@ class DashboardScreen : public QWidget {
   QLineEdit* _searchField = nullptr;
   SearchPopup* _searchPopup = nullptr;
   int _columns = 0;
+  std::function<QDateTime()> _now;
   QHash<QString, ScreenFactory> _factories;
 };
 

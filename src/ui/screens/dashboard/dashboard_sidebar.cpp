@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/build_settings.h"
+#include "core/number_utils.h"
 #include "ui/icons.h"
 #include "ui/screens/dashboard/cropped_picture.h"
 
@@ -122,7 +123,8 @@ DashboardSidebar::DashboardSidebar(QWidget* parent) : QWidget(parent) {
   connect(logout, &QPushButton::clicked, this, &DashboardSidebar::logoutRequested);
   layout->addWidget(logout);
 
-  auto* version = new QLabel(QStringLiteral("ورژن برنامه: ") + QString::fromLatin1(core::build::kVersion), this);
+  auto* version = new QLabel(
+      QStringLiteral("نسخه برنامه: ") + core::toPersianDigits(QString::fromLatin1(core::build::kVersion)), this);
   version->setObjectName(QStringLiteral("versionLine"));
   version->setAlignment(Qt::AlignCenter);
   version->setProperty("role", "versionLine");

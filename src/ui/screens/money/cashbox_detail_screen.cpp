@@ -46,12 +46,13 @@ ListScreenConfig CashboxDetailScreen::_config(const data::Cashbox& cashbox) {
   config.emptyText = QStringLiteral("در این بازه زمانی تراکنشی برای این صندوق یافت نشد.");
   config.readErrorPrefix = QStringLiteral("خطا در خواندن تراکنش‌های صندوق: ");
   config.periodFilter = true;
-  // The figures cover the movements shown, that is the chosen period, not the whole history.
-  config.totalsText = [](const data::SqlRow& totals) {
-    const double in = totals.doubleValue(QStringLiteral("sum_deposit"));
-    const double out = totals.doubleValue(QStringLiteral("sum_withdraw"));
-    return QStringLiteral("مجموع واریزها: ") + core::formatRial(in) + QStringLiteral("     مجموع برداشت‌ها: ") +
-           core::formatRial(out) + QStringLiteral("     موجودی صندوق: ") + core::formatRial(in - out);
+  // The first three cover the movements shown, that is the chosen period; the balance beside
+  // them is the box's over all dates, so a period's net is never read as what the box holds.
+  config.totalsText = [](const data::SqlRow& row) {
+    const state::CashboxMovementTotals t = state::cashboxMovementTotalsOf(row);
+    return QStringLiteral("مجموع واریزها: ") + core::formatRial(t.deposits) + QStringLiteral("     مجموع برداشت‌ها: ") +
+           core::formatRial(t.withdrawals) + QStringLiteral("     گردش خالص دوره: ") + core::formatRial(t.movement) +
+           QStringLiteral("     مانده صندوق: ") + core::formatRial(t.balance);
   };
   return config;
 }

@@ -1,5 +1,5 @@
 // CashboxDetailScreen: one cashbox's movements in a period, newest first, with the period's
-// deposits, withdrawals and their difference.
+// deposits, withdrawals and net movement beside the box's balance.
 #pragma once
 
 #include <optional>

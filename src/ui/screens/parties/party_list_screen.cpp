@@ -80,7 +80,7 @@ ListScreenConfig PartyListScreen::_config(PartyListScreen* self) {
   config.actions = {
       {QStringLiteral("افزودن طرف حساب جدید"), QStringLiteral("addPartyButton"), IconKind::Add,
        [self] { emit self->openEditor(std::nullopt); }, ListAction::Primary, false, QKeySequence::New},
-      {QStringLiteral("چاپ و ذخیره PDF"), QStringLiteral("printButton"), IconKind::Print, [self] { self->_printAndSave(); }},
+      {QStringLiteral("چاپ / ذخیره PDF"), QStringLiteral("printButton"), IconKind::Print, [self] { self->_printAndSave(); }},
       {QStringLiteral("ورود از CSV/اکسل"), QStringLiteral("importCsvButton"), IconKind::Import,
        [self] { self->_importPartiesFromCsv(); }},
       {QStringLiteral("خروجی CSV/اکسل"), QStringLiteral("exportCsvButton"), IconKind::Export,

@@ -98,7 +98,7 @@ ListScreenConfig ProductListScreen::_config(ProductListScreen* self, bool lowSto
   config.actions = {
       {QStringLiteral("افزودن محصول"), QStringLiteral("addProductButton"), IconKind::Add,
        [self] { emit self->openEditor(std::nullopt); }, ListAction::Primary, false, QKeySequence::New},
-      {QStringLiteral("چاپ و ذخیره PDF"), QStringLiteral("printButton"), IconKind::Print, [self] { self->_printAndSave(); }},
+      {QStringLiteral("چاپ / ذخیره PDF"), QStringLiteral("printButton"), IconKind::Print, [self] { self->_printAndSave(); }},
       {QStringLiteral("ورود از CSV/اکسل"), QStringLiteral("importCsvButton"), IconKind::Import,
        [self] { self->_importProductsFromCsv(); }},
       {QStringLiteral("خروجی CSV/اکسل"), QStringLiteral("exportCsvButton"), IconKind::Export,

@@ -46,7 +46,7 @@ ProductSalesReportScreen::ProductSalesReportScreen(state::ProductProvider& produ
   _runButton = new QPushButton(QStringLiteral("نمایش گزارش"), controls);
   _runButton->setObjectName(QStringLiteral("runButton"));
   row->addWidget(_runButton);
-  _printButton = new QPushButton(QStringLiteral("چاپ / ذخیره"), controls);
+  _printButton = new QPushButton(QStringLiteral("چاپ / ذخیره PDF"), controls);
   _printButton->setObjectName(QStringLiteral("printButton"));
   _printButton->setProperty("variant", "outlined");
   row->addWidget(_printButton);
