@@ -314,6 +314,44 @@ TEST_F(RootScreenTest, PaymentEditorOpensNewFromTheDashboardAndOnTheReceiptChose
   EXPECT_EQ(editor->type(), QStringLiteral("receive"));
 }
 
+// The counter's function keys open the four invoice forms and the two payment documents from
+// the dashboard, each on top of it.
+TEST_F(RootScreenTest, FunctionKeysOpenTheNewDocumentsFromTheDashboard) {
+  logIn();
+  app->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+  ui::NavigationStack* nav = app->rootScreen()->navigation();
+  const struct {
+    Qt::Key key;
+    std::optional<ui::InvoiceKind> invoice;
+    const char* payment;
+  } cases[] = {{Qt::Key_F4, ui::InvoiceKind::Sale, nullptr},
+               {Qt::Key_F5, ui::InvoiceKind::SaleReturn, nullptr},
+               {Qt::Key_F6, ui::InvoiceKind::Purchase, nullptr},
+               {Qt::Key_F7, ui::InvoiceKind::PurchaseReturn, nullptr},
+               {Qt::Key_F8, std::nullopt, "receive"},
+               {Qt::Key_F9, std::nullopt, "pay"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : app->rootScreen(), c.key);
+    ASSERT_EQ(nav->depth(), 2);
+    if (c.invoice) {
+      auto* form = qobject_cast<ui::InvoiceFormScreen*>(nav->top());
+      ASSERT_TRUE(form);
+      EXPECT_EQ(form->config().kind, *c.invoice);
+      EXPECT_FALSE(form->invoiceId().has_value());
+    } else {
+      auto* editor = qobject_cast<ui::PaymentEditScreen*>(nav->top());
+      ASSERT_TRUE(editor);
+      EXPECT_EQ(editor->type(), QLatin1String(c.payment));
+      EXPECT_FALSE(editor->isEdit());
+    }
+    QTest::mouseClick(nav->top()->findChild<QPushButton*>("backButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->depth() == 1; }, 1000));
+  }
+}
+
 // The day close opens from the reports and runs its Z number in the program's own settings.
 TEST_F(RootScreenTest, TheDayCloseRunsItsNumberInTheProgramsSettings) {
   logIn();

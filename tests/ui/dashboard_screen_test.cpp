@@ -1,7 +1,9 @@
 // DashboardScreen: live tiles, responsive grid, sidebar entries and factories, logo and logout.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include "ui/screens/dashboard/stat_card.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/theme.h"
+#include "ui/widgets/navigation_stack.h"
 
 using namespace kalvora;
 using ui::DashboardScreen;
@@ -248,4 +251,67 @@ TEST_F(DashboardScreenTest, InitialPasswordWarningLeadsToTheAccountAndGoesAwayAf
   ASSERT_FALSE(auth.changeManagerCredentials("pevko", std::nullopt, QString("a-better-one")));
   EXPECT_FALSE(screen->showsPasswordWarning());
   EXPECT_FALSE(warning->isVisible());
+}
+
+// The counter's keys open the new documents from wherever the focus is on the dashboard, and do
+// nothing while another screen is on top of it.
+TEST_F(DashboardScreenTest, FunctionKeysOpenTheNewDocumentsOnlyFromTheDashboard) {
+  DashboardScreen::Options o;
+  o.withBanner = false;
+  auto* screen = new DashboardScreen(db, auth, o);
+  ui::NavigationStack stack(screen);
+  stack.resize(1280, 680);
+  stack.show();
+  stack.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&stack));
+  const struct {
+    Qt::Key key;
+    const char* id;
+    const char* hint;
+  } cases[] = {{Qt::Key_F4, ui::entry::kSaleInvoice, "F4"},     {Qt::Key_F5, ui::entry::kSaleReturn, "F5"},
+               {Qt::Key_F6, ui::entry::kPurchaseInvoice, "F6"}, {Qt::Key_F7, ui::entry::kPurchaseReturn, "F7"},
+               {Qt::Key_F8, ui::entry::kReceiptNew, "F8"},      {Qt::Key_F9, ui::entry::kPaymentNew, "F9"}};
+  QStringList opened;
+  for (const auto& c : cases)
+    screen->setScreenFactory(c.id, [&opened, id = QString::fromLatin1(c.id)] {
+      opened << id;
+      auto* page = new QLineEdit;
+      page->setObjectName(id);
+      return page;
+    });
+  QObject::connect(screen, &DashboardScreen::screenRequested, &stack, [](QWidget* w) { delete w; });
+
+  ui::DashboardSidebar* bar = screen->sidebar();
+  QWidget* places[] = {screen->searchField(), bar->findChild<QPushButton*>("logoutButton"), nullptr};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    QPushButton* button = bar->entryButton(c.id);
+    EXPECT_EQ(button->toolTip(), QString("کلید میان‌بر: ") + c.hint);
+    auto* hint = button->findChild<QLabel*>("shortcutHint");
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->text(), c.hint);
+    for (QWidget* place : places) {
+      if (place) place->setFocus(Qt::OtherFocusReason);
+      else if (QApplication::focusWidget()) QApplication::focusWidget()->clearFocus();
+      opened.clear();
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &stack, c.key);
+      EXPECT_EQ(opened, QStringList{c.id}) << (place ? place->objectName().toStdString() : "no focus");
+    }
+  }
+
+  // A screen pushed on top hides the dashboard: its keys are the screen's own.
+  QObject::disconnect(screen, &DashboardScreen::screenRequested, &stack, nullptr);
+  QObject::connect(screen, &DashboardScreen::screenRequested, &stack, [&stack](QWidget* w) {
+    stack.push(w);
+    w->setFocus(Qt::OtherFocusReason);
+  });
+  screen->searchField()->setFocus(Qt::OtherFocusReason);
+  opened.clear();
+  QTest::keyClick(screen->searchField(), Qt::Key_F8);
+  ASSERT_EQ(opened, QStringList{ui::entry::kReceiptNew});
+  ASSERT_EQ(stack.depth(), 2);
+  for (const auto& c : cases) QTest::keyClick(QApplication::focusWidget(), c.key);
+  EXPECT_EQ(opened, QStringList{ui::entry::kReceiptNew});
+  EXPECT_EQ(stack.depth(), 2);
+  stack.pop();
 }

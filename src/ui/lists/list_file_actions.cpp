@@ -189,6 +189,8 @@ void styleListView(QTableView* view) {
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the table for the actions under it; the arrows move between rows.
+  view->setTabKeyNavigation(false);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   view->setWordWrap(false);

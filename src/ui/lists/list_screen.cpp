@@ -1,6 +1,5 @@
 #include "ui/lists/list_screen.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -25,6 +24,7 @@
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/screen_frame.h"
 #include "ui/widgets/toast.h"
+#include "ui/widgets/first_field_focus.h"
 
 Q_LOGGING_CATEGORY(lcListScreen, "kalvora.lists")
 
@@ -61,19 +61,24 @@ ListScreen::ListScreen(std::unique_ptr<state::ListSource> source, std::vector<Li
   if (!_config.kinds.empty()) {
     auto* row = new QHBoxLayout();
     row->setSpacing(8);
-    _kinds = new QButtonGroup(this);
+    // No QButtonGroup: Tab stops only once in a group of buttons, and each chip should be a
+    // stop of its own. The chosen chip is kept the only checked one here.
     for (std::size_t i = 0; i < _config.kinds.size(); ++i) {
       auto* chip = new QPushButton(_config.kinds[i].label, this);
       chip->setObjectName(_config.kinds[i].objectName);
       chip->setCheckable(true);
       chip->setProperty("variant", "chip");
-      _kinds->addButton(chip, int(i));
+      connect(chip, &QPushButton::clicked, this, [this, id = int(i)] {
+        _kindChosen = id;
+        for (int k = 0; k < _kinds.size(); ++k) _kinds[k]->setChecked(k == id);
+        applyFilter();
+      });
+      _kinds << chip;
       row->addWidget(chip);
     }
-    _kinds->button(0)->setChecked(true);
+    _kinds.front()->setChecked(true);
     row->addStretch(1);
     body->addLayout(row);
-    connect(_kinds, &QButtonGroup::idClicked, this, &ListScreen::applyFilter);
   }
   if (!_config.searchPlaceholder.isEmpty()) {
     _search = new QLineEdit(this);
@@ -86,7 +91,8 @@ ListScreen::ListScreen(std::unique_ptr<state::ListSource> source, std::vector<Li
     connect(_search, &QLineEdit::textChanged, this, &ListScreen::applyFilter);
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] { _search->setFocus(Qt::ShortcutFocusReason); });
-    setFocusProxy(_search);
+    focusFirstFieldOnEntry(this, _search);
+    _search->installEventFilter(this);
   }
 
   _stack = new QStackedWidget(this);
@@ -116,6 +122,7 @@ ListScreen::ListScreen(std::unique_ptr<state::ListSource> source, std::vector<Li
   if (_config.deletion && _config.deletion->column >= 0) _view->setItemDelegateForColumn(_config.deletion->column, icons);
   _view->installEventFilter(this);
   _stack->addWidget(_view);
+  if (!_search) focusFirstFieldOnEntry(this, _view);
 
   _empty = new QLabel(_config.emptyText, _stack);
   _empty->setObjectName(QStringLiteral("emptyText"));
@@ -156,6 +163,7 @@ ListScreen::ListScreen(std::unique_ptr<state::ListSource> source, std::vector<Li
   }
 
   connect(_view, &QTableView::clicked, this, &ListScreen::_onClicked);
+  connect(_view, &QTableView::doubleClicked, this, &ListScreen::_onDoubleClicked);
   connect(_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListScreen::_updateState);
   connect(_model, &SqlListModel::reloaded, this, [this] {
     _updateState();
@@ -175,7 +183,7 @@ ListScreen::~ListScreen() = default;
 state::ListFilter ListScreen::currentFilter() const {
   state::ListFilter filter;
   if (_search) filter.search = _search->text();
-  if (_kinds) {
+  if (!_kinds.isEmpty()) {
     const ListKind& kind = _config.kinds[std::size_t(kindIndex())];
     filter.where = kind.where;
     filter.whereArgs = kind.args;
@@ -203,7 +211,7 @@ void ListScreen::applyFilter() {
   }
 }
 
-int ListScreen::kindIndex() const { return _kinds ? std::max(0, _kinds->checkedId()) : 0; }
+int ListScreen::kindIndex() const { return _kindChosen; }
 
 std::optional<data::SqlRow> ListScreen::selectedRow() const {
   const QModelIndexList rows = _view->selectionModel()->selectedRows();
@@ -232,13 +240,18 @@ void ListScreen::_updateTotals() {
 }
 
 bool ListScreen::eventFilter(QObject* watched, QEvent* event) {
+  // Down from the search field goes on to the rows it found.
+  if (watched == _search && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && _model->rowCount() > 0) {
+    _view->setFocus(Qt::TabFocusReason);
+    if (!_view->currentIndex().isValid()) _view->setCurrentIndex(_model->index(0, 0));
+    return true;
+  }
   if (watched == _view && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const QModelIndex current = _view->currentIndex();
-    if (current.isValid() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && _config.onActivate) {
-      if (const auto row = _model->rowAt(current.row())) _config.onActivate(*row);
+    if (current.isValid() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && _open(current))
       return true;
-    }
     if (current.isValid() && key->key() == Qt::Key_Delete && _config.deletion) {
       if (const auto row = _model->rowAt(current.row())) deleteRow(*row);
       return true;
@@ -267,6 +280,34 @@ void ListScreen::_onClicked(const QModelIndex& index) {
   } else if (_config.onActivate) {
     _config.onActivate(*row);
   }
+}
+
+void ListScreen::_onDoubleClicked(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  // The first click of the pair already ran a cell's own action, or opened the row.
+  if (_config.cellActions.count(index.column()) > 0) return;
+  if (_config.deletion && index.column() == _config.deletion->column) return;
+  if (_config.onActivate) return;
+  _open(index);
+}
+
+bool ListScreen::_open(const QModelIndex& index) {
+  const auto row = _model->rowAt(index.row());
+  if (!row) return false;
+  if (_config.onActivate) {
+    _config.onActivate(*row);
+    return true;
+  }
+  if (_config.openAction.isEmpty()) return false;
+  for (auto& [button, needsSelection] : _buttons) {
+    if (button->objectName() != _config.openAction) continue;
+    // Not QTableView::selectRow: right to left it picks the column at the viewport's edge,
+    // which is none, and selects nothing.
+    _view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    button->click();  // a disabled action stays closed
+    return true;
+  }
+  return false;
 }
 
 void ListScreen::deleteRow(const data::SqlRow& row) {

@@ -21,7 +21,6 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
-class QButtonGroup;
 
 namespace kalvora::ui {
 
@@ -84,8 +83,11 @@ struct ListScreenConfig {
   PeriodFilterBar::Texts periodTexts;
   std::vector<ListAction> actions;
   bool actionsAtEnd = false;  // the bottom buttons at the left end (the row's end) instead of its start
-  // Enter on a row, or a click on a cell without its own action.
+  // Enter on a row, a click or a double click on a cell without its own action.
   std::function<void(const data::SqlRow&)> onActivate;
+  // Lists whose rows open only through an action (edit, view): the objectName of that action.
+  // Enter on the focused row and a double click select the row and run it.
+  QString openAction;
   std::map<int, std::function<void(const data::SqlRow&)>> cellActions;
   std::optional<ListDeletion> deletion;
   // The line under the table from the SQL totals; empty function: no totals line.
@@ -131,6 +133,9 @@ class ListScreen : public QWidget {
   void _start();
   void _updateState();
   void _onClicked(const QModelIndex& index);
+  void _onDoubleClicked(const QModelIndex& index);
+  // Opens the row at `index` the way the list's configuration says; false when it has no way.
+  bool _open(const QModelIndex& index);
   void _updateTotals();
 
   std::unique_ptr<state::ListSource> _source;
@@ -138,7 +143,8 @@ class ListScreen : public QWidget {
   SqlListModel* _model;
   ScreenFrame* _frame;
   QLineEdit* _search = nullptr;
-  QButtonGroup* _kinds = nullptr;
+  QList<QPushButton*> _kinds;  // the kind chips, in order
+  int _kindChosen = 0;
   PeriodFilterBar* _period = nullptr;
   QStackedWidget* _stack;
   QTableView* _view;

@@ -1,6 +1,5 @@
 #include "ui/lists/period_filter_bar.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,8 +23,8 @@ PeriodFilterBar::PeriodFilterBar(const Texts& texts, QWidget* parent)
   outer->setSpacing(6);
   auto* row = new QHBoxLayout();
   row->setSpacing(8);
-  _group = new QButtonGroup(this);
-  _group->setExclusive(true);
+  // No QButtonGroup: Tab stops only once in a group of buttons, and each period should be a
+  // stop of its own. setKind keeps the chosen one the only checked.
   const struct {
     PeriodKind kind;
     const char* name;
@@ -39,13 +38,13 @@ PeriodFilterBar::PeriodFilterBar(const Texts& texts, QWidget* parent)
     b->setObjectName(QLatin1String(k.name));
     b->setCheckable(true);
     b->setProperty("variant", "chip");
-    _group->addButton(b, int(k.kind));
+    _chips.insert(int(k.kind), b);
+    connect(b, &QPushButton::clicked, this, [this, kind = k.kind] { setKind(kind); });
     row->addWidget(b);
   }
   row->addStretch(1);
   outer->addLayout(row);
-  _group->button(int(PeriodKind::Today))->setChecked(true);
-  connect(_group, &QButtonGroup::idClicked, this, [this](int id) { setKind(PeriodKind(id)); });
+  _chips.value(int(PeriodKind::Today))->setChecked(true);
 
   _customRow = new QWidget(this);
   auto* custom = new QHBoxLayout(_customRow);
@@ -73,7 +72,7 @@ PeriodFilterBar::PeriodFilterBar(const Texts& texts, QWidget* parent)
 
 void PeriodFilterBar::setKind(PeriodKind kind) {
   _kind = kind;
-  if (auto* b = _group->button(int(kind))) b->setChecked(true);
+  for (auto it = _chips.cbegin(); it != _chips.cend(); ++it) it.value()->setChecked(it.key() == int(kind));
   _customRow->setVisible(kind == PeriodKind::Custom);
   emit changed();
 }

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QWidget>
 #include <functional>
 
 #include "core/date_period.h"
 
-class QButtonGroup;
 class QPushButton;
 
 namespace kalvora::ui {
@@ -45,7 +45,7 @@ class PeriodFilterBar : public QWidget {
   Texts _texts;
   std::function<QDateTime()> _now;
   std::function<QDate(QWidget*, const QDate&)> _pickDay;
-  QButtonGroup* _group;
+  QHash<int, QPushButton*> _chips;  // by PeriodKind
   QWidget* _customRow;
   QPushButton* _fromButton;
   QPushButton* _toButton;

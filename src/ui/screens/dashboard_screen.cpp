@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -103,6 +104,15 @@ DashboardScreen::DashboardScreen(data::AppDatabase& db, state::AuthProvider& aut
     for (const SidebarEntry& item : group.entries)
       _sidebar->setEntryEnabled(item.id, item.id == QLatin1String(entry::kDashboard));
   connect(_sidebar, &DashboardSidebar::entryActivated, this, &DashboardScreen::_onEntry);
+  // The counter's keys work wherever the focus is on the dashboard, and only while it is
+  // shown: a screen pushed on top hides it, and a hidden widget's shortcuts do not fire.
+  for (const SidebarGroup& group : DashboardSidebar::menu())
+    for (const SidebarEntry& item : group.entries) {
+      if (item.key.isEmpty()) continue;
+      auto* key = new QShortcut(item.key, this);
+      key->setObjectName(QStringLiteral("key_") + item.id);
+      connect(key, &QShortcut::activated, this, [this, id = item.id] { _onEntry(id); });
+    }
   connect(_sidebar, &DashboardSidebar::logoutRequested, &_auth, &state::AuthProvider::logout);
   // A change of role or password while the dashboard is shown takes effect at once.
   connect(&_auth, &state::AuthProvider::changed, this, &DashboardScreen::_followUser);
@@ -260,7 +270,8 @@ void DashboardScreen::_updateEntry(const QString& id) {
   const bool usable = static_cast<bool>(_factories.value(id)) || id == QLatin1String(entry::kDashboard);
   button->setEnabled(usable && !refused);
   if (!refused) {
-    button->setToolTip(QString());
+    const SidebarEntry* item = DashboardSidebar::findEntry(id);
+    button->setToolTip(item ? DashboardSidebar::keyHint(*item) : QString());
   } else if (id == QLatin1String(entry::kBackup)) {
     button->setToolTip(QStringLiteral("فقط مدیر می‌تواند از اطلاعات بکاپ بگیرد یا بکاپ را بازیابی کند."));
   } else {

@@ -1,6 +1,7 @@
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -35,6 +36,7 @@ QPushButton[role="menuGroup"] { font-weight: bold; }
 QPushButton[active="true"] { background: #E3F2FD; color: #1565C0; font-weight: bold; padding-right: 12px; }
 QPushButton#logoutButton { color: #C62828; }
 QPushButton#logoutButton:hover { background: #FFEBEE; }
+QLabel#shortcutHint { color: #78909C; background: transparent; font-size: 9pt; }
 )");
 }
 
@@ -42,22 +44,26 @@ QPushButton#logoutButton:hover { background: #FFEBEE; }
 
 const std::vector<SidebarGroup>& DashboardSidebar::menu() {
   using namespace entry;
-  auto e = [](const char* id, const char* text) { return SidebarEntry{QString::fromLatin1(id), QString::fromUtf8(text)}; };
+  auto e = [](const char* id, const char* text, Qt::Key key = Qt::Key_unknown) {
+    return SidebarEntry{QString::fromLatin1(id), QString::fromUtf8(text),
+                        key == Qt::Key_unknown ? QKeySequence() : QKeySequence(key)};
+  };
   static const std::vector<SidebarGroup> groups = {
       {QString(), int(IconKind::Grid), {e(kDashboard, "داشبورد")}},
       {QStringLiteral("انبار"), int(IconKind::Box), {e(kProductList, "لیست کالاها"), e(kProductNew, "افزودن کالای جدید")}},
       {QStringLiteral("فروش"),
        int(IconKind::Cart),
-       {e(kSaleInvoice, "فاکتور فروش جدید"), e(kSaleInvoiceList, "لیست فاکتورها"), e(kSaleReturn, "برگشت از فروش"),
+       {e(kSaleInvoice, "فاکتور فروش جدید", Qt::Key_F4), e(kSaleInvoiceList, "لیست فاکتورها"),
+        e(kSaleReturn, "برگشت از فروش", Qt::Key_F5),
         e(kSaleReturnList, "لیست برگشتی‌ها")}},
       {QStringLiteral("خرید"),
        int(IconKind::Bag),
-       {e(kPurchaseInvoice, "فاکتور خرید جدید"), e(kPurchaseInvoiceList, "لیست فاکتورها"),
-        e(kPurchaseReturn, "برگشت از خرید"), e(kPurchaseReturnList, "لیست فاکتورهای برگشت")}},
+       {e(kPurchaseInvoice, "فاکتور خرید جدید", Qt::Key_F6), e(kPurchaseInvoiceList, "لیست فاکتورها"),
+        e(kPurchaseReturn, "برگشت از خرید", Qt::Key_F7), e(kPurchaseReturnList, "لیست فاکتورهای برگشت")}},
       {QStringLiteral("امور مالی"),
        int(IconKind::Wallet),
-       {e(kCashboxList, "لیست صندوق‌ها"), e(kReceiptNew, "سند دریافت"), e(kReceiptList, "لیست دریافت"),
-        e(kPaymentNew, "سند پرداخت"), e(kPaymentList, "لیست پرداخت"), e(kExpenseNew, "ثبت هزینه"),
+       {e(kCashboxList, "لیست صندوق‌ها"), e(kReceiptNew, "سند دریافت", Qt::Key_F8), e(kReceiptList, "لیست دریافت"),
+        e(kPaymentNew, "سند پرداخت", Qt::Key_F9), e(kPaymentList, "لیست پرداخت"), e(kExpenseNew, "ثبت هزینه"),
         e(kExpenseList, "لیست هزینه‌ها"), e(kIncomeNew, "ثبت درآمد"), e(kIncomeList, "لیست درآمدها"),
         e(kChequesIn, "چک‌های دریافتی"), e(kChequesOut, "چک‌های پرداختی")}},
       {QStringLiteral("طرف حساب‌ها"),
@@ -167,6 +173,7 @@ QWidget* DashboardSidebar::_buildMenu() {
       auto* button = new QPushButton(item.text, body);
       button->setObjectName(QStringLiteral("entry_") + item.id);
       button->setProperty("role", "menuEntry");
+      if (!item.key.isEmpty()) _showKey(button, item);
       connect(button, &QPushButton::clicked, this, [this, id = item.id] { emit entryActivated(id); });
       _entries.insert(item.id, button);
       bodyLayout->addWidget(button);
@@ -179,6 +186,30 @@ QWidget* DashboardSidebar::_buildMenu() {
   // The dashboard entry stands for the screen already shown.
   _entries.value(QString::fromLatin1(entry::kDashboard))->setProperty("active", true);
   return menuWidget;
+}
+
+const SidebarEntry* DashboardSidebar::findEntry(const QString& id) {
+  for (const SidebarGroup& group : menu())
+    for (const SidebarEntry& item : group.entries)
+      if (item.id == id) return &item;
+  return nullptr;
+}
+
+QString DashboardSidebar::keyHint(const SidebarEntry& entry) {
+  if (entry.key.isEmpty()) return QString();
+  return QStringLiteral("کلید میان\u200cبر: ") + entry.key.toString(QKeySequence::PortableText);
+}
+
+// The key sits at the far end of the entry, apart from its text; the tooltip names it too.
+void DashboardSidebar::_showKey(QPushButton* button, const SidebarEntry& entry) {
+  auto* row = new QHBoxLayout(button);
+  row->setContentsMargins(8, 0, 8, 0);
+  row->addStretch(1);
+  auto* hint = new QLabel(entry.key.toString(QKeySequence::PortableText), button);
+  hint->setObjectName(QStringLiteral("shortcutHint"));
+  hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(hint);
+  button->setToolTip(keyHint(entry));
 }
 
 void DashboardSidebar::setStoreName(const QString& name) {

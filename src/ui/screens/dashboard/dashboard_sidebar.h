@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QHash>
+#include <QKeySequence>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -53,6 +54,7 @@ inline constexpr const char* kAbout = "about";
 struct SidebarEntry {
   QString id;
   QString text;
+  QKeySequence key = {};  // opens the entry from anywhere on the dashboard; empty: none
 };
 struct SidebarGroup {
   QString title;  // empty for a single entry shown on its own
@@ -69,6 +71,8 @@ class DashboardSidebar : public QWidget {
 
   // The menu in its order; every entry id in it is unique.
   static const std::vector<SidebarGroup>& menu();
+  // The entry `id` of the menu, or nothing.
+  static const SidebarEntry* findEntry(const QString& id);
 
   void setStoreName(const QString& name);
   // Nothing: no path stored; a text (even empty): the stored path.
@@ -77,6 +81,8 @@ class DashboardSidebar : public QWidget {
   QString logoState() const;
 
   void setEntryEnabled(const QString& id, bool enabled);
+  // "کلید میان‌بر: F4" for an entry with a key, empty otherwise.
+  static QString keyHint(const SidebarEntry& entry);
   QPushButton* entryButton(const QString& id) const { return _entries.value(id); }
 
  signals:
@@ -85,6 +91,7 @@ class DashboardSidebar : public QWidget {
 
  private:
   QWidget* _buildMenu();
+  void _showKey(QPushButton* button, const SidebarEntry& entry);
 
   QLabel* _logo;
   QLabel* _storeName;

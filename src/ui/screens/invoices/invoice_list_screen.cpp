@@ -144,6 +144,7 @@ ListScreenConfig InvoiceListScreen::_config(InvoiceListScreen* self, const QStri
   config.deletion->doneMessage = kind.deleted;
 
   if (!kind.edit.isEmpty()) {
+    config.openAction = QStringLiteral("editInvoiceButton");
     config.actions.emplace_back(kind.edit, QStringLiteral("editInvoiceButton"), IconKind::Edit,
                                 [self] {
                                   if (const auto row = self->selectedRow()) emit self->editRequested(rowOf(*row).invoice.id);

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -65,7 +66,10 @@ InvoicePreviewDialog::InvoicePreviewDialog(data::AppDatabase& db, PrintService& 
   setLayoutDirection(Qt::RightToLeft);
   setWindowTitle(isPurchase(_invoice.type) ? QStringLiteral("پیش\u200cنمایش فاکتور خرید")
                                                             : QStringLiteral("پیش\u200cنمایش فاکتور"));
-  resize(kPreviewWidth, 760);
+  // As tall as the page wants, within the screen it opens on (a 768-line display with a panel).
+  const QScreen* shown = parent ? parent->screen() : screen();
+  const QSize room = shown ? shown->availableGeometry().size() - QSize(24, 48) : QSize(kPreviewWidth, 760);
+  resize(QSize(kPreviewWidth, 760).boundedTo(room));
   auto* outer = new QVBoxLayout(this);
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("previewPages"));

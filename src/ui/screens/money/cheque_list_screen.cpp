@@ -102,6 +102,7 @@ ListScreenConfig ChequeListScreen::_config(ChequeListScreen* self, data::AppData
   config.deletion->doneMessage = QStringLiteral("چک ") + kind + QStringLiteral(" حذف شد.");
   config.totalsText = sumLine(QStringLiteral("sum_amount"));
   config.actionsAtEnd = true;
+  config.openAction = QStringLiteral("editButton");
   config.actions = {
       {QStringLiteral("حذف چک"), QStringLiteral("deleteButton"), IconKind::Delete, [self] { self->_deleteSelected(); },
        ListAction::Danger, true},

@@ -203,8 +203,8 @@ QWidget* PaymentEditScreen::_buildMethodRow(QWidget* parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
   layout->addWidget(new QLabel(QStringLiteral("روش پرداخت:"), row));
-  _methods = new QButtonGroup(row);
-  _methods->setExclusive(true);
+  // No QButtonGroup: Tab stops only once in a group of buttons, and each method should be a stop
+  // of its own. _setMethod keeps the chosen one the only checked.
   static const char* const names[] = {"methodCash", "methodPos", "methodTransfer", "methodCheque"};
   for (int i = 0; i < 4; ++i) {
     auto* chip = new QPushButton(ReceiptDocument::methodLabel(kMethods[i]), row);
@@ -212,10 +212,10 @@ QWidget* PaymentEditScreen::_buildMethodRow(QWidget* parent) {
     chip->setProperty("variant", "chip");
     chip->setCheckable(true);
     chip->setToolTip(QStringLiteral("روش پرداخت (Enter یا فاصله)"));
-    _methods->addButton(chip, i);
+    connect(chip, &QPushButton::clicked, this, [this, i] { _setMethod(kMethods[i]); });
+    _methods << chip;
     layout->addWidget(chip);
   }
-  connect(_methods, &QButtonGroup::idClicked, this, [this](int id) { _setMethod(kMethods[id]); });
   layout->addStretch(1);
   return row;
 }
@@ -273,7 +273,7 @@ QWidget* PaymentEditScreen::_buildChequeCard(QWidget* parent) {
 // The order a shopkeeper fills the form in; Enter in a field moves along it as Tab does.
 void PaymentEditScreen::_setTabOrder() {
   std::vector<QWidget*> chain{_partyField, _dateButton, _cashbox};
-  for (QAbstractButton* chip : _methods->buttons()) chain.push_back(chip);
+  for (QPushButton* chip : _methods) chain.push_back(chip);
   for (QWidget* w : std::initializer_list<QWidget*>{_invoiceLink, _invoiceCombo, _dueDateButton, _chequeNumber, _bank,
                                                      _branch, _owner, _amount, _note, _saveButton, _saveAndPrintButton})
     chain.push_back(w);

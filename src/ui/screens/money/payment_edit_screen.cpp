@@ -399,8 +399,7 @@ void PaymentEditScreen::_selectParty(const std::optional<data::Party>& party) {
 void PaymentEditScreen::_setMethod(PaymentMethod method) {
   _method = method;
   if (method == PaymentMethod::Cheque) _cashbox->setCurrentIndex(-1);
-  for (int i = 0; i < 4; ++i)
-    if (kMethods[i] == method) _methods->button(i)->setChecked(true);
+  for (int i = 0; i < int(_methods.size()); ++i) _methods[i]->setChecked(kMethods[i] == method);
   _refresh();
 }
 

@@ -125,7 +125,7 @@ class PaymentEditScreen : public FormScreen {
   QCheckBox* _invoiceLink = nullptr;
   QComboBox* _invoiceCombo = nullptr;
   QLabel* _noInvoices = nullptr;
-  QButtonGroup* _methods = nullptr;
+  QList<QPushButton*> _methods;  // the method chips, in the order of kMethods
   QLabel* _balance = nullptr;
   QFrame* _invoiceCard = nullptr;
   QLabel* _invoiceTotal = nullptr;

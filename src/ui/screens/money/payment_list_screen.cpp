@@ -85,6 +85,7 @@ ListScreenConfig PaymentListScreen::_config(PaymentListScreen* self, data::AppDa
   config.deletion->doneMessage = QStringLiteral("سند ") + kind + QStringLiteral(" حذف شد.");
   config.totalsText = sumLine(QStringLiteral("sum_amount"));
   config.actionsAtEnd = true;
+  config.openAction = QStringLiteral("editButton");
   config.actions = {
       {QStringLiteral("حذف سند"), QStringLiteral("deleteButton"), IconKind::Delete, [self] { self->_deleteSelected(); },
        ListAction::Danger, true},

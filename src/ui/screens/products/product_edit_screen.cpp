@@ -33,6 +33,11 @@ Q_LOGGING_CATEGORY(lcProductEdit, "kalvora.products")
 
 namespace kalvora::ui {
 
+namespace {
+constexpr int kLargestPicture = 600;
+constexpr int kSmallestPicture = 240;
+}  // namespace
+
 using data::Product;
 
 namespace {
@@ -107,7 +112,7 @@ ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::opti
   auto* picturePanel = new QVBoxLayout();
   _picture = new QLabel(page);
   _picture->setObjectName(QStringLiteral("picturePanel"));
-  _picture->setFixedSize(600, 600);
+  _picture->setFixedSize(kLargestPicture, kLargestPicture);
   _picture->setAlignment(Qt::AlignCenter);
   picturePanel->addWidget(_picture);
   auto* choose = new QPushButton(QStringLiteral("انتخاب تصویر کالا"), page);
@@ -160,7 +165,23 @@ void ProductEditScreen::_showPicture() {
     _picture->setText(QStringLiteral("تصویر نمایش داده نشد."));
     return;
   }
-  _picture->setPixmap(QPixmap::fromImage(image.scaled(QSize(590, 590), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  _picture->setPixmap(
+      QPixmap::fromImage(image.scaled(_picture->size() - QSize(10, 10), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void ProductEditScreen::resizeEvent(QResizeEvent* event) {
+  FormScreen::resizeEvent(event);
+  _fitPicture();
+}
+
+void ProductEditScreen::_fitPicture() {
+  // Room under the title bar less the page's margins and the button under the picture.
+  const int tall = height() - 56 - 40 - 64;
+  const int wide = width() * 2 / 5;
+  const int side = qBound(kSmallestPicture, qMin(tall, wide), kLargestPicture);
+  if (_picture->width() == side) return;
+  _picture->setFixedSize(side, side);
+  _showPicture();
 }
 
 void ProductEditScreen::_chooseImage() {

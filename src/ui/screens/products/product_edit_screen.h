@@ -37,11 +37,14 @@ class ProductEditScreen : public FormScreen {
 
  protected:
   void save() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void _runSave(const data::Product& values);
   void _chooseImage();
   void _showPicture();
+  // The picture square: up to 600 on a large window, smaller where the window is short or narrow.
+  void _fitPicture();
   void _setNameError(const QString& text);
 
   state::ProductProvider& _products;

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "ui/widgets/jalali_date_picker.h"
 #include "ui/widgets/screen_frame.h"
 #include "ui/widgets/toast.h"
+#include "ui/widgets/first_field_focus.h"
 
 Q_LOGGING_CATEGORY(lcAccountReport, "kalvora.ui.reports.account")
 
@@ -151,13 +153,21 @@ CustomerAccountReportScreen::CustomerAccountReportScreen(state::PartyProvider& p
     _candidates = std::move(rows);
     _partyField->setOffers(offers);
   });
+  focusFirstFieldOnEntry(this, _partyField);
   _showBody();
 }
 
 AccountReportType CustomerAccountReportScreen::_type() const { return AccountReportType(_typeBox->currentData().toInt()); }
 
 bool CustomerAccountReportScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease && (watched == _fromField || watched == _toField)) {
+  if (watched != _fromField && watched != _toField) return QWidget::eventFilter(watched, event);
+  // The date fields open the picker with a click, or with Space or Enter once Tab reached them.
+  bool open = event->type() == QEvent::MouseButtonRelease;
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    open = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+  }
+  if (open) {
     _pickDate(watched == _fromField);
     return true;
   }

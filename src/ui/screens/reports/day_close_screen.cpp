@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -35,6 +36,7 @@
 #include "ui/widgets/print_service.h"
 #include "ui/widgets/screen_frame.h"
 #include "ui/widgets/toast.h"
+#include "ui/widgets/first_field_focus.h"
 
 Q_LOGGING_CATEGORY(lcDayClose, "kalvora.ui.reports.dayclose")
 
@@ -104,7 +106,11 @@ DayCloseScreen::DayCloseScreen(data::AppDatabase& db, PrintService& printer, QSe
   QVBoxLayout* boxesBody = nullptr;
   QFrame* boxes = makeTitledCard(QStringLiteral("صندوق‌ها"), content, &boxesBody);
   _cashboxTable = makeReportTable(QStringLiteral("cashboxTable"), boxes);
-  _cashboxTable->setMinimumHeight(150);
+  // The page scrolls, not the table: every cashbox and the totals row stay in sight, and the
+  // columns share the card's width.
+  _cashboxTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _cashboxTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  _cashboxTable->horizontalHeader()->setMinimumSectionSize(90);
   boxesBody->addWidget(_cashboxTable);
   column->addWidget(boxes);
 
@@ -141,6 +147,7 @@ DayCloseScreen::DayCloseScreen(data::AppDatabase& db, PrintService& printer, QSe
   scroll->setWidget(content);
   frame->body()->addWidget(scroll, 1);
 
+  focusFirstFieldOnEntry(this, _dayButton);
   connect(_dayButton, &QPushButton::clicked, this, &DayCloseScreen::_pickDay);
   connect(xButton, &QPushButton::clicked, this, &DayCloseScreen::printX);
   connect(zButton, &QPushButton::clicked, this, [this] { closeDay(); });
@@ -224,6 +231,7 @@ void DayCloseScreen::_reload() {
     table.rows.pop_back();
   }
   fillReportTable(_cashboxTable, table);
+  _fitCashboxTable();
 
   const QVariant chosen = _cashboxCombo->currentData();
   {
@@ -234,6 +242,14 @@ void DayCloseScreen::_reload() {
     _cashboxCombo->setCurrentIndex(again >= 0 ? again : (_cashboxCombo->count() > 0 ? 0 : -1));
   }
   _showCount();
+}
+
+void DayCloseScreen::_fitCashboxTable() {
+  QHeaderView* header = _cashboxTable->horizontalHeader();
+  for (int c = 0; c < _cashboxTable->columnCount(); ++c) header->setSectionResizeMode(c, QHeaderView::Stretch);
+  int height = header->sizeHint().height() + 2 * _cashboxTable->frameWidth();
+  for (int r = 0; r < _cashboxTable->rowCount(); ++r) height += _cashboxTable->rowHeight(r);
+  _cashboxTable->setFixedHeight(height + 2);
 }
 
 std::optional<documents::CountedCash> DayCloseScreen::_counted() const {

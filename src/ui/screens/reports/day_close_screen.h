@@ -56,6 +56,8 @@ class DayCloseScreen : public QWidget {
   // On the paper chosen on the screen: A4, A5 or the 80 mm roll.
   QByteArray _buildPdf(const std::optional<int>& zNumber) const;
   print::PageFormat _paperFormat() const;
+  // As tall as its rows, as wide as its card.
+  void _fitCashboxTable();
   std::optional<documents::CountedCash> _counted() const;
 
   data::AppDatabase& _db;

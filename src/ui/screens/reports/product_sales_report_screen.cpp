@@ -20,6 +20,7 @@
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/screen_frame.h"
 #include "ui/widgets/toast.h"
+#include "ui/widgets/first_field_focus.h"
 
 Q_LOGGING_CATEGORY(lcProductSales, "kalvora.ui.reports.product")
 
@@ -64,6 +65,7 @@ ProductSalesReportScreen::ProductSalesReportScreen(state::ProductProvider& produ
   _body->addWidget(tablePage);
   frame->body()->addWidget(_body, 1);
 
+  focusFirstFieldOnEntry(this, _productField);
   connect(_productField, &TypeAheadField::picked, this, &ProductSalesReportScreen::_pickProduct);
   connect(_runButton, &QPushButton::clicked, this, &ProductSalesReportScreen::_run);
   connect(_printButton, &QPushButton::clicked, this, &ProductSalesReportScreen::_printOrSave);

@@ -27,6 +27,7 @@ QTableWidget* makeReportTable(const QString& objectName, QWidget* parent) {
   table->setObjectName(objectName);
   table->setLayoutDirection(Qt::RightToLeft);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setTabKeyNavigation(false);  // Tab goes on to the next control, not the next cell
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   table->setWordWrap(false);

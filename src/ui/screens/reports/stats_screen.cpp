@@ -16,6 +16,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/screen_frame.h"
 #include "ui/widgets/toast.h"
+#include "ui/widgets/first_field_focus.h"
 
 Q_LOGGING_CATEGORY(lcStats, "kalvora.ui.stats")
 
@@ -67,6 +68,7 @@ StatsScreen::StatsScreen(data::AppDatabase& db, std::function<QDateTime()> clock
   _refresh->setToolTip(QStringLiteral("به‌روزرسانی آمار"));
   connect(_refresh, &QPushButton::clicked, this, &StatsScreen::_load);
   frame->addBarWidget(_refresh);
+  focusFirstFieldOnEntry(this, _refresh);
 
   _pages = new QStackedWidget(frame);
   frame->body()->addWidget(_pages);
