@@ -58,8 +58,10 @@ double cashboxBalance(const std::vector<data::CashboxTransaction>& transactions)
 }
 
 double weightedBuyPrice(double oldStock, double oldPrice, double qty, double price) {
+  // Only stock that exists is averaged: stock at or below zero was sold before it was bought,
+  // and weighing it in would put the price outside both prices.
   const double newStock = oldStock + qty;
-  if (newStock > 0) return (oldStock * oldPrice + qty * price) / newStock;
+  if (oldStock > 0 && newStock > 0) return (oldStock * oldPrice + qty * price) / newStock;
   return price;
 }
 

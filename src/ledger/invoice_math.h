@@ -48,7 +48,7 @@ QString balanceText(double balance);
 double cashboxBalance(const std::vector<data::CashboxTransaction>& transactions);
 
 // The purchase price after buying `qty` at `price` onto `oldStock` at `oldPrice`: the weighted
-// average when the new stock is above 0, else the price just paid.
+// average when the old and the new stock are above 0, else the price just paid.
 double weightedBuyPrice(double oldStock, double oldPrice, double qty, double price);
 
 // Sign of an invoice kind on its party's balance: sale and purchase return +1, sale return and

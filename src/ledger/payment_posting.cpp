@@ -2,6 +2,7 @@
 
 #include "ledger/cheque_posting.h"
 #include "ledger/posting_support.h"
+#include "ledger/sale_posting.h"
 
 namespace kalvora::ledger {
 
@@ -22,7 +23,13 @@ double paymentBalanceChange(PaymentType type, double amount) {
 
 namespace {
 
+// A sale's own receipt is the sale's: changed or removed only with it.
+void refuseSettlementReceipt(data::AppDatabase& db, const data::Payment& stored) {
+  if (const std::optional<QString> refusal = settlementReceiptRefusal(db, stored)) throw PostingError(*refusal);
+}
+
 void checkDraft(const PaymentDraft& draft) {
+  if (const std::optional<QString> refusal = settlementNoteRefusal(draft)) throw PostingError(*refusal);
   checkDraftNumber(draft.amount);
   checkDate(draft.date);
   if (!draft.partyId) throw PostingError(QStringLiteral("لطفاً طرف حساب را انتخاب کنید."));
@@ -117,6 +124,8 @@ qint64 PaymentPosting::save(const PaymentDraft& draft) {
 }
 
 void PaymentPosting::edit(qint64 paymentId, const PaymentDraft& draft) {
+  if (std::optional<data::Payment> stored = _db.selectSingleOrNull<data::Payment>(eq("id", paymentId)))
+    refuseSettlementReceipt(_db, *stored);
   checkDraft(draft);
   for (const data::Cheque& c : _db.select<data::Cheque>(eq("payment_id", paymentId)))
     if (c.status != QLatin1String("pending"))
@@ -126,6 +135,8 @@ void PaymentPosting::edit(qint64 paymentId, const PaymentDraft& draft) {
 
   _db.transaction([&] {
     const data::Payment stored = requirePayment(_db, paymentId);
+    // Again inside the transaction: a sale saved meanwhile cannot slip by.
+    refuseSettlementReceipt(_db, stored);
     moveBalance(_db, stored.partyId, -paymentBalanceChange(paymentTypeOf(stored.type), stored.amount));
     deleteDependents(_db, paymentId);
     data::PaymentsCompanion p;
@@ -141,10 +152,13 @@ void PaymentPosting::edit(qint64 paymentId, const PaymentDraft& draft) {
 }
 
 void PaymentPosting::remove(qint64 paymentId) {
-  if (std::optional<data::Payment> stored = _db.selectSingleOrNull<data::Payment>(eq("id", paymentId)))
+  if (std::optional<data::Payment> stored = _db.selectSingleOrNull<data::Payment>(eq("id", paymentId))) {
+    refuseSettlementReceipt(_db, *stored);
     checkReplacementFits(_db, stored, nullptr);
+  }
   _db.transaction([&] {
     const data::Payment stored = requirePayment(_db, paymentId);
+    refuseSettlementReceipt(_db, stored);
     moveBalance(_db, stored.partyId, -paymentBalanceChange(paymentTypeOf(stored.type), stored.amount));
     deleteDependents(_db, paymentId);
     _db.remove<data::Payment>(eq("id", paymentId));

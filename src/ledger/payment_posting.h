@@ -11,18 +11,19 @@ class PaymentPosting {
  public:
   explicit PaymentPosting(data::AppDatabase& db) : _db(db) {}
 
-  // Checks: the 15-digit limit, a party, an amount above 0, a cheque due date not before the
+  // Checks: a receipt's note that only a sale posting writes, the 15-digit limit, a party, an amount above 0, a cheque due date not before the
   // document date, the party's balance staying within 15 digits (also checked by edits and
   // deletions). One transaction writes the payment, moves the party's balance (a receipt
   // lowers it, a payment raises it) and writes either the cashbox movement (a cashbox chosen,
   // method not cheque) or a pending cheque (method cheque). Returns the new id.
   qint64 save(const PaymentDraft& draft);
-  // The same checks, then refused when a cheque of the document is no longer pending. One
+  // Refused for a sale's own receipt (settlementReceiptRefusal); the same checks, then refused
+  // when a cheque of the document is no longer pending. One
   // transaction undoes the stored document on its party, deletes its cashbox movements and
   // cheques, rewrites the payment row on the same id and applies the draft.
   void edit(qint64 paymentId, const PaymentDraft& draft);
-  // Undoes the document on its party (which must exist), deletes its cashbox movements, its
-  // cheques whatever their status, and the payment row.
+  // Refused for a sale's own receipt. Undoes the document on its party (which must exist),
+  // deletes its cashbox movements, its cheques whatever their status, and the payment row.
   void remove(qint64 paymentId);
 
  private:

@@ -1,5 +1,6 @@
 #include "ledger/sale_posting.h"
 
+#include "core/number_utils.h"
 #include "ledger/cheque_posting.h"
 #include "ledger/invoice_book.h"
 #include "ledger/invoice_math.h"
@@ -61,18 +62,56 @@ void checkCustomer(const InvoiceDraft& draft) {
 QString saleSettlementNote(qint64 invoiceId) { return kSettlementPrefix + QString::number(invoiceId); }
 QString saleSettlementEditNote(qint64 invoiceId) { return saleSettlementNote(invoiceId) + kEditSuffix; }
 
-std::optional<qint64> settledSaleId(data::AppDatabase& db, const data::Payment& payment) {
-  if (payment.type != QLatin1String("receive") || !payment.note || !payment.note->startsWith(kSettlementPrefix))
-    return std::nullopt;
-  QString rest = payment.note->mid(kSettlementPrefix.size());
+namespace {
+
+std::optional<qint64> noteSaleId(const QString& type, const std::optional<QString>& note) {
+  if (type != QLatin1String("receive") || !note || !note->startsWith(kSettlementPrefix)) return std::nullopt;
+  QString rest = note->mid(kSettlementPrefix.size());
   if (rest.endsWith(kEditSuffix)) rest.chop(kEditSuffix.size());
   bool ok = false;
   const qint64 id = rest.toLongLong(&ok);
   // Only the exact notes count: the id written back must give the same text.
-  if (!ok || QString::number(id) != rest) return std::nullopt;
-  std::optional<data::Invoice> sale = findInvoice(db, id, QStringLiteral("sale"));
+  if (!ok || id <= 0 || QString::number(id) != rest) return std::nullopt;
+  return id;
+}
+
+}  // namespace
+
+std::optional<qint64> settlementNoteSaleId(const data::Payment& payment) { return noteSaleId(payment.type, payment.note); }
+
+std::optional<qint64> settledSaleId(data::AppDatabase& db, const data::Payment& payment) {
+  const std::optional<qint64> id = settlementNoteSaleId(payment);
+  if (!id) return std::nullopt;
+  std::optional<data::Invoice> sale = findInvoice(db, *id, QStringLiteral("sale"));
   if (!sale || sale->partyId != payment.partyId) return std::nullopt;
   return id;
+}
+
+bool isLeftSettlementReceipt(data::AppDatabase& db, const data::Payment& payment) {
+  const std::optional<qint64> id = settlementNoteSaleId(payment);
+  // The invoices share one sequence that never hands an id out twice: no invoice of that id at
+  // all means the sale was deleted.
+  return id && !db.selectSingleOrNull<data::Invoice>(eq("id", *id));
+}
+
+std::optional<QString> settlementReceiptRefusal(data::AppDatabase& db, const data::Payment& payment) {
+  if (const std::optional<qint64> sale = settledSaleId(db, payment))
+    return QStringLiteral("این سند، دریافت بابت فاکتور فروش شماره %1 است و از این فهرست ویرایش یا حذف نمی‌شود؛ "
+                          "مبلغ دریافتی را در همان فاکتور تغییر دهید.")
+        .arg(core::toPersianDigits(QString::number(*sale)));
+  if (isLeftSettlementReceipt(db, payment))
+    return QStringLiteral("این سند، دریافت بابت فاکتور فروش شماره %1 است که حذف شده؛ این دریافت در مانده حساب اثری "
+                          "نداشته و ویرایش یا حذف نمی‌شود.")
+        .arg(core::toPersianDigits(QString::number(*settlementNoteSaleId(payment))));
+  return std::nullopt;
+}
+
+std::optional<QString> settlementNoteRefusal(const PaymentDraft& draft) {
+  // The stored note is the trimmed one.
+  if (!noteSaleId(draft.type == PaymentType::Receive ? QStringLiteral("receive") : QStringLiteral("pay"),
+                  trimmedOrNull(draft.note)))
+    return std::nullopt;
+  return QStringLiteral("این توضیح را فقط خود فاکتور فروش برای مبلغ دریافتی‌اش می‌نویسد؛ توضیح دیگری بنویسید.");
 }
 
 QString saleSettlementCondition(const QString& alias) {
@@ -88,6 +127,21 @@ QString saleSettlementCondition(const QString& alias) {
   return QStringLiteral("(%1.\"type\" = 'receive' AND %2 IS NOT NULL AND substr(%2, 1, %3) = '%4' AND EXISTS (SELECT 1 FROM \"invoices\" "
                         "AS settled_sale WHERE settled_sale.\"id\" = CAST(%5 AS INTEGER) AND CAST(settled_sale.\"id\" AS TEXT) = %5 "
                         "AND settled_sale.\"type\" = 'sale' AND settled_sale.\"party_id\" = %1.\"party_id\"))")
+      .arg(alias, note, l, kSettlementPrefix, rest);
+}
+
+QString leftSettlementCondition(const QString& alias) {
+  // The note's id part in plain digits from 1 up (as settlementNoteSaleId reads it), and no
+  // invoice of that id at all.
+  const QString note = alias + QStringLiteral(".\"note\"");
+  const QString l = QString::number(kSettlementPrefix.size());
+  const QString ls = QString::number(kEditSuffix.size());
+  const QString rest = QStringLiteral("(CASE WHEN length(%1) >= %2 + %3 AND substr(%1, -%3) = '%4' "
+                                      "THEN substr(%1, %2 + 1, length(%1) - %2 - %3) ELSE substr(%1, %2 + 1) END)")
+                           .arg(note, l, ls, kEditSuffix);
+  return QStringLiteral("(%1.\"type\" = 'receive' AND %2 IS NOT NULL AND substr(%2, 1, %3) = '%4' "
+                        "AND %5 GLOB '[1-9]*' AND NOT %5 GLOB '*[^0-9]*' AND CAST(CAST(%5 AS INTEGER) AS TEXT) = %5 "
+                        "AND NOT EXISTS (SELECT 1 FROM \"invoices\" AS left_sale WHERE left_sale.\"id\" = CAST(%5 AS INTEGER)))")
       .arg(alias, note, l, kSettlementPrefix, rest);
 }
 
@@ -163,17 +217,20 @@ void SalePosting::edit(qint64 invoiceId, const InvoiceDraft& draft) {
   const qint64 partyId = stored->partyId;
   _db.transaction([&] {
     postEdit(_db, saleKind(), invoiceId, draft);
-    if (draft.cashboxId) {
-      removeSettlementReceipts(_db, invoiceId, partyId);
-      if (draft.paid > 0)
-        writeReceipt(_db, partyId, draft.date, draft.paid, *draft.cashboxId, saleSettlementEditNote(invoiceId));
-    }
+    // Paid 0, or paid by cheque (no cashbox), must not leave the earlier money in a box.
+    removeSettlementReceipts(_db, invoiceId, partyId);
+    if (draft.cashboxId && draft.paid > 0)
+      writeReceipt(_db, partyId, draft.date, draft.paid, *draft.cashboxId, saleSettlementEditNote(invoiceId));
   });
 }
 
 void SalePosting::remove(qint64 invoiceId) {
   checkDeletedBalance(_db, saleKind(), invoiceId);
-  _db.transaction([&] { postDelete(_db, saleKind(), invoiceId); });
+  _db.transaction([&] {
+    if (std::optional<data::Invoice> stored = findInvoice(_db, invoiceId, QStringLiteral("sale")))
+      removeSettlementReceipts(_db, invoiceId, stored->partyId);
+    postDelete(_db, saleKind(), invoiceId);
+  });
 }
 
 }  // namespace kalvora::ledger

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/app_database.h"
+#include "ledger/cheque_posting.h"
 #include "ledger/invoice_math.h"
 #include "ledger/sale_posting.h"
 
@@ -19,6 +20,23 @@ bool negativeKind(const QString& type) {
 // The receipts and payments that count: every row but a sale's own receipt.
 QString countedPayments() {
   return QStringLiteral("NOT ") + ledger::saleSettlementCondition(QStringLiteral("pay"));
+}
+
+// The rows that moved the balance: as above, and not the receipt a deleted sale left behind in
+// older books (it never moved the balance either; the statement shows it as a plain line).
+QString balanceMovingPayments() {
+  return countedPayments() + QStringLiteral(" AND NOT ") + ledger::leftSettlementCondition(QStringLiteral("pay"));
+}
+
+// The day a cheque's bounce or cancellation happened ("cleared_date" holds it; the due date
+// stands in should an older row lack it).
+const QString kChequeDay = QStringLiteral("COALESCE(\"cleared_date\", \"due_date\")");
+
+QString chequeDescription(const QString& direction, const QString& status, const QString& number) {
+  QString d = status == QLatin1String("bounced") ? QStringLiteral("برگشت چک ") : QStringLiteral("ابطال چک ");
+  d += direction == QLatin1String("out") ? QStringLiteral("پرداختی") : QStringLiteral("دریافتی");
+  if (!number.trimmed().isEmpty()) d += QStringLiteral(" شماره ") + number.trimmed();
+  return d;
 }
 
 QDateTime fromSecs(qint64 s) { return QDateTime::fromSecsSinceEpoch(s).toLocalTime(); }
@@ -107,24 +125,42 @@ StatementResult accountStatement(data::AppDatabase& db, qint64 partyId, const Da
   const data::Party party = db.selectSingle<data::Party>(data::eq("id", partyId));
   const SqlValue id(partyId), from(range.fromSecs()), end(range.endSecs());
 
-  // Everything dated from `from` on; the stored balance less it is the balance on the eve of the range.
-  const double later =
-      db.rawSelect(QStringLiteral("SELECT TOTAL(e) AS v FROM ("
-                                  "SELECT CASE WHEN \"type\" IN ('sale_return', 'purchase') THEN -\"total_amount\" "
-                                  "ELSE \"total_amount\" END AS e FROM \"invoices\" WHERE \"party_id\" = ?1 AND \"date\" >= ?2 "
-                                  "UNION ALL SELECT CASE WHEN pay.\"type\" = 'receive' THEN -pay.\"amount\" ELSE pay.\"amount\" END "
-                                  "FROM \"payments\" AS pay WHERE pay.\"party_id\" = ?1 AND pay.\"date\" >= ?2 AND ") +
-                       countedPayments() + QStringLiteral(")"),
-                   {id, from})
-          .at(0)
-          .doubleValue(QStringLiteral("v"));
-
   struct Tx {
     QDateTime date;
     QString description;
     double effect, debit, credit;
   };
   std::vector<Tx> txs;
+
+  // Everything dated from `from` on; the stored balance less it is the balance on the eve of the range.
+  double later =
+      db.rawSelect(QStringLiteral("SELECT TOTAL(e) AS v FROM ("
+                                  "SELECT CASE WHEN \"type\" IN ('sale_return', 'purchase') THEN -\"total_amount\" "
+                                  "ELSE \"total_amount\" END AS e FROM \"invoices\" WHERE \"party_id\" = ?1 AND \"date\" >= ?2 "
+                                  "UNION ALL SELECT CASE WHEN pay.\"type\" = 'receive' THEN -pay.\"amount\" ELSE pay.\"amount\" END "
+                                  "FROM \"payments\" AS pay WHERE pay.\"party_id\" = ?1 AND pay.\"date\" >= ?2 AND ") +
+                       balanceMovingPayments() + QStringLiteral(")"),
+                   {id, from})
+          .at(0)
+          .doubleValue(QStringLiteral("v"));
+  // A bounced or cancelled cheque owes its debt again from the day that happened (the ledger's
+  // cheque rule); a cleared one moved a cashbox, not the balance. A change taken back left
+  // nothing behind. A party's cheques are few: they are read whole from `from` on.
+  for (const data::SqlRow& r : db.rawSelect(
+           QStringLiteral("SELECT \"direction\", \"status\", \"amount\", \"cheque_number\", ") + kChequeDay +
+               QStringLiteral(" AS day FROM \"cheques\" WHERE \"party_id\" = ? AND \"status\" IN ('bounced', 'canceled') "
+                              "AND ") + kChequeDay + QStringLiteral(" >= ?"),
+           {id, from})) {
+    const QString direction = r.textValue(QStringLiteral("direction")), status = r.textValue(QStringLiteral("status"));
+    const double effect = ledger::chequeBalanceEffect(direction, status, r.doubleValue(QStringLiteral("amount")));
+    later += effect;
+    const qint64 day = r.intValue(QStringLiteral("day"));
+    if (day >= range.endSecs()) continue;
+    const QString number = r.isNull(QStringLiteral("cheque_number")) ? QString() : r.textValue(QStringLiteral("cheque_number"));
+    txs.push_back({fromSecs(day), chequeDescription(direction, status, number), effect, std::max(effect, 0.0),
+                   std::max(-effect, 0.0)});
+  }
+
   for (const data::SqlRow& r :
        db.rawSelect(QStringLiteral("SELECT \"id\", \"type\", \"date\", \"total_amount\", \"paid_amount\" FROM \"invoices\" "
                                    "WHERE \"party_id\" = ? AND \"date\" >= ? AND \"date\" < ?"),
@@ -143,13 +179,17 @@ StatementResult accountStatement(data::AppDatabase& db, qint64 partyId, const Da
     else txs.push_back({date, description + number, t, t + p, p});
   }
   for (const data::SqlRow& r :
-       db.rawSelect(QStringLiteral("SELECT pay.\"type\" AS type, pay.\"date\" AS date, pay.\"amount\" AS amount, pay.\"note\" AS note "
-                                   "FROM \"payments\" AS pay WHERE pay.\"party_id\" = ? AND pay.\"date\" >= ? AND pay.\"date\" < ? AND ") +
+       db.rawSelect(QStringLiteral("SELECT pay.\"type\" AS type, pay.\"date\" AS date, pay.\"amount\" AS amount, pay.\"note\" AS note, ") +
+                        ledger::leftSettlementCondition(QStringLiteral("pay")) +
+                        QStringLiteral(" AS left_behind FROM \"payments\" AS pay WHERE pay.\"party_id\" = ? AND pay.\"date\" >= ? "
+                                       "AND pay.\"date\" < ? AND ") +
                         countedPayments(),
                     {id, from, end})) {
     const double a = r.doubleValue(QStringLiteral("amount"));
     const QDateTime date = fromSecs(r.intValue(QStringLiteral("date")));
-    if (r.textValue(QStringLiteral("type")) == QLatin1String("receive"))
+    if (r.intValue(QStringLiteral("left_behind")) != 0)
+      txs.push_back({date, noteOr(r, QString()), 0, 0, 0});
+    else if (r.textValue(QStringLiteral("type")) == QLatin1String("receive"))
       txs.push_back({date, noteOr(r, QStringLiteral("دریافت از طرف حساب")), -a, 0, a});
     else
       txs.push_back({date, noteOr(r, QStringLiteral("پرداخت به طرف حساب")), a, a, 0});

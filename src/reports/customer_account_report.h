@@ -89,7 +89,9 @@ struct InvoiceItemDetailRow {
 };
 
 // The statement. The sale's own receipt (the ledger's settlement rule) is left out: the
-// invoice's row already carries its paid amount, and the receipt never moved the balance.
+// invoice's row already carries its paid amount, and the receipt never moved the balance. A
+// receipt left behind by a sale deleted in older books is a plain line that moves nothing. A
+// cheque bounced or cancelled is a row on the day that happened, owing its debt again.
 // The opening balance is the stored balance less every effect dated from `from` on, so a
 // statement that reaches past the last document closes on the stored balance. Throws
 // data::DataError when the party does not exist or a read fails.

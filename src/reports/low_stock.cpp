@@ -9,7 +9,9 @@ Q_LOGGING_CATEGORY(lcLowStock, "kalvora.reports")
 
 namespace kalvora::reports {
 
-QString lowStockCondition() { return QStringLiteral("\"products\".\"stock_qty\" <= ?"); }
+QString lowStockCondition() {
+  return QStringLiteral("(\"products\".\"is_active\" = 1 AND \"products\".\"stock_qty\" <= ?)");
+}
 
 LowStockCount::LowStockCount(data::AppDatabase& db, int threshold, QObject* parent)
     : QObject(parent), _db(db), _threshold(threshold) {

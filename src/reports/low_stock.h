@@ -1,4 +1,4 @@
-// LowStockCount: how many products are at or under the low-stock threshold, kept current by a
+// LowStockCount: how many active products are at or under the low-stock threshold, kept current by a
 // watched query like the dashboard's tiles.
 #pragma once
 
@@ -12,8 +12,8 @@ class AppDatabase;
 
 namespace kalvora::reports {
 
-// The condition on "products" of a product running out: its stock at or under the one bound
-// value, the threshold. Negative stock passes too.
+// The condition on "products" of a product running out: an active product whose stock is at
+// or under the one bound value, the threshold. Negative stock passes too.
 QString lowStockCondition();
 
 class LowStockCount : public QObject {

@@ -78,12 +78,14 @@ PeriodStats periodOf(const data::SqlRow& inv, const data::SqlRow& pay, const QSt
 }  // namespace
 
 StatsFigures readStatsFigures(data::AppDatabase& db, const QDateTime& now) {
-  // The boundaries of the rule: today from 00:00 for 24 hours, the week from six days before,
-  // the month from the first of the Jalali month, as the dashboard's month figures count it.
+  // The boundaries of the rule: today from its local midnight to the next, the week from the
+  // midnight six days before (local midnights are not always 24 hours apart), the month from
+  // the first of the Jalali month, as the dashboard's month figures count it.
   const QDateTime t0 = now.toLocalTime().date().startOfDay(Qt::LocalTime);
   const qint64 today = t0.toSecsSinceEpoch();
-  const qint64 end = today + 24 * 3600;
-  const qint64 week = today - 6 * 24 * 3600;
+  const QDate d = t0.date();
+  const qint64 end = d.addDays(1).startOfDay(Qt::LocalTime).toSecsSinceEpoch();
+  const qint64 week = d.addDays(-6).startOfDay(Qt::LocalTime).toSecsSinceEpoch();
   const qint64 month = core::startOfJalaliMonth(now).toSecsSinceEpoch();
   const data::SqlValues bounds{data::SqlValue(today), data::SqlValue(week), data::SqlValue(month), data::SqlValue(end)};
 

@@ -1,6 +1,5 @@
 #include "state/money_documents.h"
 
-#include "core/number_utils.h"
 #include "data/app_database.h"
 #include "ledger/cashbox_posting.h"
 #include "ledger/payment_posting.h"
@@ -13,19 +12,12 @@ using data::eq;
 std::optional<QString> paymentDocumentRefusal(data::AppDatabase& db, qint64 paymentId) {
   const std::optional<data::Payment> payment = db.selectSingleOrNull<data::Payment>(eq("id", paymentId));
   if (!payment) return std::nullopt;
-  const std::optional<qint64> sale = ledger::settledSaleId(db, *payment);
-  if (!sale) return std::nullopt;
-  return QStringLiteral("این سند، دریافت بابت فاکتور فروش شماره %1 است و از این فهرست ویرایش یا حذف نمی‌شود؛ "
-                        "مبلغ دریافتی را در همان فاکتور تغییر دهید.")
-      .arg(core::toPersianDigits(QString::number(*sale)));
+  return ledger::settlementReceiptRefusal(db, *payment);
 }
 
 void deletePaymentDocument(data::AppDatabase& db, qint64 paymentId) {
-  // The check runs inside the deletion's transaction, so a sale saved meanwhile cannot slip by.
-  db.transaction([&] {
-    if (const auto refusal = paymentDocumentRefusal(db, paymentId)) throw ledger::PostingError(*refusal);
-    ledger::PaymentPosting(db).remove(paymentId);
-  });
+  // The posting refuses a sale's own receipt itself, inside its transaction.
+  ledger::PaymentPosting(db).remove(paymentId);
 }
 
 std::optional<QString> paymentEditRefusal(data::AppDatabase& db, qint64 paymentId) {
@@ -37,10 +29,7 @@ std::optional<QString> paymentEditRefusal(data::AppDatabase& db, qint64 paymentI
 }
 
 void editPaymentDocument(data::AppDatabase& db, qint64 paymentId, const ledger::PaymentDraft& draft) {
-  db.transaction([&] {
-    if (const auto refusal = paymentDocumentRefusal(db, paymentId)) throw ledger::PostingError(*refusal);
-    ledger::PaymentPosting(db).edit(paymentId, draft);
-  });
+  ledger::PaymentPosting(db).edit(paymentId, draft);
 }
 
 std::vector<data::Invoice> partyInvoices(data::AppDatabase& db, qint64 partyId) {

@@ -16,7 +16,8 @@ class AppDatabase;
 namespace kalvora::state {
 
 // Why a payment document may not be edited or deleted from its list: a receipt the sale
-// posting wrote for the amount paid on a sale that still exists. Nothing when it may.
+// posting wrote for the amount paid on a sale (the ledger's rule, which the postings also
+// keep themselves). Nothing when it may.
 std::optional<QString> paymentDocumentRefusal(data::AppDatabase& db, qint64 paymentId);
 
 // Deletes a payment or receipt with everything it wrote (its party's balance, its cashbox

@@ -84,6 +84,8 @@ TEST(InvoiceMath, WeightedPurchasePrice) {
       {2, 100, 3, 200, 160},       // ... then 3 at 200: 5 at 160
       {-5, 700, 5, 3000, 3000},    // new stock 0: the price paid
       {-8, 700, 5, 3000, 3000},    // new stock below 0: the price paid
+      {-3, 100, 5, 200, 200},      // onto stock below 0: nothing to average, the price paid (not 350)
+      {0, 700, 4, 300, 300},       // onto no stock: the price paid
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(weightedBuyPrice(c.stock, c.price, c.qty, c.paid), c.expected);
 }

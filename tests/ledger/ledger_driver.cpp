@@ -1,5 +1,7 @@
 #include "ledger_driver.h"
 
+#include <QRegularExpression>
+
 #include "ledger/cashbox_posting.h"
 #include "ledger/cheque_posting.h"
 #include "ledger/invoice_math.h"
@@ -22,6 +24,13 @@ double effect(const data::Payment& p) { return p.type == QLatin1String("receive"
 double counted(const data::Payment& p) {
   const bool settlement = p.type == QLatin1String("receive") && p.note && p.note->startsWith(kSettlementPrefix);
   return settlement ? 0.0 : effect(p);
+}
+
+// A receipt with the very note a sale posting writes for its own receipt: the ledger keeps such
+// rows to the sales and refuses to write, change or remove one through the payment operations.
+bool carriesSettlementNote(const data::Payment& p) {
+  static const QRegularExpression form(QStringLiteral("^دریافت بابت فاکتور فروش شماره [1-9][0-9]*( \\(ویرایش\\))?$"));
+  return p.type == QLatin1String("receive") && p.note && form.match(*p.note).hasMatch();
 }
 
 data::Payment asRow(const PaymentDraft& d) {
@@ -163,6 +172,7 @@ void LedgerDriver::run(Step& s) {
   } else if (op < 58) {
     s.what = "save payment";
     const PaymentDraft d = randomPayment();
+    s.mustRefuse = carriesSettlementNote(asRow(d));
     payments.save(d);
     const data::Payment row = asRow(d);
     _openings.residue[row.partyId] += effect(row) - counted(row);
@@ -173,6 +183,7 @@ void LedgerDriver::run(Step& s) {
     s.what = "edit payment";
     const data::Payment old = _db.selectSingle<data::Payment>(eq("id", *id));
     const PaymentDraft d = randomPayment();
+    s.mustRefuse = carriesSettlementNote(old) || carriesSettlementNote(asRow(d));
     payments.edit(*id, d);
     const data::Payment now = asRow(d);
     _openings.residue[old.partyId] += counted(old) - effect(old);
@@ -183,6 +194,7 @@ void LedgerDriver::run(Step& s) {
     if (!id) return;
     s.what = "delete payment";
     const data::Payment old = _db.selectSingle<data::Payment>(eq("id", *id));
+    s.mustRefuse = carriesSettlementNote(old);
     payments.remove(*id);
     _openings.residue[old.partyId] += counted(old) - effect(old);
   } else if (op < 78) {

@@ -12,10 +12,10 @@ namespace kalvora::ledger::testing {
 
 class LedgerDriver {
  public:
-  // With `explainable` off, the driver also edits and deletes sale settlement receipts through
-  // the payment operations and writes payments whose notes look like settlement notes; the
-  // balance moves this leaves behind are kept in `openings().residue`. With it on, it never
-  // does, so the invariants follow from the rows and the openings alone (the crash test).
+  // With `explainable` off, the driver also tries to edit and delete sale settlement receipts
+  // through the payment operations and to write receipts whose notes are settlement notes; the
+  // ledger must refuse each of these, so `openings().residue` (balance moves no row explains)
+  // stays empty. With it on, it never tries (the crash test).
   // With `checkDumps`, every refused step is checked to leave every table byte-identical.
   // One seed gives one run exactly: every choice, rows included, comes from its generator.
   LedgerDriver(data::AppDatabase& db, unsigned seed, bool explainable, bool checkDumps);

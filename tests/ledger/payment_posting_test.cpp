@@ -1,9 +1,12 @@
 // Payments and receipts: balance rule, cashbox movement or cheque, editing, deleting and loading for the editor.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ledger/cashbox_posting.h"
 #include "ledger/ledger_reads.h"
 #include "ledger/payment_posting.h"
+#include "ledger/sale_posting.h"
 #include "ledger_fixture.h"
 
 namespace kalvora::ledger::testing {
@@ -174,6 +177,69 @@ TEST_F(PaymentPostingTest, DeleteRemovesMovementAndNeedsTheParty) {
   EXPECT_THROW(payments.remove(orphan), PostingError);
   EXPECT_THROW(payments.remove(orphan + 10), PostingError);
   EXPECT_EQ(dumpAll(db), before);
+}
+
+// A sale's own receipt never moved the balance: the payment operations cannot change or remove
+// it apart from its sale (nor one left behind by a sale deleted in older books), and no other
+// receipt may carry its note.
+TEST_F(PaymentPostingTest, ASalesOwnReceiptIsChangedOnlyWithItsSale) {
+  const qint64 pen = addProduct(db, "خودکار", 10, 100, 500);
+  InvoiceDraft sale = invoice(second, {{pen, 2, 500}}, 0, 0, 400);
+  sale.cashboxId = box;
+  const qint64 saleId = SalePosting(db).save(sale);
+  const qint64 own = db.selectSingle<data::Payment>(eq("note", saleSettlementNote(saleId))).id;
+  // What an older book holds after deleting sale 7: its receipt and deposit stayed.
+  data::PaymentsCompanion left;
+  left.partyId = second;
+  left.type = QStringLiteral("receive");
+  left.date = at(1);
+  left.amount = 300.0;
+  left.note = std::optional<QString>(saleSettlementEditNote(7));
+  const qint64 leftBehind = db.insert(left);
+  const qint64 ordinary = payments.save(draft(PaymentType::Receive, 200));
+
+  PaymentDraft mimic = draft(PaymentType::Receive, 100);
+  mimic.partyId = second;
+  mimic.note = saleSettlementNote(saleId);
+  const QString ownText = QStringLiteral("این سند، دریافت بابت فاکتور فروش شماره ۱ است و از این فهرست ویرایش یا حذف نمی‌شود؛ "
+                                         "مبلغ دریافتی را در همان فاکتور تغییر دهید.");
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    QString text;  // empty: any refusal
+  };
+  const std::vector<Case> cases{
+      {"edit the sale's receipt", [&] { payments.edit(own, draft(PaymentType::Receive, 100)); }, ownText},
+      {"delete the sale's receipt", [&] { payments.remove(own); }, ownText},
+      {"edit a deleted sale's receipt", [&] { payments.edit(leftBehind, draft(PaymentType::Receive, 100)); }, {}},
+      {"delete a deleted sale's receipt", [&] { payments.remove(leftBehind); }, {}},
+      {"a new receipt with the sale's note", [&] { payments.save(mimic); }, {}},
+      {"a new receipt with a deleted sale's note",
+       [&] {
+         PaymentDraft d = mimic;
+         d.note = " " + saleSettlementNote(99) + " ";
+         payments.save(d);
+       },
+       {}},
+      {"an ordinary receipt edited to the sale's note", [&] { payments.edit(ordinary, mimic); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString before = dumpAll(db);
+    try {
+      c.run();
+      ADD_FAILURE() << "not refused";
+    } catch (const PostingError& e) {
+      if (!c.text.isEmpty()) EXPECT_EQ(e.text(), c.text);
+    }
+    EXPECT_EQ(dumpAll(db), before);
+  }
+  // A payment (not a receipt) may say anything, and an ordinary receipt stays editable.
+  PaymentDraft pay = mimic;
+  pay.type = PaymentType::Pay;
+  EXPECT_NO_THROW(payments.save(pay));
+  EXPECT_NO_THROW(payments.edit(ordinary, draft(PaymentType::Receive, 250)));
+  EXPECT_NO_THROW(payments.remove(ordinary));
 }
 
 }  // namespace

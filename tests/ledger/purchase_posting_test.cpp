@@ -45,6 +45,10 @@ TEST_F(PurchasePostingTest, BuyingOntoNegativeStockTakesThePrice) {
   purchases.save(invoice(supplier, {{glue, 5, 3000}}));
   EXPECT_DOUBLE_EQ(product(db, glue).stockQty, -3);
   EXPECT_DOUBLE_EQ(product(db, glue).buyPrice, 3000);
+  // 5 at 200 onto −3 at 3,000: no stock to average with, so 200 (the formula gave −4,000).
+  purchases.save(invoice(supplier, {{glue, 5, 200}}));
+  EXPECT_DOUBLE_EQ(product(db, glue).stockQty, 2);
+  EXPECT_DOUBLE_EQ(product(db, glue).buyPrice, 200);
 }
 
 TEST_F(PurchasePostingTest, RefusalsWriteNothing) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ledger/ledger_reads.h"
+#include "ledger/payment_posting.h"
 #include "ledger/sale_posting.h"
 #include "ledger_fixture.h"
 
@@ -198,15 +199,68 @@ TEST_F(SalePostingTest, EditWithCashboxReplacesEarlierSettlementReceipts) {
   EXPECT_EQ(settledSaleId(db, otherReceipt), std::optional<qint64>(other));
   EXPECT_FALSE(isSaleSettlementReceipt(db, 3));  // the note with a trailing space
 
-  // Paid 0 with a cashbox removes the receipt; without a cashbox receipts stay.
+  // Paid 0 removes the receipt, with or without a cashbox chosen.
   d.paid = 0;
   d.cashboxId.reset();
   sales.edit(id, d);
-  EXPECT_EQ(rowCount(db, "payments"), 3);
+  EXPECT_EQ(rowCount(db, "payments"), 2);
+  EXPECT_EQ(rowCount(db, "cashbox_transactions"), 1);
   d.cashboxId = box;
   sales.edit(id, d);
   EXPECT_EQ(rowCount(db, "payments"), 2);
   EXPECT_EQ(rowCount(db, "cashbox_transactions"), 1);
+}
+
+// The box holds only money a sale, receipt or day close explains: an edit to "no cashbox" and a
+// deletion take the sale's receipts and deposits with them. Pens at 500 each.
+TEST_F(SalePostingTest, EditToNoCashboxAndDeleteTakeTheSalesReceiptsAlong) {
+  auto boxHolds = [&] {
+    return db.rawSelect("SELECT TOTAL(CASE type WHEN 'deposit' THEN amount ELSE -amount END) AS s FROM cashbox_transactions")
+        .front()
+        .doubleValue("s");
+  };
+  PaymentDraft ordinary;  // someone else's money in the same box stays throughout
+  ordinary.partyId = customer;
+  ordinary.date = at(0);
+  ordinary.amount = 50;
+  ordinary.cashboxId = box;
+  PaymentPosting(db).save(ordinary);  // balance −50, box 50
+
+  InvoiceDraft d = invoice(customer, {{pen, 2, 500}}, 0, 0, 400);
+  d.cashboxId = box;
+  const qint64 id = sales.save(d);  // 1,000 with 400 paid into the box
+  EXPECT_DOUBLE_EQ(boxHolds(), 450);
+  EXPECT_DOUBLE_EQ(balanceOf(db, customer), -50 + 600);
+
+  struct Step {
+    double paid;
+    bool intoBox;
+    int receipts;  // the sale's own
+    double box, balance;
+  };
+  const Step steps[] = {
+      {0, false, 0, 50, -50 + 1000},   // paid 0, no box: the 400 goes back out
+      {300, true, 1, 350, -50 + 700},  // 300 into the box
+      {300, false, 0, 50, -50 + 700},  // 300 paid by cheque (no box): still paid, not in the box
+      {250, true, 1, 300, -50 + 750},
+  };
+  for (const Step& s : steps) {
+    d.paid = s.paid;
+    d.cashboxId = s.intoBox ? std::optional<qint64>(box) : std::nullopt;
+    sales.edit(id, d);
+    SCOPED_TRACE(s.paid);
+    EXPECT_EQ(rowCount(db, "payments"), 1 + s.receipts);
+    EXPECT_EQ(rowCount(db, "cashbox_transactions"), 1 + s.receipts);
+    EXPECT_DOUBLE_EQ(boxHolds(), s.box);
+    EXPECT_DOUBLE_EQ(balanceOf(db, customer), s.balance);
+  }
+
+  sales.remove(id);
+  EXPECT_EQ(rowCount(db, "payments"), 1);
+  EXPECT_EQ(rowCount(db, "cashbox_transactions"), 1);
+  EXPECT_DOUBLE_EQ(boxHolds(), 50);
+  EXPECT_DOUBLE_EQ(balanceOf(db, customer), -50);
+  EXPECT_DOUBLE_EQ(stockOf(db, pen), 10);
 }
 
 // The reports sum receipts in SQL; their form of the rule must say what settledSaleId says.
@@ -255,17 +309,17 @@ TEST_F(SalePostingTest, TheSqlFormOfTheSettlementRuleAgreesWithSettledSaleId) {
   }
   const auto rows = db.rawSelect("SELECT pay.id AS id, " + saleSettlementCondition("pay") +
                                  " AS settles FROM payments AS pay ORDER BY pay.id");
-  ASSERT_EQ(rows.size(), cases.size() + 2);  // after the receipts of the two sales
+  ASSERT_EQ(rows.size(), cases.size() + 1);  // after the receipt of the kept sale
   for (const data::SqlRow& r : rows) {
     const data::Payment p = db.selectSingle<data::Payment>(eq("id", r.intValue("id")));
     ASSERT_FALSE(r.isNull("settles")) << p.note.value_or("NULL").toStdString();
     EXPECT_EQ(r.intValue("settles") != 0, settledSaleId(db, p).has_value()) << p.note.value_or("NULL").toStdString();
   }
   for (std::size_t i = 0; i < cases.size(); ++i)
-    EXPECT_EQ(rows[i + 2].intValue("settles") != 0, cases[i].settles) << i;
+    EXPECT_EQ(rows[i + 1].intValue("settles") != 0, cases[i].settles) << i;
 }
 
-TEST_F(SalePostingTest, DeleteReturnsStockAndBalanceAndKeepsReceipts) {
+TEST_F(SalePostingTest, DeleteReturnsStockAndBalanceAndTakesItsReceipt) {
   InvoiceDraft d = invoice(customer, {{pen, 4, 250}, {book, 1, 1000}}, 0, 0, 300);
   d.cashboxId = box;
   const qint64 id = sales.save(d);
@@ -275,10 +329,8 @@ TEST_F(SalePostingTest, DeleteReturnsStockAndBalanceAndKeepsReceipts) {
   EXPECT_DOUBLE_EQ(balanceOf(db, customer), 0);
   EXPECT_EQ(rowCount(db, "invoices"), 0);
   EXPECT_EQ(rowCount(db, "invoice_items"), 0);
-  EXPECT_EQ(rowCount(db, "payments"), 1);
-  EXPECT_EQ(rowCount(db, "cashbox_transactions"), 1);
-  // Its receipt no longer settles an existing sale.
-  EXPECT_FALSE(isSaleSettlementReceipt(db, db.select<data::Payment>().front().id));
+  EXPECT_EQ(rowCount(db, "payments"), 0);
+  EXPECT_EQ(rowCount(db, "cashbox_transactions"), 0);
 
   const QString before = dumpAll(db);
   try {

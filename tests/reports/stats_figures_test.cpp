@@ -9,6 +9,7 @@
 #include "reports/dashboard_figures.h"
 #include "reports/sales_charts.h"
 #include "reports/stats_figures.h"
+#include "support/scoped_time_zone.h"
 
 namespace kalvora::reports {
 namespace {
@@ -143,6 +144,40 @@ TEST_F(StatsFiguresTest, PeriodBoundaries) {
     EXPECT_EQ(f.lastSevenDays.sales, c.week ? 100 : 0);
     EXPECT_EQ(f.thisMonth.sales, c.month ? 100 : 0);
     EXPECT_EQ(f.totalSales, 100);
+  }
+}
+
+// Days are local midnight to local midnight, also on the days a clock change makes 23 or 25
+// hours long (Berlin: 29 March 2026 has 23 hours, 25 October 2026 has 25).
+TEST_F(StatsFiguresTest, PeriodsStartAtLocalMidnightsAcrossAClockChange) {
+  ScopedTimeZone berlin("Europe/Berlin");
+  const qint64 customer = party("مشتری", "customer");
+  SalePosting sales(db);
+  auto local = [](int month, int day, int hour, int minute) { return QDateTime(QDate(2026, month, day), QTime(hour, minute)); };
+  struct Case {
+    QDateTime sale, now;
+    bool today, week, month;
+  };
+  const std::vector<Case> cases{
+      // The 25-hour day: its last half hour is still today (24 hours from midnight end at 23:00).
+      {local(10, 25, 23, 30), local(10, 25, 15, 0), true, true, true},
+      // The day after it: the week starts at midnight six days back, not 144 hours back (01:00).
+      {local(10, 20, 0, 30), local(10, 26, 12, 0), false, true, true},
+      {local(10, 19, 23, 30), local(10, 26, 12, 0), false, false, true},
+      // The 23-hour day: half past midnight of the next day is tomorrow, in no period.
+      {local(3, 30, 0, 30), local(3, 29, 12, 0), false, false, false},
+      {local(3, 29, 23, 30), local(3, 29, 12, 0), true, true, true},
+  };
+  for (const Case& c : cases) {
+    db.execute("DELETE FROM invoices");
+    db.execute("DELETE FROM invoice_items");
+    db.execute("DELETE FROM payments");
+    sales.save(sale(customer, c.sale, 1, 100, 0));
+    const StatsFigures f = readStatsFigures(db, c.now);
+    SCOPED_TRACE(c.sale.toString(Qt::ISODate).toStdString() + " seen at " + c.now.toString(Qt::ISODate).toStdString());
+    EXPECT_EQ(f.today.sales, c.today ? 100 : 0);
+    EXPECT_EQ(f.lastSevenDays.sales, c.week ? 100 : 0);
+    EXPECT_EQ(f.thisMonth.sales, c.month ? 100 : 0);
   }
 }
 

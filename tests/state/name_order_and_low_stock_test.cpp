@@ -126,6 +126,21 @@ TEST_F(LowStockTest, ListAndCountTakeTheThresholdItselfAndNegativeStock) {
   EXPECT_EQ(count.count(), std::optional<qint64>(0));
 }
 
+TEST_F(LowStockTest, InactiveProductsAreLeftOut) {
+  const qint64 active = product(QStringLiteral("آب"), 1);
+  const qint64 retired = product(QStringLiteral("برنج"), 0);
+  product(QStringLiteral("پنیر"), -4);
+  db.execute("UPDATE products SET is_active = 0 WHERE id <> ?", {active});
+  ASSERT_EQ(db.rawSelect("SELECT id FROM products WHERE is_active = 0").size(), 2u) << retired;
+
+  std::vector<qint64> ids;
+  for (const data::SqlRow& r : products.lowStockListSource(5)->all({})) ids.push_back(r.intValue(QStringLiteral("_id")));
+  EXPECT_EQ(ids, (std::vector<qint64>{active}));
+  reports::LowStockCount count(db, 5);
+  EXPECT_EQ(count.count(), std::optional<qint64>(1));
+  EXPECT_EQ(reports::LowStockCount::lineText(count.count()), QStringLiteral("کالاهای رو به اتمام: ۱"));
+}
+
 TEST(LowStockThresholdTest, StoredInTheSettingsAndOnlyAManagersToChange) {
   QTemporaryDir dir;
   QSettings settings(dir.filePath(QStringLiteral("kalvora.ini")), QSettings::IniFormat);

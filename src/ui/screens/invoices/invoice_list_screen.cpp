@@ -45,7 +45,9 @@ const Kind& kindOf(const QString& type) {
       {QStringLiteral("sale"), QStringLiteral("جستجو بر اساس شماره فاکتور یا نام خریدار"),
        QStringLiteral("هیچ فاکتوری یافت نشد."), QStringLiteral("ویرایش فاکتور"), true, QStringLiteral("حذف فاکتور فروش"),
        QStringLiteral("آیا از حذف فاکتور شماره "), QStringLiteral("• موجودی کالاها به حالت قبل برمی\u200cگردد."),
-       QStringLiteral("• مانده حساب طرف حساب اصلاح می\u200cشود."), QStringLiteral("فاکتور با موفقیت حذف شد."),
+       QStringLiteral("• مانده حساب طرف حساب اصلاح می\u200cشود.\n"
+                      "• مبلغ پرداختی فاکتور از صندوق برداشته و به مشتری برگردانده می\u200cشود."),
+       QStringLiteral("فاکتور با موفقیت حذف شد."),
        QStringLiteral("خطا در حذف فاکتور: "),
        QStringLiteral("ابتدا لیست فاکتورها را (با یا بدون جستجو) مشاهده کنید، سپس چاپ/ذخیره کنید."),
        QStringLiteral("invoice_list.pdf")},
