@@ -162,8 +162,9 @@ TEST_F(StatsFiguresTest, PeriodsStartAtLocalMidnightsAcrossAClockChange) {
       // The 25-hour day: its last half hour is still today (24 hours from midnight end at 23:00).
       {local(10, 25, 23, 30), local(10, 25, 15, 0), true, true, true},
       // The day after it: the week starts at midnight six days back, not 144 hours back (01:00).
-      {local(10, 20, 0, 30), local(10, 26, 12, 0), false, true, true},
-      {local(10, 19, 23, 30), local(10, 26, 12, 0), false, false, true},
+      // (The Jalali month, Aban, began on 23 October: both sales are in the month before.)
+      {local(10, 20, 0, 30), local(10, 26, 12, 0), false, true, false},
+      {local(10, 19, 23, 30), local(10, 26, 12, 0), false, false, false},
       // The 23-hour day: half past midnight of the next day is tomorrow, in no period.
       {local(3, 30, 0, 30), local(3, 29, 12, 0), false, false, false},
       {local(3, 29, 23, 30), local(3, 29, 12, 0), true, true, true},
