@@ -114,16 +114,23 @@ std::optional<QString> settlementNoteRefusal(const PaymentDraft& draft) {
   return QStringLiteral("این توضیح را فقط خود فاکتور فروش برای مبلغ دریافتی‌اش می‌نویسد؛ توضیح دیگری بنویسید.");
 }
 
+// The SQL of a settlement note's id part: what follows the prefix, less the edit suffix when
+// the note ends with it.
+static QString settlementNoteIdSql(const QString& note) {
+  const QString l = QString::number(kSettlementPrefix.size());
+  const QString ls = QString::number(kEditSuffix.size());
+  return QStringLiteral("(CASE WHEN length(%1) >= %2 + %3 AND substr(%1, -%3) = '%4' "
+                        "THEN substr(%1, %2 + 1, length(%1) - %2 - %3) ELSE substr(%1, %2 + 1) END)")
+      .arg(note, l, ls, kEditSuffix);
+}
+
 QString saleSettlementCondition(const QString& alias) {
   // The note is "<prefix><id>" or "<prefix><id><suffix>"; the id read back as text must be the
   // digits written, as settledSaleId asks. Both texts are constants without quotes. Never NULL,
   // so that NOT of it keeps the rows without a note.
   const QString note = alias + QStringLiteral(".\"note\"");
   const QString l = QString::number(kSettlementPrefix.size());
-  const QString ls = QString::number(kEditSuffix.size());
-  const QString rest = QStringLiteral("(CASE WHEN length(%1) >= %2 + %3 AND substr(%1, -%3) = '%4' "
-                                      "THEN substr(%1, %2 + 1, length(%1) - %2 - %3) ELSE substr(%1, %2 + 1) END)")
-                           .arg(note, l, ls, kEditSuffix);
+  const QString rest = settlementNoteIdSql(note);
   return QStringLiteral("(%1.\"type\" = 'receive' AND %2 IS NOT NULL AND substr(%2, 1, %3) = '%4' AND EXISTS (SELECT 1 FROM \"invoices\" "
                         "AS settled_sale WHERE settled_sale.\"id\" = CAST(%5 AS INTEGER) AND CAST(settled_sale.\"id\" AS TEXT) = %5 "
                         "AND settled_sale.\"type\" = 'sale' AND settled_sale.\"party_id\" = %1.\"party_id\"))")
@@ -135,10 +142,7 @@ QString leftSettlementCondition(const QString& alias) {
   // invoice of that id at all.
   const QString note = alias + QStringLiteral(".\"note\"");
   const QString l = QString::number(kSettlementPrefix.size());
-  const QString ls = QString::number(kEditSuffix.size());
-  const QString rest = QStringLiteral("(CASE WHEN length(%1) >= %2 + %3 AND substr(%1, -%3) = '%4' "
-                                      "THEN substr(%1, %2 + 1, length(%1) - %2 - %3) ELSE substr(%1, %2 + 1) END)")
-                           .arg(note, l, ls, kEditSuffix);
+  const QString rest = settlementNoteIdSql(note);
   return QStringLiteral("(%1.\"type\" = 'receive' AND %2 IS NOT NULL AND substr(%2, 1, %3) = '%4' "
                         "AND %5 GLOB '[1-9]*' AND NOT %5 GLOB '*[^0-9]*' AND CAST(CAST(%5 AS INTEGER) AS TEXT) = %5 "
                         "AND NOT EXISTS (SELECT 1 FROM \"invoices\" AS left_sale WHERE left_sale.\"id\" = CAST(%5 AS INTEGER)))")
