@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev libpoppler-qt6-dev poppler-utils
   qt6-translations-l10n xvfb xauth nodejs
+  ccache
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -186,16 +186,42 @@ TEST_F(DashboardScreenTest, LogoutLogsOutAtOnce) {
   EXPECT_FALSE(auth.currentUser().has_value());
 }
 
-TEST_F(DashboardScreenTest, Screenshots) {
+// What the pictures show, asserted: at a wide and a narrow window the tiles carry the day's
+// figures, lie inside the window without overlapping, the opened group shows its entries and
+// the picture is not blank.
+TEST_F(DashboardScreenTest, WhatTheScreenshotsShowHoldsAtBothWidths) {
   data::ProductsCompanion p;
   p.name = QStringLiteral("چای");
   p.stockQty = 1520.0;
   db.insert(p);
   sale(18500000);
   for (int w : {1400, 900}) {
+    SCOPED_TRACE(w);
     auto screen = make(w);
     screen->sidebar()->findChild<QPushButton*>("group_1")->click();
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tileValues(*screen), QStringList({"۱۸,۵۰۰,۰۰۰ ریال", "۰ نفر", "۱,۵۲۰ قلم", "۱ مورد"}));
+    std::vector<QRect> rects;
+    for (auto* t : screen->tiles()) {
+      ASSERT_TRUE(t->isVisible());
+      const QRect r(t->mapTo(screen.get(), QPoint(0, 0)), t->size());
+      EXPECT_TRUE(screen->rect().contains(r)) << t->title().toStdString();
+      for (const QRect& other : rects) EXPECT_FALSE(r.intersects(other)) << t->title().toStdString();
+      rects.push_back(r);
+    }
+    // The second titled group is the one opened: its entries show, the others' stay folded.
+    int titled = 0;
+    for (const auto& g : ui::DashboardSidebar::menu()) {
+      if (g.title.isEmpty()) continue;
+      const bool open = titled++ == 1;
+      for (const auto& e : g.entries)
+        EXPECT_EQ(screen->sidebar()->entryButton(e.id)->isVisible(), open) << e.id.toStdString();
+    }
+    const QImage picture = screen->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height() && colours.size() < 8; y += 7)
+      for (int x = 0; x < picture.width() && colours.size() < 8; x += 7) colours.insert(picture.pixel(x, y));
+    EXPECT_GE(colours.size(), 8);
     saveScreenshot(screen.get(), QStringLiteral("dashboard_%1").arg(w));
   }
 }

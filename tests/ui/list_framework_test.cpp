@@ -9,6 +9,7 @@
 
 #include "data/app_database.h"
 #include "state/product_provider.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 #include "ui/forms/amount_field.h"
 #include "ui/lists/period_filter_bar.h"
@@ -64,7 +65,7 @@ TEST_F(ListFrameworkTest, AnUpdatedRowIsReadAloneOtherChangesRequeryOnce) {
 
   // A product far down the list, not yet read: nothing on show changes.
   db.execute(QStringLiteral("UPDATE products SET stock_qty = 1 WHERE id = 290"));
-  QTest::qWait(20);
+  settleQueuedWork();
   EXPECT_EQ(resets.count(), 0);
   EXPECT_EQ(cell(289, ProductListScreen::Stock), "۱");
 
@@ -72,7 +73,7 @@ TEST_F(ListFrameworkTest, AnUpdatedRowIsReadAloneOtherChangesRequeryOnce) {
   db.execute(QStringLiteral("UPDATE products SET name = 'آ اول' WHERE id = 3"));
   products.saveProduct(std::nullopt, {QStringLiteral("کالا تازه"), std::nullopt, "عدد", 0, 0, 0, std::nullopt});
   ASSERT_TRUE(QTest::qWaitFor([&] { return resets.count() >= 1; }));
-  QTest::qWait(20);
+  settleQueuedWork();
   EXPECT_EQ(resets.count(), 1);
   EXPECT_EQ(model->rowCount(), 301);
   EXPECT_EQ(cell(0, ProductListScreen::Name), "آ اول");
