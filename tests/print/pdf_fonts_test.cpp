@@ -107,13 +107,13 @@ TEST(PdfFontsTest, TheLamAlefLigatureIsNamedByItsLettersInTheTextLayer) {
   QFile resource(QString::fromLatin1(assets::kRegularFont));
   ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
   const QByteArray original = resource.readAll();
-  const QRawFont before(original, 12), after(withoutLamAlefCodes(original), 12);
+  const QRawFont before(original, 12), after(withoutPresentationFormCodes(original), 12);
   for (const char16_t c : {u'\uFEFB', u'\uFEFC', u'\uFEF5'}) {
     EXPECT_TRUE(before.supportsCharacter(QChar(c)));
     EXPECT_FALSE(after.supportsCharacter(QChar(c)));
   }
   for (const char16_t c : {u'\u0644', u'\u0627', u'\uFEFF', u'\uFEF4', u'\u06A9'}) EXPECT_TRUE(after.supportsCharacter(QChar(c)));
-  EXPECT_EQ(withoutLamAlefCodes("not a font"), "not a font");
+  EXPECT_EQ(withoutPresentationFormCodes("not a font"), "not a font");
 
   // Cairo names each glyph by the code the map gives it and falls back to marked-content
   // "ActualText" where that is not the text: the ligature must come out as lam and alef.
