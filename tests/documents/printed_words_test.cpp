@@ -31,17 +31,36 @@ using print::testing::compact;
 using print::testing::mupdfTextCompact;
 using print::testing::pdfTextCompact;
 
-// Names, notes and descriptions; each must come out of every document as written.
-const QStringList& words() {
-  static const QStringList list{
-      QStringLiteral("علی‌اکبر"),  // half-spaces (U+200C)
-      QStringLiteral("می‌شود"),
-      QStringLiteral("حساب‌ها"),
-      QStringLiteral("کلا"),  // the lam-alef ligature, at the end and at the start of a word
-      QStringLiteral("لاستیک"),
-      QStringLiteral("خانهٔ"),  // heh and hamza above (U+0654), one glyph joined to what is before it
-      QStringLiteral("۱۲۳۴۵۶"),
+// A word and how each reader gives it back. Where a reader's text differs from the word, the
+// control file below shows the reader does the same with a file written by hand.
+struct Word {
+  QString text;
+  QString pdftotext;  // pdftotext writes the letters of one glyph in reverse in right-to-left lines
+  QString mupdf;      // MuPDF 1.21 ignores marked-content ActualText and reads the glyph's map
+};
+const std::vector<Word>& wordTable() {
+  static const std::vector<Word> table{
+      {"علی‌اکبر", "علی‌اکبر", "علی‌اکبر"},  // half-spaces (U+200C)
+      {"می‌شود", "می‌شود", "می‌شود"},
+      {"حساب‌ها", "حساب‌ها", "حساب‌ها"},
+      {"کلا", "کال", "کلا"},  // the lam-alef ligature, at the end and at the start of a word
+      {"لاستیک", "الستیک", "لاستیک"},
+      // Heh and hamza above (U+0654): joined to the letter before, one glyph of its own, named
+      // by the two letters; standing alone, the glyph of "ۀ" (U+06C0), named "ۀ" by the font's
+      // map and "هٔ" by an ActualText span around it.
+      {"خانهٔ", "خانٔه", "خانهٔ"},
+      {"دورهٔ", "دورٔه", "دورۀ"},
+      {"۱۲۳۴۵۶", "۱۲۳۴۵۶", "۱۲۳۴۵۶"},
   };
+  return table;
+}
+// Names, notes and descriptions.
+const QStringList& words() {
+  static const QStringList list = [] {
+    QStringList out;
+    for (const Word& w : wordTable()) out << w.text;
+    return out;
+  }();
   return list;
 }
 // Stored in Latin digits, printed in Persian ones, read left to right in groups.
@@ -206,32 +225,25 @@ std::vector<PrintedKind> everyKind() {
   return kinds;
 }
 
-// pdftotext writes the letters one glyph stands for in reverse inside a right-to-left line: the
-// lam-alef ligature as alef-lam, heh-with-hamza as hamza-heh. The control file below shows it is
-// the reader's doing.
-QString popplerReading(QString word) {
-  word.replace(QStringLiteral("لا"), QStringLiteral("ال"));
-  word.replace(QStringLiteral("هٔ"), QStringLiteral("ٔه"));
-  return word;
-}
-
-// A PDF written byte by byte, without Cairo or Pango: one line "کلا" and one line "خانهٔ"'s last
-// two letters, drawn with the standard Helvetica (the shapes do not matter) and named by a
-// ToUnicode map in which one code stands for two letters in their logical order, as the PDF
-// reference prescribes: <41> is lam then alef, <44> is heh then hamza above.
+// A PDF written byte by byte, without Cairo or Pango, drawn with the standard Helvetica (the shapes
+// do not matter, the names do): a line "کلا" and a line "هٔ" whose ToUnicode map gives one code two
+// letters in their logical order, as the PDF reference prescribes (<41> is lam then alef, <44>
+// heh then hamza above), and a line with a code mapped to "ۀ" inside a marked-content span whose
+// ActualText says "هٔ".
 QByteArray controlPdf() {
   const QByteArray cmap =
       "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
       "/CMapName /Adobe-Identity-UCS def /CMapType 2 def\n"
       "1 begincodespacerange <00> <FF> endcodespacerange\n"
-      "3 beginbfchar\n<41> <06440627>\n<42> <06A9>\n<44> <06470654>\nendbfchar\n"
+      "4 beginbfchar\n<41> <06440627>\n<42> <06A9>\n<43> <06C0>\n<44> <06470654>\nendbfchar\n"
       "endcmap CMapName currentdict /CMap defineresource pop end end\n";
   // Right to left: the first letter is the rightmost.
   const QByteArray content =
       "BT /F1 18 Tf\n"
       "1 0 0 1 122 700 Tm <42> Tj 1 0 0 1 110 700 Tm <41> Tj\n"
       "1 0 0 1 110 660 Tm <44> Tj\n"
+      "1 0 0 1 110 620 Tm /Span << /ActualText <FEFF06470654> >> BDC <43> Tj EMC\n"
       "ET\n";
   const QList<QByteArray> objects{
       "<< /Type /Catalog /Pages 2 0 R >>",
@@ -255,15 +267,20 @@ QByteArray controlPdf() {
   return pdf;
 }
 
-TEST(PrintedWords, PdftotextReversesTheLettersOfOneGlyphInAFileWrittenByHand) {
+// What the word table expects of each reader where it differs from the word. Should a reader
+// lose its fault, this fails first: the table's readings then go back to the words themselves.
+TEST(PrintedWords, TheReadersFaultsShowInAFileWrittenByHand) {
   const QByteArray pdf = controlPdf();
-  const QString poppler = pdfTextCompact(pdf);
-  EXPECT_TRUE(poppler.contains(QStringLiteral("کال"))) << poppler.toStdString();
-  EXPECT_TRUE(poppler.contains(QStringLiteral("ٔه"))) << poppler.toStdString();
-  // MuPDF reads the same map as written: the file says lam-alef and heh-hamza.
+  // pdftotext turns the two letters of one code around (the ActualText's too); MuPDF reads the
+  // same map as written, so the file is right.
+  const QString popplerText = pdfTextCompact(pdf);
+  EXPECT_TRUE(popplerText.contains(QStringLiteral("کال"))) << popplerText.toStdString();
+  EXPECT_EQ(popplerText.count(QStringLiteral("ٔه")), 2) << popplerText.toStdString();
   const QString mupdf = mupdfTextCompact(pdf);
   EXPECT_TRUE(mupdf.contains(QStringLiteral("لا"))) << mupdf.toStdString();
   EXPECT_TRUE(mupdf.contains(QStringLiteral("هٔ"))) << mupdf.toStdString();
+  // MuPDF passes the ActualText by and gives the map's "ۀ".
+  EXPECT_TRUE(mupdf.contains(QStringLiteral("ۀ"))) << mupdf.toStdString();
 }
 
 TEST(PrintedWords, EveryDocumentReadsItsWordsAsWrittenInBothReaders) {
@@ -278,10 +295,10 @@ TEST(PrintedWords, EveryDocumentReadsItsWordsAsWrittenInBothReaders) {
     }
     const QString poppler = pdfTextCompact(pdf);
     const QString mupdf = mupdfTextCompact(pdf);
-    for (const QString& word : words()) {
-      EXPECT_TRUE(mupdf.contains(compact(word))) << "MuPDF: " << word.toStdString() << " not in " << mupdf.toStdString();
-      EXPECT_TRUE(poppler.contains(compact(popplerReading(word))))
-          << "pdftotext: " << word.toStdString() << " not in " << poppler.toStdString();
+    for (const Word& word : wordTable()) {
+      EXPECT_TRUE(mupdf.contains(word.mupdf)) << "MuPDF: " << word.text.toStdString() << " not in " << mupdf.toStdString();
+      EXPECT_TRUE(poppler.contains(word.pdftotext))
+          << "pdftotext: " << word.text.toStdString() << " not in " << poppler.toStdString();
     }
     for (const QString& text : {poppler, mupdf}) {
       for (const QChar c : text) {
