@@ -44,7 +44,7 @@ QStringList PartyListDocument::totalsCells(const std::vector<Party>& parties, co
 print::Document PartyListDocument::build(const std::vector<Party>& parties, print::PageFormat format) {
   using print::TableColumn;
   ListReport report;
-  report.title = QStringLiteral("لیست طرف حساب\u200c ها");
+  report.title = QStringLiteral("لیست طرف\u200cحساب\u200cها");
   report.headers = headers();
   report.columns = {TableColumn::fixed(32), TableColumn::fixed(60), TableColumn::flex(3), TableColumn::flex(2),
                     TableColumn::flex(2),   TableColumn::flex(2),   TableColumn::flex(2)};

@@ -1,4 +1,4 @@
-// PartyListDocument: the cells of the printed parties list ("لیست طرف حساب‌ ها") and its PDF pages.
+// PartyListDocument: the cells of the printed parties list ("لیست طرف‌حساب‌ها") and its PDF pages.
 #pragma once
 
 #include <QString>

@@ -16,6 +16,13 @@ namespace kalvora::documents {
 inline QString trimmed(const data::OptText& text) { return text ? text->trimmed() : QString(); }
 inline QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; }
 
+// A value that reads left to right (a mobile, a code written in groups) inside a line of text
+// that reads right to left: in a left-to-right isolate (U+2066 ... U+2069), so its groups keep
+// their order ("۰۹۱۲ ۰۰۰ ۱۱۱۱", not "۱۱۱۱ ۰۰۰ ۰۹۱۲") and the words around it keep theirs.
+inline QString leftToRight(const QString& value) {
+  return value.isEmpty() ? value : QStringLiteral("\u2066") + value + QStringLiteral("\u2069");
+}
+
 // A label followed by a value that reads left to right (a mobile or a code written in groups).
 inline print::Widget labelled(const QString& label, const QString& value, print::TextStyle style) {
   return print::Row{{print::Text{label, style},

@@ -120,7 +120,7 @@ QString ReceiptDocument::title(const QString& type) {
 QString ReceiptDocument::methodLabel(ledger::PaymentMethod method) {
   switch (method) {
     case ledger::PaymentMethod::Cash: return QStringLiteral("نقد");
-    case ledger::PaymentMethod::Pos: return QStringLiteral("کارتخوان");
+    case ledger::PaymentMethod::Pos: return QStringLiteral("کارت‌خوان");
     case ledger::PaymentMethod::Transfer: return QStringLiteral("انتقال بانکی");
     case ledger::PaymentMethod::Cheque: return QStringLiteral("چک");
   }

@@ -32,7 +32,7 @@ class ReceiptDocument {
  public:
   // "رسید دریافت وجه" for a receipt, "رسید پرداخت وجه" for a payment.
   static QString title(const QString& type);
-  // "نقد", "کارتخوان", "انتقال بانکی", "چک".
+  // "نقد", "کارت‌خوان", "انتقال بانکی", "چک".
   static QString methodLabel(ledger::PaymentMethod method);
   // "فروش", "برگشت از فروش", "خرید", "برگشت از خرید"; any other kind "فاکتور".
   static QString invoiceTypeLabel(const QString& type);

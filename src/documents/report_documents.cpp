@@ -6,6 +6,7 @@
 #include "core/build_settings.h"
 #include "core/date_utils.h"
 #include "core/number_utils.h"
+#include "documents/printed_text.h"
 #include "ledger/invoice_math.h"
 #include "print/print_error.h"
 
@@ -30,7 +31,7 @@ void addPosition(ReportTable& t, TableUse use) {
 QString partyLine(const std::optional<data::Party>& party) {
   QString line = QStringLiteral("مشتری: ") + (party ? party->name : QStringLiteral("-"));
   if (party && party->mobile && !party->mobile->trimmed().isEmpty())
-    line += QStringLiteral("   موبایل: ") + core::toPersianDigits(party->mobile->trimmed());
+    line += QStringLiteral("   موبایل: ") + leftToRight(core::toPersianDigits(party->mobile->trimmed()));
   if (party && party->address && !party->address->trimmed().isEmpty())
     line += QStringLiteral("   آدرس: ") + party->address->trimmed();
   return line;
@@ -181,7 +182,9 @@ ReportTable accountLinesTable(const std::vector<InvoiceItemDetailRow>& rows, Tab
   for (const InvoiceItemDetailRow& r : rows) {
     const QString code = r.productCode && !r.productCode->trimmed().isEmpty() ? core::toPersianDigits(*r.productCode)
                                                                                : QStringLiteral("-");
-    t.rows.push_back({persianNumber(r.number), core::formatJalali(r.date), r.typeLabel, code, r.productName,
+    // A code in groups keeps their order on paper; the screen's cells read it in their own direction.
+    t.rows.push_back({persianNumber(r.number), core::formatJalali(r.date), r.typeLabel,
+                      use == TableUse::Print ? leftToRight(code) : code, r.productName,
                       wholeQuantity(r.qty), core::formatRial(r.unitPrice), core::formatRial(r.lineTotal)});
   }
   addPosition(t, use);
@@ -243,7 +246,7 @@ Document productSalesDocument(const std::vector<ProductSaleRow>& rows, const QSt
   page.title = QStringLiteral("گزارش فروش کالا");
   QString line = QStringLiteral("کالا: ") + (product ? product->name : QStringLiteral("-"));
   if (product && product->code && !product->code->trimmed().isEmpty())
-    line += QStringLiteral("   کد: ") + core::toPersianDigits(product->code->trimmed());
+    line += QStringLiteral("   کد: ") + leftToRight(core::toPersianDigits(product->code->trimmed()));
   page.headerLines = {line};
   // All dates are covered; the range printed is that of the sales found.
   if (!rows.empty()) page.headerLines << dateRangeLine(rows.front().date.date(), rows.back().date.date());

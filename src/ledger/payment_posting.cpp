@@ -33,7 +33,7 @@ void checkDraft(const PaymentDraft& draft) {
   checkDraftNumber(draft.amount);
   checkDate(draft.date);
   if (!draft.partyId) throw PostingError(QStringLiteral("لطفاً طرف حساب را انتخاب کنید."));
-  if (!(draft.amount > 0)) throw PostingError(QStringLiteral("مبلغ باید بزرگتر از صفر باشد."));
+  if (!(draft.amount > 0)) throw PostingError(QStringLiteral("مبلغ باید بزرگ‌تر از صفر باشد."));
   if (draft.method == PaymentMethod::Cheque) {
     checkDate(draft.cheque.dueDate);
     if (draft.cheque.dueDate < draft.date)

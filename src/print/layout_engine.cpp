@@ -180,19 +180,18 @@ Laid LayoutEngine::layout(const Widget& widget, const Constraint& constraint, Di
 
 namespace {
 
-// The text as Pango is given it: the lam-alef ligature codes spelt out as lam and alef, which the
-// font joins back into the same ligature (its character map no longer reaches them, see
-// withoutLamAlefCodes).
+// The text as Pango is given it: Arabic presentation forms (a lam-alef ligature code, a final
+// heh-with-hamza) spelt out as the letters they stand for, which the font joins back into the same
+// shapes (its character map no longer reaches those codes, see withoutPresentationFormCodes).
 QByteArray shapedText(const QString& text) {
-  static constexpr char16_t kAlefs[] = {u'\u0622', u'\u0623', u'\u0625', u'\u0627'};  // FEF5/6, FEF7/8, FEF9/A, FEFB/C
   QString out;
+  out.reserve(text.size());
   for (const QChar c : text) {
-    if (c.unicode() >= 0xFEF5 && c.unicode() <= 0xFEFC) {
-      out += QChar(u'\u0644');
-      out += QChar(kAlefs[(c.unicode() - 0xFEF5) / 2]);
-    } else {
-      out += c;
-    }
+    const char16_t u = c.unicode();
+    const bool presentationForm = (u >= 0xFB50 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFE);
+    const QString letters = presentationForm ? c.decomposition() : QString();
+    if (letters.isEmpty()) out += c;
+    else out += letters;
   }
   return out.toUtf8();
 }

@@ -35,8 +35,11 @@ void write16(QByteArray& b, qsizetype at, quint16 v) {
 
 }  // namespace
 
-QByteArray withoutLamAlefCodes(QByteArray font) {
-  constexpr quint16 kFirst = 0xFEF5, kLast = 0xFEFC;  // the lam-alef ligatures of Presentation Forms-B
+QByteArray withoutPresentationFormCodes(QByteArray font) {
+  // Arabic Presentation Forms-A and -B (not U+FEFF, the byte-order mark that ends the block).
+  const auto presentationForms = [](quint16 start, quint16 end) {
+    return (start >= 0xFB50 && end <= 0xFDFF) || (start >= 0xFE70 && end <= 0xFEFE);
+  };
   const auto fits = [&](qsizetype at, qsizetype size) { return at >= 0 && at + size <= font.size(); };
   if (!fits(0, 12)) return font;
   const int tables = read16(font, 4);
@@ -60,7 +63,7 @@ QByteArray withoutLamAlefCodes(QByteArray font) {
     if (!fits(offsets, 2 * segments)) continue;
     for (int g = 0; g < segments; ++g) {
       const quint16 start = read16(font, starts + 2 * g), end = read16(font, ends + 2 * g);
-      if (start < kFirst || end > kLast) continue;
+      if (!presentationForms(start, end)) continue;
       // The segment keeps its place in the sorted table but maps its one remaining code to
       // glyph 0, "no glyph"; the codes before it fall in no segment at all.
       write16(font, starts + 2 * g, end);
@@ -80,7 +83,7 @@ QString extractedCopy(const QString& resource) {
   if (!source.open(QIODevice::ReadOnly)) {
     throw PrintError(QStringLiteral("font %1 cannot be read: %2").arg(resource, source.errorString()));
   }
-  const QByteArray bytes = withoutLamAlefCodes(source.readAll());
+  const QByteArray bytes = withoutPresentationFormCodes(source.readAll());
   const QString hash = QString::fromLatin1(
       QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16));
 

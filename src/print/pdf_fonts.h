@@ -37,11 +37,13 @@ class PdfFonts {
   QString _family;
 };
 
-// The font file with its character map no longer reaching the lam-alef ligature glyphs from the
-// presentation-form codes U+FEF5..U+FEFC. Shaping never needs those codes (the layout spells
-// them out as lam and alef), but Cairo names a glyph in the PDF's text layer by the code the
-// map gives it: "ﻻ" instead of the "لا" it stands for, which readers then cannot search or copy.
-// Any other file is returned as it is.
-QByteArray withoutLamAlefCodes(QByteArray font);
+// The font file with its character map no longer reaching any glyph from the Arabic
+// presentation-form codes (U+FB50..U+FDFF, U+FE70..U+FEFE). Shaping never needs those codes (the
+// layout spells such characters out as the letters they stand for, and the font's own rules
+// form the joined shapes), but Cairo names a glyph in the PDF's text layer by the code the map
+// gives it: "ﻻ" instead of "لا", "ﮥ" instead of "هٔ", which readers then cannot search or copy.
+// Without those codes a glyph is named by the text it was set from. Any other file is returned
+// as it is.
+QByteArray withoutPresentationFormCodes(QByteArray font);
 
 }  // namespace kalvora::print

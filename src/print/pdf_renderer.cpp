@@ -4,6 +4,7 @@
 
 #include "print/pdf_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -36,8 +37,41 @@ void roundedRect(cairo_t* cr, const QRectF& r, double radius) {
   cairo_close_path(cr);
 }
 
+// Pango draws the zero-width non-joiner and joiner (U+200C, U+200D) as "no glyph", and Cairo then
+// has nothing to hang their text on: the half-space fell out of the text layer, "علی‌اکبر" was
+// found as "علیاکبر" and searches for the word failed. The font's own glyphs for them are blank
+// and have no width, so drawing those changes nothing on the page but names the character. Each
+// sits a hair inside the letter after it: a reader that finds a zero-width glyph exactly on a
+// letter's edge may take it for the start of another line.
+void drawJoinControls(PangoLayout* layout) {
+  const char* text = pango_layout_get_text(layout);
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    PangoLayoutRun* run = pango_layout_iter_get_run(iter);
+    if (!run) continue;
+    PangoGlyphString* glyphs = run->glyphs;
+    for (int i = 0; i < glyphs->num_glyphs; ++i) {
+      PangoGlyphInfo& info = glyphs->glyphs[i];
+      if (info.glyph != PANGO_GLYPH_EMPTY) continue;
+      const gunichar c = g_utf8_get_char(text + run->item->offset + glyphs->log_clusters[i]);
+      if (c != 0x200C && c != 0x200D) continue;
+      hb_font_t* font = pango_font_get_hb_font(run->item->analysis.font);
+      hb_codepoint_t glyph = 0;
+      if (!font || !hb_font_get_nominal_glyph(font, c, &glyph) || glyph == 0) continue;
+      PangoFontDescription* description = pango_font_describe_with_absolute_size(run->item->analysis.font);
+      const int em = pango_font_description_get_size(description);
+      pango_font_description_free(description);
+      const bool rightToLeft = run->item->analysis.level % 2 == 1;
+      info.glyph = glyph;
+      info.geometry.x_offset += (rightToLeft ? -1 : 1) * std::max(1, em / 200);
+    }
+  } while (pango_layout_iter_next_run(iter));
+  pango_layout_iter_free(iter);
+}
+
 void paint(cairo_t* cr, const TextShape& t) {
   setColor(cr, t.color);
+  drawJoinControls(t.layout.get());
   if (t.degrees == 0) {
     cairo_move_to(cr, t.rect.x(), t.rect.y());
     pango_cairo_show_layout(cr, t.layout.get());

@@ -90,7 +90,7 @@ const std::vector<AccountReportType>& accountReportTypes() {
 
 QString accountReportLabel(AccountReportType type) {
   switch (type) {
-    case AccountReportType::Statement: return QStringLiteral("صورت حساب");
+    case AccountReportType::Statement: return QStringLiteral("صورت‌حساب");
     case AccountReportType::Invoices: return QStringLiteral("لیست فاکتورها");
     case AccountReportType::Receipts: return QStringLiteral("دریافتی‌ها");
     case AccountReportType::Payments: return QStringLiteral("پرداختی‌ها");
@@ -101,7 +101,7 @@ QString accountReportLabel(AccountReportType type) {
 
 QString accountReportTitle(AccountReportType type) {
   switch (type) {
-    case AccountReportType::Statement: return QStringLiteral("صورت حساب مشتری");
+    case AccountReportType::Statement: return QStringLiteral("صورت‌حساب مشتری");
     case AccountReportType::Invoices: return QStringLiteral("لیست فاکتورها");
     case AccountReportType::Receipts: return QStringLiteral("لیست دریافتی‌ها");
     case AccountReportType::Payments: return QStringLiteral("لیست پرداختی‌ها");

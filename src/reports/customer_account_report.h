@@ -23,7 +23,7 @@ enum class AccountReportType { Statement, Invoices, Receipts, Payments, ItemDeta
 // The five kinds in the order the screen offers them, and their labels.
 const std::vector<AccountReportType>& accountReportTypes();
 QString accountReportLabel(AccountReportType type);
-// The printed title: "صورت حساب مشتری", "لیست فاکتورها", ...
+// The printed title: "صورت‌حساب مشتری", "لیست فاکتورها", ...
 QString accountReportTitle(AccountReportType type);
 
 // "فروش", "خرید", "برگشت از فروش", "برگشت از خرید", else "سایر".

@@ -129,12 +129,12 @@ std::optional<User> AuthProvider::getManagerUser() {
 
 Refusal AuthProvider::setManagerSecurityQuestion(const QString& question, const QString& answer,
                                                  const QString& currentPassword) {
-  if (!isManager()) return QStringLiteral("فقط مدیر سیستم می‌تواند سوال امنیتی را تنظیم کند.");
+  if (!isManager()) return QStringLiteral("فقط مدیر سیستم می‌تواند سؤال امنیتی را تنظیم کند.");
   const User user = _db.selectSingle<User>(eq("id", _currentUser->id));
   if (hashPassword(currentPassword) != user.passwordHash) return QStringLiteral("رمز عبور فعلی اشتباه است.");
   const QString q = question.trimmed();
   const QString a = answer.trimmed();
-  if (q.isEmpty() || a.isEmpty()) return QStringLiteral("سوال و پاسخ امنیتی نمی‌توانند خالی باشند.");
+  if (q.isEmpty() || a.isEmpty()) return QStringLiteral("سؤال و پاسخ امنیتی نمی‌توانند خالی باشند.");
   UsersCompanion change;
   change.securityQuestion = q;
   change.securityAnswerHash = hashPassword(a);
@@ -163,7 +163,7 @@ Refusal AuthProvider::resetManagerPasswordWithAnswer(const QString& answer, cons
   if (auto wait = _recoveryThrottle.refusal()) return wait;
   const auto manager = getManagerUser();
   if (!manager) return QStringLiteral("کاربر مدیر در سیستم تعریف نشده است.");
-  if (!manager->securityQuestion || !manager->securityAnswerHash) return QStringLiteral("سوال امنیتی برای مدیر تنظیم نشده است.");
+  if (!manager->securityQuestion || !manager->securityAnswerHash) return QStringLiteral("سؤال امنیتی برای مدیر تنظیم نشده است.");
   if (hashPassword(answer.trimmed()) != *manager->securityAnswerHash) {
     _recoveryThrottle.recordFailure();
     return QStringLiteral("پاسخ امنیتی اشتباه است.");

@@ -53,7 +53,7 @@ TEST(MoneyListDocumentsTest, ReceiptsListReadsFromTheRightWithTheTotalsLastAndAP
   EXPECT_EQ(pdfPageCount(pdf), 1);
   const QString text = pdfTextCompact(pdf);
   for (const char* expected :
-       {"فروشگاهنمونه", "بازهتاریخ", "لیستدریافتیها", "۱۴۰۳/۱۲/۲۰", "۱۴۰۳/۱۲/۲۲", "بیعانه", "علی", "جمع"})
+       {"فروشگاهنمونه", "بازهتاریخ", "لیستدریافتی‌ها", "۱۴۰۳/۱۲/۲۰", "۱۴۰۳/۱۲/۲۲", "بیعانه", "علی", "جمع"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 

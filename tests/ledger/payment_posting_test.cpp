@@ -98,7 +98,7 @@ TEST_F(PaymentPostingTest, RefusalsInOrder) {
   lostParty.partyId = 99;
   const std::pair<PaymentDraft, QString> cases[] = {
       {noParty, "لطفاً طرف حساب را انتخاب کنید."},
-      {draft(PaymentType::Pay, 0), "مبلغ باید بزرگتر از صفر باشد."},
+      {draft(PaymentType::Pay, 0), "مبلغ باید بزرگ‌تر از صفر باشد."},
       {early, "تاریخ سررسید چک نمی‌تواند قبل از تاریخ سند باشد."},
       {draft(PaymentType::Pay, 1e15), "مبلغ، تعداد یا قیمت واردشده بیش از ۱۵ رقم است و پذیرفته نمی‌شود."},
       {lostBox, "صندوق انتخاب‌شده یافت نشد."},

@@ -107,13 +107,16 @@ TEST(PdfFontsTest, TheLamAlefLigatureIsNamedByItsLettersInTheTextLayer) {
   QFile resource(QString::fromLatin1(assets::kRegularFont));
   ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
   const QByteArray original = resource.readAll();
-  const QRawFont before(original, 12), after(withoutLamAlefCodes(original), 12);
-  for (const char16_t c : {u'\uFEFB', u'\uFEFC', u'\uFEF5'}) {
+  const QRawFont before(original, 12), after(withoutPresentationFormCodes(original), 12);
+  // Every presentation form goes (the lam-alef ligatures, a medial meem, the final heh with
+  // hamza); the letters themselves and the byte-order mark stay.
+  for (const char16_t c : {u'\uFEFB', u'\uFEFC', u'\uFEF5', u'\uFEF4', u'\uFBA5', u'\uFB8B'}) {
     EXPECT_TRUE(before.supportsCharacter(QChar(c)));
     EXPECT_FALSE(after.supportsCharacter(QChar(c)));
   }
-  for (const char16_t c : {u'\u0644', u'\u0627', u'\uFEFF', u'\uFEF4', u'\u06A9'}) EXPECT_TRUE(after.supportsCharacter(QChar(c)));
-  EXPECT_EQ(withoutLamAlefCodes("not a font"), "not a font");
+  for (const char16_t c : {u'\u0644', u'\u0627', u'\uFEFF', u'\u06A9', u'\u0647', u'\u0654', u'\u06C0', u'\u200C'})
+    EXPECT_TRUE(after.supportsCharacter(QChar(c)));
+  EXPECT_EQ(withoutPresentationFormCodes("not a font"), "not a font");
 
   // Cairo names each glyph by the code the map gives it and falls back to marked-content
   // "ActualText" where that is not the text: the ligature must come out as lam and alef.

@@ -1,4 +1,4 @@
-// Test helpers: ask poppler-utils (pdfinfo, pdffonts, pdftotext) about PDF bytes, plus a sample Persian table document.
+// Test helpers: ask poppler-utils (pdfinfo, pdffonts, pdftotext) and MuPDF (mutool) about PDF bytes, plus a sample Persian table document.
 #pragma once
 
 #include <QLocale>
@@ -33,8 +33,9 @@ inline QString runTool(const QString& tool, QStringList arguments, const QByteAr
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Without white space and bidi marks (embeddings and isolates); the half-space (U+200C) stays.
 inline QString compact(QString text) {
-  text.remove(QRegularExpression(QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")));
+  text.remove(QRegularExpression(QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
   return text;
 }
 
@@ -70,6 +71,15 @@ inline QString pdfTextCompact(const QByteArray& pdf, int firstPage = 0, int last
   if (firstPage > 0) args << QStringLiteral("-f") << QString::number(firstPage);
   if (lastPage > 0) args << QStringLiteral("-l") << QString::number(lastPage);
   return compact(runTool(QStringLiteral("pdftotext"), args, pdf));
+}
+
+// The text layer as MuPDF reads it (mutool, from Debian's mupdf-tools), compacted like
+// pdfTextCompact.
+inline QString mupdfTextCompact(const QByteArray& pdf) {
+  return compact(runTool(QStringLiteral("mutool"),
+                         {QStringLiteral("draw"), QStringLiteral("-F"), QStringLiteral("txt"), QStringLiteral("-o"),
+                          QStringLiteral("-")},
+                         pdf));
 }
 
 inline QString persianDigits(QString text) {

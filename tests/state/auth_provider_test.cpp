@@ -110,7 +110,7 @@ TEST_F(AuthProviderTest, ResettingOwnPasswordLogsOut) {
 
 TEST_F(AuthProviderTest, ManagerCredentialsAndSecurityQuestion) {
   EXPECT_EQ(auth.setManagerSecurityQuestion("q", "a", "wrong"), QString("رمز عبور فعلی اشتباه است."));
-  EXPECT_EQ(auth.setManagerSecurityQuestion(" ", "a", "pevko"), QString("سوال و پاسخ امنیتی نمی‌توانند خالی باشند."));
+  EXPECT_EQ(auth.setManagerSecurityQuestion(" ", "a", "pevko"), QString("سؤال و پاسخ امنیتی نمی‌توانند خالی باشند."));
   EXPECT_FALSE(auth.setManagerSecurityQuestion(" نام اولین معلم؟ ", "  Ali Rezaei ", "pevko"));
   const User stored = db.selectSingle<User>(eq("username", "admin"));
   EXPECT_EQ(stored.securityQuestion, QString("نام اولین معلم؟"));
@@ -133,7 +133,7 @@ TEST_F(AuthProviderTest, RecoveryWithSeveralManagersAddressesOneWithoutFailing) 
   ASSERT_FALSE(auth.createUser("boss2", "123", "manager", true));
   ASSERT_FALSE(auth.createUser("boss3", "123", "manager", true));
   EXPECT_EQ(auth.getManagerUser()->username, "admin");
-  EXPECT_EQ(auth.resetManagerPasswordWithAnswer("a", "b"), QString("سوال امنیتی برای مدیر تنظیم نشده است."));
+  EXPECT_EQ(auth.resetManagerPasswordWithAnswer("a", "b"), QString("سؤال امنیتی برای مدیر تنظیم نشده است."));
 
   auth.logout();
   ASSERT_TRUE(auth.login("boss3", "123"));

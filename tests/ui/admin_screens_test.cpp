@@ -214,13 +214,13 @@ TEST_F(AdminScreensTest, AccountScreenFormsAndResults) {
   set(screen, "questionField", "   ");
   set(screen, "answerField", "  ");
   press(screen, "saveSecurityButton");
-  EXPECT_EQ(label(screen, "questionFieldError"), "سوال امنیتی را وارد کنید");
+  EXPECT_EQ(label(screen, "questionFieldError"), "سؤال امنیتی را وارد کنید");
   EXPECT_EQ(label(screen, "answerFieldError"), "");
   set(screen, "questionField", "نام اولین مدرسه؟");
   set(screen, "answerField", "فردوسی");
   press(screen, "saveSecurityButton");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->securityBusy(); }, 1000));
-  EXPECT_EQ(toast(screen), "سوال امنیتی با موفقیت ذخیره شد.");
+  EXPECT_EQ(toast(screen), "سؤال امنیتی با موفقیت ذخیره شد.");
   EXPECT_EQ(screen->findChild<QLineEdit*>("questionField")->text(), "نام اولین مدرسه؟");
   EXPECT_TRUE(screen->findChild<QLineEdit*>("answerField")->text().isEmpty());
   EXPECT_EQ(auth.getManagerUser()->securityQuestion, QString("نام اولین مدرسه؟"));

@@ -345,8 +345,8 @@ TEST_F(PaymentEditScreenTest, TheChecksInTheirOrderLeaveTheBooksAlone) {
          type("100");
        },
        "لطفاً طرف حساب را انتخاب کنید."},
-      {"a party but no amount", [](auto& t, auto* s) { t.choose(s, "علی"); }, "مبلغ باید بزرگتر از صفر باشد."},
-      {"an amount of zero", [](auto& t, auto* s) { t.choose(s, "علی"); type("0"); }, "مبلغ باید بزرگتر از صفر باشد."},
+      {"a party but no amount", [](auto& t, auto* s) { t.choose(s, "علی"); }, "مبلغ باید بزرگ‌تر از صفر باشد."},
+      {"an amount of zero", [](auto& t, auto* s) { t.choose(s, "علی"); type("0"); }, "مبلغ باید بزرگ‌تر از صفر باشد."},
       {"a cheque due before the document",
        [](auto& t, auto* s) {
          t.choose(s, "علی");

@@ -253,7 +253,7 @@ QWidget* AboutScreen::_buildDeveloperInfoCard() {
   }
   links->addLayout(linkColumn, 1);
   layout->addLayout(links);
-  auto* note = text(QStringLiteral("هر گونه مشکل ،خرابی،نظر یا انتقادات و پیشنهادات خود را برایمان ارسال نمائید. "), 9, false, card);
+  auto* note = text(QStringLiteral("هرگونه مشکل، خرابی، نظر یا انتقادات و پیشنهادات خود را برایمان ارسال نمایید. "), 9, false, card);
   note->setAlignment(Qt::AlignJustify);
   note->setProperty("tone", "note");
   layout->addWidget(note);

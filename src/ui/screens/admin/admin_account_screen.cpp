@@ -102,17 +102,17 @@ QWidget* AdminAccountScreen::_buildCredentialsCard(QWidget* parent) {
 
 QWidget* AdminAccountScreen::_buildSecurityCard(QWidget* parent) {
   QVBoxLayout* body = nullptr;
-  QFrame* frame = makeTitledCard(QStringLiteral("تنظیم سوال امنیتی مدیر"), parent, &body);
+  QFrame* frame = makeTitledCard(QStringLiteral("تنظیم سؤال امنیتی مدیر"), parent, &body);
   frame->setProperty("section", "security");
-  auto* note = new QLabel(QStringLiteral("در صورت فراموشی نام کاربری/رمز مدیر، از این سوال برای بازیابی استفاده می‌شود."), frame);
+  auto* note = new QLabel(QStringLiteral("در صورت فراموشی نام کاربری/رمز مدیر، از این سؤال برای بازیابی استفاده می‌شود."), frame);
   note->setWordWrap(true);
   note->setProperty("role", "muted");
   body->addWidget(note);
   _secPassword = new FormField(QStringLiteral("رمز عبور فعلی"), QStringLiteral("secCurrentPasswordField"), true, frame);
-  _question = new FormField(QStringLiteral("سوال امنیتی"), QStringLiteral("questionField"), false, frame);
+  _question = new FormField(QStringLiteral("سؤال امنیتی"), QStringLiteral("questionField"), false, frame);
   _answer = new FormField(QStringLiteral("پاسخ امنیتی"), QStringLiteral("answerField"), true, frame);
   for (FormField* f : {_secPassword, _question, _answer}) body->addWidget(f);
-  _secButton = busyButton(QStringLiteral("ذخیره سوال امنیتی"), QStringLiteral("saveSecurityButton"), frame, &_secBusy);
+  _secButton = busyButton(QStringLiteral("ذخیره سؤال امنیتی"), QStringLiteral("saveSecurityButton"), frame, &_secBusy);
   connect(_secButton, &QPushButton::clicked, this, &AdminAccountScreen::_saveSecurityQuestion);
   connect(_answer->edit(), &QLineEdit::returnPressed, this, &AdminAccountScreen::_saveSecurityQuestion);
   body->addWidget(_secButton);
@@ -137,7 +137,7 @@ bool AdminAccountScreen::_validateCredentials() {
 
 bool AdminAccountScreen::_validateSecurity() {
   bool ok = _secPassword->setError(_secPassword->text().isEmpty() ? QStringLiteral("رمز عبور فعلی را وارد کنید") : QString());
-  ok = _question->setError(_question->text().trimmed().isEmpty() ? QStringLiteral("سوال امنیتی را وارد کنید") : QString()) && ok;
+  ok = _question->setError(_question->text().trimmed().isEmpty() ? QStringLiteral("سؤال امنیتی را وارد کنید") : QString()) && ok;
   // An answer of blanks passes here; the service decides about it.
   ok = _answer->setError(_answer->text().isEmpty() ? QStringLiteral("پاسخ امنیتی را وارد کنید") : QString()) && ok;
   return ok;
@@ -190,7 +190,7 @@ void AdminAccountScreen::_saveSecurityQuestion() {
       Toast::show(this, *refusal);
       return;
     }
-    Toast::show(this, QStringLiteral("سوال امنیتی با موفقیت ذخیره شد."));
+    Toast::show(this, QStringLiteral("سؤال امنیتی با موفقیت ذخیره شد."));
     _secPassword->clear();
     _answer->clear();
   });
@@ -206,7 +206,7 @@ void AdminAccountScreen::_setCredentialsBusy(bool busy) {
 void AdminAccountScreen::_setSecurityBusy(bool busy) {
   _securityBusy = busy;
   _secButton->setEnabled(!busy);
-  _secButton->setText(busy ? QString() : QStringLiteral("ذخیره سوال امنیتی"));
+  _secButton->setText(busy ? QString() : QStringLiteral("ذخیره سؤال امنیتی"));
   _secBusy->setVisible(busy);
 }
 

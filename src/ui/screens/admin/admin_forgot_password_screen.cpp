@@ -57,8 +57,8 @@ AdminForgotPasswordScreen::AdminForgotPasswordScreen(state::AuthProvider& auth, 
   loadingLayout->addWidget(new BusyIndicator(40), 0, Qt::AlignCenter);
   _pages->addWidget(loading);
   _pages->addWidget(centred(QStringLiteral("کاربر مدیر در سیستم تعریف نشده است."), QStringLiteral("noManagerText"), _pages));
-  _pages->addWidget(centred(QStringLiteral("سوال امنیتی برای مدیر تنظیم نشده است.") + QLatin1Char('\n') +
-                                QStringLiteral("از مدیر سیستم بخواهید ابتدا سوال امنیتی را در بخش تنظیمات مدیر ثبت کند."),
+  _pages->addWidget(centred(QStringLiteral("سؤال امنیتی برای مدیر تنظیم نشده است.") + QLatin1Char('\n') +
+                                QStringLiteral("از مدیر سیستم بخواهید ابتدا سؤال امنیتی را در بخش تنظیمات مدیر ثبت کند."),
                             QStringLiteral("noQuestionText"), _pages));
   _pages->addWidget(_buildForm(_pages));
   _frame->body()->addWidget(_pages);
@@ -79,7 +79,7 @@ QWidget* AdminForgotPasswordScreen::_buildForm(QWidget* parent) {
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(8);
-  auto* title = new QLabel(QStringLiteral("پاسخ به سوال امنیتی مدیر"), card);
+  auto* title = new QLabel(QStringLiteral("پاسخ به سؤال امنیتی مدیر"), card);
   title->setProperty("role", "cardTitle");
   layout->addWidget(title);
   _question = new QLabel(card);

@@ -66,7 +66,7 @@ const std::vector<SidebarGroup>& DashboardSidebar::menu() {
         e(kPaymentNew, "سند پرداخت", Qt::Key_F9), e(kPaymentList, "لیست پرداخت"), e(kExpenseNew, "ثبت هزینه"),
         e(kExpenseList, "لیست هزینه‌ها"), e(kIncomeNew, "ثبت درآمد"), e(kIncomeList, "لیست درآمدها"),
         e(kChequesIn, "چک‌های دریافتی"), e(kChequesOut, "چک‌های پرداختی")}},
-      {QStringLiteral("طرف حساب‌ها"),
+      {QStringLiteral("طرف‌حساب‌ها"),
        int(IconKind::People),
        {e(kPartyList, "لیست مشتریان"), e(kPartyNew, "افزودن طرف حساب")}},
       {QStringLiteral("گزارشات"),

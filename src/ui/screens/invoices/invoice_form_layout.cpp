@@ -230,7 +230,7 @@ QWidget* InvoiceFormScreen::_buildTotals(QWidget* parent) {
       const char* name;
       QString text;
     } kMethods[] = {{Method::Cash, "methodCash", QStringLiteral("نقدی")},
-                    {Method::Pos, "methodPos", QStringLiteral("کارتخوان")},
+                    {Method::Pos, "methodPos", QStringLiteral("کارت‌خوان")},
                     {Method::Transfer, "methodTransfer", QStringLiteral("انتقال")},
                     {Method::Cheque, "methodCheque", QStringLiteral("چک")}};
     for (const auto& m : kMethods) {

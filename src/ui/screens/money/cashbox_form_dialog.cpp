@@ -16,7 +16,7 @@ CashboxFormDialog::CashboxFormDialog(data::AppDatabase& db, const std::optional<
       _db(db),
       _existing(existing) {
   _name = new FormField(QStringLiteral("نام صندوق"), QStringLiteral("cashboxNameField"), false, this);
-  _kind = new FormField(QStringLiteral("نوع صندوق (مثلاً کارتخوان، نقد، انتقال)"), QStringLiteral("cashboxTypeField"),
+  _kind = new FormField(QStringLiteral("نوع صندوق (مثلاً کارت‌خوان، نقد، انتقال)"), QStringLiteral("cashboxTypeField"),
                         false, this);
   _description = new FormField(QStringLiteral("توضیحات"), QStringLiteral("cashboxDescriptionField"), false, this);
   // The dialog sizes itself to its fields, so the width is held by one of them.

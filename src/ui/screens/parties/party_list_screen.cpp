@@ -59,11 +59,11 @@ PartyListScreen::~PartyListScreen() = default;
 ListScreenConfig PartyListScreen::_config(PartyListScreen* self) {
   ListScreenConfig config;
   config.objectName = QStringLiteral("partyListScreen");
-  config.title = QStringLiteral("طرف حساب‌ها");
+  config.title = QStringLiteral("طرف‌حساب‌ها");
   config.tableObjectName = QStringLiteral("partyTable");
   config.searchPlaceholder = QStringLiteral("جستجو بر اساس نام، کد یا موبایل");
   config.emptyText = QStringLiteral("طرف حسابی مطابق با جستجو/فیلتر یافت نشد.");
-  config.readErrorPrefix = QStringLiteral("خطا در خواندن طرف حساب‌ها: ");
+  config.readErrorPrefix = QStringLiteral("خطا در خواندن طرف‌حساب‌ها: ");
   // The kind goes into the query, so the list matches the stored kind exactly.
   config.kinds.push_back({QStringLiteral("همه"), QStringLiteral("chipAll"), {}, {}});
   for (const auto& k : state::PartyProvider::kinds())
@@ -118,7 +118,7 @@ void PartyListScreen::_printAndSave() {
   }
   using documents::PartyListDocument;
   ListPreviewDialog::Content content;
-  content.title = QStringLiteral("پیش‌نمایش لیست طرف حساب‌ها");
+  content.title = QStringLiteral("پیش‌نمایش لیست طرف‌حساب‌ها");
   content.headers = PartyListDocument::headers();
   content.fixedWidths = {50, 100, -30, -20, -20, -20, -20};
   content.rows.reserve(parties.size());
