@@ -19,6 +19,9 @@ cmake --build build-asan --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+# Two programs posting sales at once: fewer sales each under the sanitizers, whose disk-bound
+# run would otherwise take most of the suite's time.
+export KALVORA_CONCURRENT_SALES="${KALVORA_CONCURRENT_SALES:-1000}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan_system.supp:print_suppressions=0"
 cd build-asan

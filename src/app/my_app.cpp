@@ -217,6 +217,7 @@ void MyApp::_showRoot(std::unique_ptr<data::AppDatabase> db) {
   _services.reset();
   _services = std::make_unique<AppServices>(std::move(db), _config.initialAdminPassword);
   state::LowStockThreshold::of(_services->database()).bindSettings(_settings);
+  _services->auth().bindSettings(_settings);
   RootScreen::Options options;
   options.adBanner = _config.adBanner;
   options.storedDbPath = [this] { return _settings.value(QLatin1String(kDbPathKey)).toString(); };

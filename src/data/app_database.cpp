@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <chrono>
+#include <thread>
 
 #include "core/number_utils.h"
 #include "data/schema.h"
@@ -93,6 +95,31 @@ QStringList missingReadIndexes(SQLite::Database& db) {
 
 }  // namespace
 
+// How a connection waits for another program's lock on the file. SQLite's own timed wait
+// (sqlite3_busy_timeout) sleeps longer and longer between tries, 100 ms apart after the first
+// third of a second. A program posting without pause holds the lock almost all the time: each
+// commit (a few disk syncs) keeps it for tens of milliseconds, and it is free only for the
+// moment between one posting's commit and the next one's BEGIN, well under a millisecond. A
+// try every 100 ms keeps missing that moment, and after the 5 s the other posting failed as
+// "database is locked" although the file was free hundreds of times meanwhile. This wait tries
+// again every fraction of a millisecond for the same time in all, so it takes the first free
+// moment and the two programs take turns.
+struct BusyWait {
+  int timeoutMs = kBusyTimeoutMs;
+  std::chrono::steady_clock::time_point since;
+
+  static int onBusy(void* self, int tries) {
+    auto* wait = static_cast<BusyWait*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0) wait->since = now;  // SQLite counts the tries of each lock it waits for
+    if (now - wait->since >= std::chrono::milliseconds(wait->timeoutMs)) return 0;
+    // The first tries follow quickly on a lock that is about to go; then a steady short beat.
+    std::this_thread::sleep_for(std::chrono::microseconds(tries < 20 ? 50 : 250));
+    return 1;
+  }
+  void install(sqlite3* db) { sqlite3_busy_handler(db, &BusyWait::onBusy, this); }
+};
+
 SqlValue SqlRow::value(const QString& name) const {
   const qsizetype i = _names->indexOf(name);
   if (i < 0) throw DataError(QStringLiteral("no column named %1 in the result").arg(name));
@@ -125,7 +152,7 @@ void AppDatabase::openPrepared(const PreparedFile& file) {
 
 void AppDatabase::setBusyTimeout(int msecs) {
   _busyTimeoutMs = msecs;
-  if (_db) _db->setBusyTimeout(msecs);
+  if (_busyWait) _busyWait->timeoutMs = msecs;
 }
 
 // The user name length rule of the "users" table, checked before any SQL on insert and update.
@@ -139,9 +166,12 @@ PreparedFile AppDatabase::prepare(const QString& path, int busyTimeoutMs) {
   PreparedFile result;
   result.readOnly = markedReadOnly(path);
 
+  BusyWait wait;  // outlives the connection that uses it
+  wait.timeoutMs = busyTimeoutMs;
   std::optional<SQLite::Database> db;
   try {
-    db.emplace(path.toStdString(), result.readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE, busyTimeoutMs);
+    db.emplace(path.toStdString(), result.readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE);
+    wait.install(db->getHandle());
   } catch (const std::exception& e) {
     throw DatabaseOpenError(Kind::CannotOpen,
                             QStringLiteral("فایل پایگاه داده %1 باز نشد: %2").arg(quoted(path), because(e)), sqliteCode(e));
@@ -251,10 +281,13 @@ void AppDatabase::ensureOpen() {
   if (!_prepared) _readOnly = prepare(_path, _busyTimeoutMs).readOnly;
   try {
     _db = std::make_unique<SQLite::Database>(_path.toStdString(),
-                                             _readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE, _busyTimeoutMs);
+                                             _readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE);
   } catch (const std::exception& e) {
     throw readFailure(_path, e);
   }
+  if (!_busyWait) _busyWait = std::make_unique<BusyWait>();
+  _busyWait->timeoutMs = _busyTimeoutMs;
+  _busyWait->install(_db->getHandle());
   _prepared = true;
   registerSqlFunctions(_db->getHandle());
   sqlite3_update_hook(_db->getHandle(), &AppDatabase::updateHook, this);

@@ -33,6 +33,8 @@ inline constexpr int kSchemaVersion = 13;
 // How long an operation waits for another program's lock on the file before it fails.
 inline constexpr int kBusyTimeoutMs = 5000;
 
+struct BusyWait;
+
 // What AppDatabase::prepare found out about a file.
 struct PreparedFile {
   bool readOnly = false;
@@ -158,6 +160,8 @@ class AppDatabase : public QObject {
   void checkUsername(const QString& username) const;
 
   QString _path;
+  // The state of the connection's wait for a lock; declared first, so it outlives the connection.
+  std::unique_ptr<BusyWait> _busyWait;
   std::unique_ptr<SQLite::Database> _db;
   // PRAGMA data_version when the cashbox totals were last rebuilt; empty until they exist.
   std::optional<qint64> _cashboxTotalsVersion;

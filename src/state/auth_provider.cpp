@@ -29,6 +29,11 @@ void AuthProvider::setClock(AttemptThrottle::Clock clock) {
   _recoveryThrottle.setClock(std::move(clock));
 }
 
+void AuthProvider::bindSettings(QSettings& settings) {
+  _loginThrottle.bindSettings(settings, QStringLiteral("login_throttle"));
+  _recoveryThrottle.bindSettings(settings, QStringLiteral("recovery_throttle"));
+}
+
 Refusal AuthProvider::attemptLogin(const QString& username, const QString& password) {
   if (auto wait = _loginThrottle.refusal()) return wait;
   const auto user = _db.selectSingleOrNull<User>(eq("username", username) && eq("password_hash", hashPassword(password)) &&

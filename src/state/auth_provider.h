@@ -8,6 +8,8 @@
 #include "data/app_database.h"
 #include "state/attempt_throttle.h"
 
+class QSettings;
+
 namespace kalvora::state {
 
 using Refusal = std::optional<QString>;  // nothing on success, a Persian sentence on refusal
@@ -24,6 +26,9 @@ class AuthProvider : public QObject {
 
   // The clock of the login and recovery throttles; tests give their own.
   void setClock(AttemptThrottle::Clock clock);
+  // Keeps the login and recovery throttles in the program's settings, so a restart does not
+  // forget the wrong attempts. `settings` must outlive this object.
+  void bindSettings(QSettings& settings);
 
   const std::optional<data::User>& currentUser() const { return _currentUser; }
   bool isManager() const;

@@ -1,6 +1,8 @@
 // AuthProvider: the initial administrator, logins, user changes and manager recovery.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QSettings>
 #include <QSignalSpy>
 
 #include "state/auth_provider.h"
@@ -193,6 +195,87 @@ TEST_F(AuthProviderTest, WrongAttemptsInARowMakeTheNextOnesWaitUpToThirtySeconds
     EXPECT_EQ(k.attempt(false), k.wrongText);
     EXPECT_FALSE(k.attempt(true));
     auth.logout();
+  }
+}
+
+// The wrong attempts outlive the program: a provider made afresh on the same settings file (a
+// restart) still makes the next attempt wait, and lets it through once the wait is over. A clock
+// set back while waiting neither ends the wait nor stretches it past the delay.
+TEST_F(AuthProviderTest, WrongAttemptsAreRememberedAcrossARestart) {
+  ASSERT_FALSE(auth.setManagerSecurityQuestion("شهر تولد؟", "یزد", "pevko"));
+  auth.logout();
+  const QString settingsPath = tmp.dir() + "/settings.ini";
+  qint64 now = 1'700'000'000'000;
+  const auto waitText = [](const char* seconds) {
+    return QString("تلاش‌های نادرست زیاد بود؛ %1 ثانیه دیگر دوباره تلاش کنید.").arg(QString::fromUtf8(seconds));
+  };
+  // A program run: its own settings object and provider, as after a start.
+  struct Run {
+    QSettings settings;
+    AuthProvider auth;
+    Run(const QString& path, AppDatabase& db, qint64& now) : settings(path, QSettings::IniFormat), auth(db, "pevko") {
+      auth.setClock([&now] { return now; });
+      auth.bindSettings(settings);
+    }
+  };
+  struct Kind {
+    const char* name;
+    std::function<kalvora::state::Refusal(AuthProvider&, bool right)> attempt;
+  } kinds[] = {
+      {"login", [](AuthProvider& a, bool right) { return a.attemptLogin("admin", right ? "pevko" : "guess"); }},
+      {"recovery", [](AuthProvider& a, bool right) { return a.resetManagerPasswordWithAnswer(right ? "یزد" : "تبریز", "pevko"); }},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    {
+      Run first(settingsPath, db, now);
+      for (int i = 0; i < 5; ++i) EXPECT_TRUE(k.attempt(first.auth, false));
+      EXPECT_EQ(k.attempt(first.auth, true), waitText("۲"));
+    }
+    now += 1000;
+    {
+      Run second(settingsPath, db, now);
+      EXPECT_EQ(k.attempt(second.auth, true), waitText("۱"));
+      now += 1000;
+      // Past the wait: checked again, and a wrong one doubles the wait, kept as well.
+      EXPECT_EQ(k.attempt(second.auth, false), k.name == std::string("login") ? "نام کاربری یا رمز عبور اشتباه است."
+                                                                                : "پاسخ امنیتی اشتباه است.");
+    }
+    {
+      Run third(settingsPath, db, now);
+      EXPECT_EQ(k.attempt(third.auth, true), waitText("۴"));
+      // The clock set a day back: still waiting, and no longer than the delay.
+      now -= 86'400'000;
+      EXPECT_EQ(k.attempt(third.auth, true), waitText("۴"));
+    }
+    {
+      Run fourth(settingsPath, db, now);
+      now += 3000;
+      EXPECT_EQ(k.attempt(fourth.auth, true), waitText("۱"));
+      now += 1000;
+      EXPECT_FALSE(k.attempt(fourth.auth, true));
+      fourth.auth.logout();
+    }
+    {
+      // The success cleared what was kept: five free attempts again after a restart.
+      Run fifth(settingsPath, db, now);
+      for (int i = 0; i < 5; ++i) EXPECT_NE(k.attempt(fifth.auth, false), waitText("۲"));
+      EXPECT_EQ(k.attempt(fifth.auth, true), waitText("۲"));
+      now += 2000;
+      EXPECT_FALSE(k.attempt(fifth.auth, true));
+      fifth.auth.logout();
+    }
+  }
+
+  // Without a clock of its own the throttle keeps wall-clock time, which means the same moment
+  // after a restart (a timer started with the program would not).
+  {
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    AuthProvider wall(db, "pevko");
+    wall.bindSettings(settings);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_TRUE(wall.attemptLogin("admin", "guess"));
+    EXPECT_NEAR(double(settings.value("login_throttle/last_failure_ms").toLongLong()), double(before), 60'000.0);
   }
 }
 

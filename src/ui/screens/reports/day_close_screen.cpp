@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,7 +22,6 @@
 #include "core/date_utils.h"
 #include "core/number_utils.h"
 #include "data/app_database.h"
-#include "print/pdf_files.h"
 #include "print/pdf_fonts.h"
 #include "print/pdf_renderer.h"
 #include "state/csv_exchange.h"
@@ -354,15 +354,14 @@ std::optional<int> DayCloseScreen::closeDay() {
   if (!askYesNo(this, {QStringLiteral("بستن روز"), text, QStringLiteral("بستن روز"), QStringLiteral("انصراف")}))
     return std::nullopt;
 
-  // The number is recorded only once its copy is kept: a failure leaves no gap and no copy.
-  const QString fileName = documents::dayCloseFileName(_day, number);
-  const QString path = QDir(_reportsFolder).filePath(fileName);
-  QByteArray pdf;
+  // The counter issues the number together with the kept copy: a failure, or a stop anywhere
+  // on the way, leaves no gap, no number twice and no copy.
+  state::DayCloseCounter::Closed closed;
   try {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    pdf = _buildPdf(number);
-    QDir().mkpath(_reportsFolder);
-    print::writeFile(path, pdf);
+    closed = counter.close(
+        _day, _reportsFolder, [this](int n) { return documents::dayCloseFileName(_day, n); },
+        [this](int n) { return _buildPdf(n); });
     QApplication::restoreOverrideCursor();
   } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();
@@ -370,13 +369,12 @@ std::optional<int> DayCloseScreen::closeDay() {
     Toast::show(this, QStringLiteral("خطا در بستن روز: ") + errorText(e));
     return std::nullopt;
   }
-  counter.record(number, _day);
   _reload();
-  offer(this, _printer, pdf, QStringLiteral("بستن روز"),
+  offer(this, _printer, closed.pdf, QStringLiteral("بستن روز"),
         QStringLiteral("روز %1 با گزارش Z شماره %2 بسته شد.\nنسخه PDF: %3")
-            .arg(dayText, core::toPersianDigits(QString::number(number)), QDir::toNativeSeparators(path)),
-        fileName, _paperCombo->currentText());
-  return number;
+            .arg(dayText, core::toPersianDigits(QString::number(closed.number)), QDir::toNativeSeparators(closed.path)),
+        QFileInfo(closed.path).fileName(), _paperCombo->currentText());
+  return closed.number;
 }
 
 }  // namespace kalvora::ui
