@@ -44,7 +44,10 @@ TEST(LedgerCrashTest, BooksSurviveKillsAtRandomMoments) {
   clock.start();
   int kills = 0;
   int midTransaction = 0;  // kills that left a hot journal for the next opening to roll back
-  for (int round = 0; round < wanted; ++round) {
+  int posted = 0;
+  // A loaded machine lets a child post less before its kill: the rounds go on (up to four
+  // times as many) until the children have posted enough for the kills to mean something.
+  for (int round = 0; round < wanted || (posted <= 50 && round < 4 * wanted); ++round) {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     const pid_t pid = fork();
@@ -73,10 +76,9 @@ TEST(LedgerCrashTest, BooksSurviveKillsAtRandomMoments) {
     ASSERT_EQ(check.front().values().front(), data::SqlValue("ok")) << "round " << round;
     const std::vector<std::string> broken = brokenInvariants(db, openings);
     ASSERT_TRUE(broken.empty()) << "round " << round << ": " << broken.front();
+    posted = rowCount(db, "invoices") + rowCount(db, "payments") + rowCount(db, "incomes");
   }
   EXPECT_GE(kills, 100);
-  data::AppDatabase db(temp.path());
-  const int posted = rowCount(db, "invoices") + rowCount(db, "payments") + rowCount(db, "incomes");
   EXPECT_GT(posted, 50) << "the children hardly posted";
   RecordProperty("posted", posted);
   EXPECT_GT(midTransaction, 0) << "no kill landed inside a transaction";
