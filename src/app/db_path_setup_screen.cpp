@@ -16,12 +16,16 @@
 
 namespace kalvora::app {
 
-DbPathSetupScreen::DbPathSetupScreen(FolderCallback onFolder, QWidget* parent)
-    : QWidget(parent), _onFolder(std::move(onFolder)) {
+DbPathSetupScreen::DbPathSetupScreen(FolderCallback onFolder, FolderCallback onFile, QWidget* parent)
+    : QWidget(parent), _onFolder(std::move(onFolder)), _onFile(std::move(onFile)) {
   setObjectName(QStringLiteral("dbPathSetupScreen"));
   setLayoutDirection(Qt::RightToLeft);
   _pickFolder = [](QWidget* p) {
     return ui::pickFolder(p, QStringLiteral("پوشه‌ای برای ذخیره پایگاه داده انتخاب کنید"));
+  };
+  _pickFile = [](QWidget* p) {
+    return ui::pickOpenFile(p, QStringLiteral("فایل دفتر حساب‌ها را انتخاب کنید"),
+                            QStringLiteral("پایگاه داده (*.sqlite *.db);;همه‌ی فایل‌ها (*)"));
   };
   _documentsFolder = [](QWidget*) {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -73,6 +77,14 @@ DbPathSetupScreen::DbPathSetupScreen(FolderCallback onFolder, QWidget* parent)
   _defaultButton->setObjectName(QStringLiteral("defaultFolderButton"));
   _defaultButton->setProperty("variant", "outlined");
   col->addWidget(_defaultButton);
+  if (_onFile) {
+    _fileButton = new QPushButton(ui::makeIcon(ui::IconKind::FolderOpen, QColor(0x19, 0x76, 0xD2)),
+                                  QStringLiteral("انتخاب فایل دفتر موجود"), card);
+    _fileButton->setObjectName(QStringLiteral("chooseFileButton"));
+    _fileButton->setProperty("variant", "outlined");
+    col->addWidget(_fileButton);
+    connect(_fileButton, &QPushButton::clicked, this, &DbPathSetupScreen::_chooseFile);
+  }
 
   _busyIndicator = new ui::BusyIndicator(32, QColor(0x21, 0x96, 0xF3), 3.0, card);
   _busyIndicator->setVisible(false);
@@ -101,12 +113,15 @@ void DbPathSetupScreen::_setBusy(bool busy) {
   _busy = busy;
   _chooseButton->setEnabled(!busy);
   _defaultButton->setEnabled(!busy);
+  if (_fileButton) _fileButton->setEnabled(!busy);
   _busyIndicator->setVisible(busy);
 }
 
-// Gets a folder from `source` and hands it to the application; any failure on the way is
-// shown after `errorPrefix`. An empty answer from the picker means the user cancelled.
-void DbPathSetupScreen::_obtainFolder(const FolderSource& source, const QString& errorPrefix, bool emptyIsCancel) {
+// Gets a folder or file from `source` and hands it to `use`; any failure on the way is shown
+// after `errorPrefix`. An empty answer from a picker means the user cancelled (told with
+// `cancelText`; with none, the empty answer is handed on).
+void DbPathSetupScreen::_obtain(const FolderSource& source, const FolderCallback& use, const QString& errorPrefix,
+                                const QString& cancelText) {
   if (_busy) return;
   _setBusy(true);
   setError({});
@@ -114,12 +129,12 @@ void DbPathSetupScreen::_obtainFolder(const FolderSource& source, const QString&
   try {
     const QString folder = source(this);
     if (!self) return;
-    if (folder.isEmpty() && emptyIsCancel) {
+    if (folder.isEmpty() && !cancelText.isEmpty()) {
       _setBusy(false);
-      setError(QStringLiteral("هیچ پوشه‌ای انتخاب نشد."));
+      setError(cancelText);
       return;
     }
-    _onFolder(folder);
+    use(folder);
   } catch (const std::exception& e) {
     if (!self) return;
     _setBusy(false);
@@ -129,11 +144,15 @@ void DbPathSetupScreen::_obtainFolder(const FolderSource& source, const QString&
 }
 
 void DbPathSetupScreen::_chooseFolder() {
-  _obtainFolder(_pickFolder, QStringLiteral("خطا در انتخاب پوشه: "), true);
+  _obtain(_pickFolder, _onFolder, QStringLiteral("خطا در انتخاب پوشه: "), QStringLiteral("هیچ پوشه‌ای انتخاب نشد."));
+}
+
+void DbPathSetupScreen::_chooseFile() {
+  _obtain(_pickFile, _onFile, QStringLiteral("خطا در باز کردن فایل دفتر: "), QStringLiteral("هیچ فایلی انتخاب نشد."));
 }
 
 void DbPathSetupScreen::_useDefaultFolder() {
-  _obtainFolder(_documentsFolder, QStringLiteral("خطا در استفاده از پوشه پیش‌فرض: "), false);
+  _obtain(_documentsFolder, _onFolder, QStringLiteral("خطا در استفاده از پوشه پیش‌فرض: "), {});
 }
 
 }  // namespace kalvora::app

@@ -19,11 +19,15 @@ class DbPathSetupScreen : public QWidget {
   using FolderCallback = std::function<void(const QString& folder)>;
   using FolderSource = std::function<QString(QWidget* parent)>;
 
-  // `onFolder` may throw; its text is shown under the explanation.
-  DbPathSetupScreen(FolderCallback onFolder, QWidget* parent = nullptr);
+  // `onFolder` and `onFile` may throw; the text is shown under the explanation. Without
+  // `onFile` no existing books file is offered.
+  DbPathSetupScreen(FolderCallback onFolder, FolderCallback onFile, QWidget* parent = nullptr);
+  DbPathSetupScreen(FolderCallback onFolder, QWidget* parent = nullptr)
+      : DbPathSetupScreen(std::move(onFolder), {}, parent) {}
 
   // Platform pickers, replaceable by tests.
   void setFolderPicker(FolderSource picker) { _pickFolder = std::move(picker); }
+  void setFilePicker(FolderSource picker) { _pickFile = std::move(picker); }
   void setDocumentsFolder(FolderSource source) { _documentsFolder = std::move(source); }
 
   void setError(const QString& text);
@@ -33,16 +37,21 @@ class DbPathSetupScreen : public QWidget {
  private:
   void _chooseFolder();
   void _useDefaultFolder();
+  void _chooseFile();
   void _setBusy(bool busy);
-  void _obtainFolder(const FolderSource& source, const QString& errorPrefix, bool emptyIsCancel);
+  void _obtain(const FolderSource& source, const FolderCallback& use, const QString& errorPrefix,
+               const QString& cancelText);
 
   FolderCallback _onFolder;
+  FolderCallback _onFile;
   FolderSource _pickFolder;
+  FolderSource _pickFile;
   FolderSource _documentsFolder;
   bool _busy = false;
   QLabel* _error;
   QPushButton* _chooseButton;
   QPushButton* _defaultButton;
+  QPushButton* _fileButton = nullptr;
   ui::BusyIndicator* _busyIndicator;
 };
 

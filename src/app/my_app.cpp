@@ -53,13 +53,11 @@ MyApp::~MyApp() {
 
 void MyApp::start() {
   const QString path = _settings.value(QLatin1String(kDbPathKey)).toString();
+  // Books that are gone or emptied are refused with their reason, and the entry is kept: once
+  // the drive is back, the next start opens them again.
   if (!path.isEmpty()) {
-    if (QFileInfo::exists(path)) {
-      _openStored(path);
-      return;
-    }
-    _settings.remove(QLatin1String(kDbPathKey));
-    _settings.sync();
+    _openStored(path);
+    return;
   }
   _showSetup();
   _setReady();
@@ -112,7 +110,8 @@ void MyApp::_openStored(const QString& path) {
   if (_preparing.joinable()) _preparing.join();
   _preparing = std::thread([this, path, timeout = _config.busyTimeoutMs] {
     try {
-      const data::PreparedFile file = data::AppDatabase::prepare(path, timeout);
+      // Stored books are opened, never made: a missing or empty file is refused.
+      const data::PreparedFile file = data::AppDatabase::prepare(path, timeout, false);
       QMetaObject::invokeMethod(this, [this, path, file] { _finishOpen(path, file); }, Qt::QueuedConnection);
     } catch (const data::DatabaseOpenError& e) {
       QMetaObject::invokeMethod(this, [this, e] { _openFailed(e); }, Qt::QueuedConnection);
@@ -126,6 +125,7 @@ void MyApp::_openStored(const QString& path) {
 void MyApp::_finishOpen(const QString& path, const data::PreparedFile& file) {
   auto db = std::make_unique<data::AppDatabase>(path);
   db->setBusyTimeout(_config.busyTimeoutMs);
+  db->setMayCreate(false);
   try {
     db->openPrepared(file);
   } catch (const data::DatabaseOpenError& e) {
@@ -183,7 +183,15 @@ void MyApp::_showWaiting() {
 }
 
 void MyApp::_onDbDirSelected(const QString& folder) {
-  const QString path = QDir::toNativeSeparators(QDir(folder).filePath(QLatin1String(kDbFileName)));
+  // A folder just chosen for the books: new books are made there when it holds none.
+  _useBook(QDir::toNativeSeparators(QDir(folder).filePath(QLatin1String(kDbFileName))), true);
+}
+
+void MyApp::_onDbFileSelected(const QString& file) {
+  _useBook(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), false);
+}
+
+void MyApp::_useBook(const QString& path, bool mayCreate) {
   // The lock of the book already open here (after a failed restore) is kept, not taken twice.
   const bool sameBook = _lock && _lock->fileName() == lockPath(path);
   std::unique_ptr<QLockFile> previous = sameBook ? nullptr : std::move(_lock);
@@ -196,7 +204,7 @@ void MyApp::_onDbDirSelected(const QString& folder) {
   }
   // Open first: a location that cannot hold the file is reported and never remembered.
   try {
-    _openAndShowRoot(path);
+    _openAndShowRoot(path, mayCreate);
   } catch (...) {
     restoreLock();
     throw;
@@ -205,10 +213,13 @@ void MyApp::_onDbDirSelected(const QString& folder) {
   _settings.sync();
 }
 
-void MyApp::_openAndShowRoot(const QString& path) {
+void MyApp::_openAndShowRoot(const QString& path, bool mayCreate) {
   auto db = std::make_unique<data::AppDatabase>(path);
   db->setBusyTimeout(_config.busyTimeoutMs);
+  db->setMayCreate(mayCreate);
   db->open();  // throws DatabaseOpenError naming the path
+  // Once open, books that later vanish are never made again behind the user's back.
+  db->setMayCreate(false);
   _showRoot(std::move(db));
 }
 
@@ -346,7 +357,7 @@ void MyApp::_reopenAfterRestore() {
   const QString path = _services->database().path();
   _services->database().close();
   try {
-    _openAndShowRoot(path);
+    _openAndShowRoot(path, false);
   } catch (const std::exception& e) {
     qCWarning(lcApp) << "Restored database could not be opened";
     delete takeCentralWidget();
@@ -356,7 +367,8 @@ void MyApp::_reopenAfterRestore() {
 }
 
 void MyApp::_showSetup(const QString& error) {
-  auto* setup = new DbPathSetupScreen([this](const QString& folder) { _onDbDirSelected(folder); }, this);
+  auto* setup = new DbPathSetupScreen([this](const QString& folder) { _onDbDirSelected(folder); },
+                                      [this](const QString& file) { _onDbFileSelected(file); }, this);
   setup->setError(error);
   _setup = setup;
   setCentralWidget(setup);

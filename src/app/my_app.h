@@ -65,6 +65,8 @@ class MyApp : public QMainWindow {
   // Called with the folder the user chose; throws with a readable text when the file there
   // cannot be opened, so the folder-choice screen can show it.
   void _onDbDirSelected(const QString& folder);
+  // Called with an existing books file the user chose; never makes new books.
+  void _onDbFileSelected(const QString& file);
 
  signals:
   void startFinished();
@@ -85,7 +87,9 @@ class MyApp : public QMainWindow {
   void _showSetup(const QString& error = {});
   // After a restore: the restored file is opened afresh and the login screen shown.
   void _reopenAfterRestore();
-  void _openAndShowRoot(const QString& path);
+  // Opens the books at `path` (new ones only when `mayCreate`) and remembers the path.
+  void _useBook(const QString& path, bool mayCreate);
+  void _openAndShowRoot(const QString& path, bool mayCreate);
   void _showRoot(std::unique_ptr<data::AppDatabase> db);
   // At opening: tells of a failed automatic backup and takes the day's first one if missing.
   void _startAutoBackup();

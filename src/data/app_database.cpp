@@ -11,7 +11,11 @@
 #include <chrono>
 #include <thread>
 
+#include <cerrno>
+#include <cstring>
+
 #include "core/number_utils.h"
+#include "core/owner_only_file.h"
 #include "data/schema.h"
 #include "data/sql_functions.h"
 
@@ -66,11 +70,34 @@ DatabaseOpenError readFailure(const QString& path, const std::exception& e) {
 
 // A new file holds password hashes: only its owner may read or write it.
 void createOwnerOnly(const QString& path) {
-  QFile file(path);
-  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return;
-  if (QFileInfo::exists(path)) return;  // made by another program a moment ago
+  const int error = core::createOwnerOnly(path);
+  if (error == 0 || error == EEXIST) return;  // EEXIST: made by another program a moment ago
   throw DatabaseOpenError(Kind::CannotOpen, QStringLiteral("فایل پایگاه داده در مسیر %1 ساخته نشد (%2).")
-                                                  .arg(quoted(path), ltr(file.errorString())));
+                                                  .arg(quoted(path), ltr(QString::fromLocal8Bit(std::strerror(error)))));
+}
+
+// Books that were at `path` and are gone, or were cut to nothing, are told of, never replaced.
+void requireBooks(const QString& path) {
+  const QFileInfo info(path);
+  const QString choices = QStringLiteral(
+      "اگر درایو یا فلشی که دفتر روی آن بود جدا شده است، آن را وصل کنید و برنامه را دوباره باز کنید؛ "
+      "یا فایل دفتر را از جای تازه‌اش انتخاب کنید، یا پوشه‌ای برای دفتر تازه برگزینید.");
+  if (!info.exists()) {
+    throw DatabaseOpenError(Kind::Missing,
+                            QStringLiteral("دفتر حساب‌ها دیگر در جای قبلی‌اش نیست: فایل %1 پیدا نشد. ").arg(quoted(path)) +
+                                choices,
+                            SQLITE_CANTOPEN);
+  }
+  // The main file of books in WAL mode may still be empty while all of them sit in the log.
+  if (info.isFile() && info.size() == 0 && QFileInfo(path + QStringLiteral("-wal")).size() == 0) {
+    throw DatabaseOpenError(Kind::Missing,
+                            QStringLiteral("فایل دفتر حساب‌ها %1 خالی است (صفر بایت) و هیچ اطلاعاتی در آن نیست؛ "
+                                           "شاید ناقص کپی شده یا آسیب دیده باشد. برنامه به آن دست نزد و دفتر تازه‌ای "
+                                           "به جای آن نساخت. ")
+                                    .arg(quoted(path)) +
+                                choices,
+                            SQLITE_NOTADB);
+  }
 }
 
 // A file that nobody may write is opened read-only even by a user who could write it anyway.
@@ -161,7 +188,8 @@ void AppDatabase::checkUsername(const QString& username) const {
     throw RecordRefusedError(QStringLiteral("نام کاربری باید بین ۳ تا ۳۲ کاراکتر باشد."));
 }
 
-PreparedFile AppDatabase::prepare(const QString& path, int busyTimeoutMs) {
+PreparedFile AppDatabase::prepare(const QString& path, int busyTimeoutMs, bool mayCreate) {
+  if (!mayCreate) requireBooks(path);
   if (!QFileInfo::exists(path)) createOwnerOnly(path);
   PreparedFile result;
   result.readOnly = markedReadOnly(path);
@@ -278,7 +306,7 @@ PreparedFile AppDatabase::prepare(const QString& path, int busyTimeoutMs) {
 
 void AppDatabase::ensureOpen() {
   if (_db) return;
-  if (!_prepared) _readOnly = prepare(_path, _busyTimeoutMs).readOnly;
+  if (!_prepared) _readOnly = prepare(_path, _busyTimeoutMs, _mayCreate).readOnly;
   try {
     _db = std::make_unique<SQLite::Database>(_path.toStdString(),
                                              _readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE);

@@ -66,7 +66,10 @@ class AppDatabase : public QObject {
   // newer or foreign file, checks the integrity before any write and refuses a damaged one,
   // upgrades, adds the read indexes (skipped, and logged, on a read-only file). Throws
   // DatabaseOpenError, whose kind tells a busy file from a bad one.
-  static PreparedFile prepare(const QString& path, int busyTimeoutMs = kBusyTimeoutMs);
+  // With `mayCreate` false, a missing or empty (zero-byte) file is refused instead (Kind::Missing):
+  // books that were at the path and are gone or emptied are never silently replaced by new ones,
+  // and nothing is created or written.
+  static PreparedFile prepare(const QString& path, int busyTimeoutMs = kBusyTimeoutMs, bool mayCreate = true);
 
   // Opens the file now if it is not open yet (otherwise the first operation does), running
   // prepare() first. Throws DatabaseOpenError with a Persian sentence naming the path.
@@ -76,6 +79,9 @@ class AppDatabase : public QObject {
   bool isOpen() const { return _db != nullptr; }
   bool isReadOnly() const { return _readOnly; }
   void setBusyTimeout(int msecs);
+  // Whether a missing or empty file at the path may become new, empty books (see prepare()):
+  // only for a folder the user has just chosen for new books. True unless set.
+  void setMayCreate(bool may) { _mayCreate = may; }
   // Closes the connection; the next operation opens the file again.
   void close();
   int schemaVersion();
@@ -168,6 +174,7 @@ class AppDatabase : public QObject {
   bool _prepared = false;
   bool _readOnly = false;
   int _busyTimeoutMs = kBusyTimeoutMs;
+  bool _mayCreate = true;
   std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> _statements;
   int _transactionDepth = 0;
   int _savepointCounter = 0;

@@ -32,6 +32,7 @@ class DatabaseOpenError : public DataError {
  public:
   enum class Kind {
     CannotOpen,    // no file could be made or opened at the path
+    Missing,       // the books are not at the path: no file, or an empty one, where books were
     NotADatabase,
     Damaged,       // the integrity check failed
     Busy,          // another program holds a lock on it: worth trying again

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "core/owner_only_file.h"
 #include "print/print_error.h"
 
 namespace kalvora::print {
@@ -31,11 +32,15 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     return PrintError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(absolute), reason));
   };
   if (!file.open(QIODevice::WriteOnly)) throw fail(file.errorString());
+  // Documents name customers and amounts: readable by their owner only, whatever the umask or
+  // the mode of a file they replace. Set before a byte is written.
+  if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) throw fail(file.errorString());
   if (file.write(bytes) != bytes.size()) throw fail(file.errorString());
   if (!file.commit()) {
     throw PrintError(
         QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(absolute), file.errorString()));
   }
+  core::restrictToOwner(absolute);
 }
 
 }  // namespace kalvora::print

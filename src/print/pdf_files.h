@@ -7,7 +7,8 @@
 namespace kalvora::print {
 
 // Writes `bytes` to `path`, replacing an existing file and creating missing folders with their
-// parents. Throws PrintError naming the path and the reason when anything fails.
+// parents; the file is its owner's only (mode 0600). Throws PrintError naming the path and the
+// reason when anything fails.
 void writeFile(const QString& path, const QByteArray& bytes);
 
 // Creates `path` and its missing parents; throws PrintError when that is impossible.

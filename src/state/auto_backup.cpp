@@ -6,10 +6,16 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSettings>
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <utility>
 
 #include "core/date_utils.h"
 #include "core/number_utils.h"
+#include "core/owner_only_file.h"
+#include "data/database_error.h"
 #include "state/auth_provider.h"
 
 Q_LOGGING_CATEGORY(lcAutoBackup, "kalvora.backup")
@@ -29,7 +35,30 @@ const QRegularExpression& namePattern() {
   return re;
 }
 
+// A copy being written ("….sqlite.part") and the journals SQLite keeps beside it.
+const QRegularExpression& partPattern() {
+  static const QRegularExpression re(QStringLiteral("^(kalvora_auto_\\d{4}-\\d{1,2}-\\d{1,2}_\\d{6}\\.sqlite)\\.part(-journal|-wal|-shm)?$"));
+  return re;
+}
+
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+// The sort key of the name a backup taken at `at` gets.
+QString sortKeyAt(const QDateTime& at) {
+  const auto m = namePattern().match(core::toEnglishDigits(AutoBackup::fileName(at)));
+  return QStringLiteral("%1%2%3%4%5%6").arg(m.captured(1).toInt(), 4, 10, QLatin1Char('0')).arg(two(m.captured(2).toInt()), two(m.captured(3).toInt()), m.captured(4), m.captured(5), m.captured(6));
+}
+
+// Whether another connection holds a lock on the SQLite file `file`: a copy that another
+// Kalvora sharing the folder is writing at this moment.
+bool lockedByAnother(const QString& file) {
+  sqlite3* db = nullptr;
+  const int opened = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = opened;
+  if (opened == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN EXCLUSIVE; ROLLBACK;", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
 
 }  // namespace
 
@@ -76,10 +105,13 @@ std::optional<QString> AutoBackup::saveSettings(const AuthProvider& auth, const 
 }
 
 bool AutoBackup::hasTodays() const {
-  const QString today = core::formatJalali(_now()).replace(QLatin1Char('/'), QLatin1Char('-'));
+  const QDateTime now = _now();
+  const QString today = core::formatJalali(now).replace(QLatin1Char('/'), QLatin1Char('-'));
   const QString prefix = QStringLiteral("kalvora_auto_") + today + QLatin1Char('_');
+  const QString nowKey = sortKeyAt(now);
+  // One named later than now was not taken by this clock and stands for no backup of today.
   for (const AutoBackupFile& f : list(folder()))
-    if (QFileInfo(f.path).fileName().startsWith(prefix)) return true;
+    if (f.sortKey <= nowKey && QFileInfo(f.path).fileName().startsWith(prefix)) return true;
   return false;
 }
 
@@ -109,22 +141,60 @@ QList<AutoBackupFile> AutoBackup::list(const QString& folder) {
 AutoBackup::Job AutoBackup::job() const { return Job{_dbPath, folder(), keep(), _now()}; }
 
 QString AutoBackup::run(const Job& job, const BackupService::Progress& progress) {
-  if (!QFileInfo(job.dbPath).isFile()) throw BackupError(QStringLiteral("فایل پایگاه داده یافت نشد."));
-  if (!QDir().mkpath(job.folder))
-    throw BackupError(QStringLiteral("پوشه پشتیبان «%1» ساخته نشد.").arg(QDir::toNativeSeparators(job.folder)));
+  if (!QFileInfo(job.dbPath).isFile())
+    throw BackupError::fromOsError(ENOENT, QStringLiteral("فایل پایگاه داده «%1» برای پشتیبان پیدا نشد")
+                                               .arg(data::ltr(QDir::toNativeSeparators(job.dbPath))));
+  if (const int error = core::makeFolders(job.folder))
+    throw BackupError::fromOsError(error, QStringLiteral("پوشه‌ی پشتیبان «%1» ساخته نشد")
+                                              .arg(data::ltr(QDir::toNativeSeparators(job.folder))));
+  removeStaleParts(job.folder);
   const QString target = QDir(job.folder).filePath(fileName(job.at));
   BackupService::copyDatabase(job.dbPath, target, progress);
-  rotate(job.folder, job.keep, target);
+  rotate(job.folder, job.keep, target, job.at);
   qCInfo(lcAutoBackup) << "automatic backup written";
   return target;
 }
 
-void AutoBackup::rotate(const QString& folder, int keep, const QString& written) {
+void AutoBackup::removeStaleParts(const QString& folder) {
+  const QDir dir(folder);
+  QStringList parts, journals;
+  for (const QString& name : dir.entryList({QStringLiteral("kalvora_auto_*.sqlite.part*")}, QDir::Files | QDir::Hidden)) {
+    const auto m = partPattern().match(core::toEnglishDigits(name));
+    if (!m.hasMatch()) continue;
+    (m.captured(2).isEmpty() ? parts : journals) << name;
+  }
+  for (const QString& name : parts) {
+    const QString path = dir.filePath(name);
+    // A copy another Kalvora is writing into the same folder right now is its own, not stale.
+    if (lockedByAnother(path)) continue;
+    for (const char* suffix : {"-journal", "-wal", "-shm", ""}) {
+      const QString file = path + QLatin1String(suffix);
+      if (QFileInfo::exists(file) && !QFile::remove(file))
+        qCWarning(lcAutoBackup) << "A left-over part of an automatic backup could not be removed";
+    }
+  }
+  // Journals whose copy is gone already.
+  for (const QString& name : journals) {
+    const QString path = dir.filePath(name);
+    if (!QFileInfo::exists(path)) continue;  // went with its copy above
+    if (QFileInfo::exists(path.left(path.lastIndexOf(QLatin1Char('-'))))) continue;  // its copy is in use
+    QFile::remove(path);
+  }
+}
+
+void AutoBackup::rotate(const QString& folder, int keep, const QString& written, const QDateTime& now) {
+  const QString nowKey = sortKeyAt(now.isValid() ? now : QDateTime::currentDateTime());
   int kept = 0;
   if (!written.isEmpty() && QFileInfo::exists(written)) ++kept;
+  bool newestSeen = false;
   for (const AutoBackupFile& f : list(folder)) {
+    // A name dated after now was not written by this clock: it neither takes the place of a
+    // real backup nor is removed.
+    if (f.sortKey > nowKey) continue;
+    const bool newest = !std::exchange(newestSeen, true);
     if (!written.isEmpty() && BackupService::sameFile(f.path, written)) continue;
-    if (kept < std::max(keep, 1)) {
+    // The newest real backup is never removed, whatever the count.
+    if (newest || kept < std::max(keep, 1)) {
       ++kept;
       continue;
     }

@@ -65,10 +65,16 @@ class AutoBackup {
   };
   Job job() const;
   static QString run(const Job& job, const BackupService::Progress& progress = {});
-  // Keeps the newest `keep` automatic backups in `folder`, removing older automatic ones only.
-  // `written`, the copy just taken, is always among those kept, even when a clock set back
-  // names it older than the rest.
-  static void rotate(const QString& folder, int keep, const QString& written = {});
+  // Keeps the newest `keep` automatic backups in `folder` dated up to `now` (the system clock
+  // when invalid), removing older automatic ones only. `written`, the copy just taken, and the
+  // newest one are always kept, even when a clock set back names `written` older than the
+  // rest. Ones named after `now` are neither counted nor removed: a folder full of names from
+  // the future never makes the real backups go.
+  static void rotate(const QString& folder, int keep, const QString& written = {}, const QDateTime& now = {});
+  // Removes what automatic backups cut short (a killed program, a power cut) left in `folder`:
+  // their ".part" copies and the journals beside them. Only names of automatic backups are
+  // touched, and never a copy another program is writing at the moment.
+  static void removeStaleParts(const QString& folder);
 
   // A failed automatic backup is remembered until the next start shows it.
   void rememberFailure(const QString& text);

@@ -9,7 +9,10 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -20,6 +23,8 @@
 #endif
 
 #include "core/date_utils.h"
+#include "core/owner_only_file.h"
+#include "data/database_error.h"
 #include "state/auth_provider.h"
 
 Q_LOGGING_CATEGORY(lcBackup, "kalvora.backup")
@@ -30,27 +35,86 @@ namespace {
 
 constexpr int kPagesPerStep = 256;
 constexpr int kBusyTimeoutMs = 5000;
-constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr int kBusyPauseMs = 20;
 
-QString sqliteText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+QString shown(const QString& path) { return data::ltr(QDir::toNativeSeparators(path)); }
+
+// The error number behind a failed opening of `path`, found by opening it the same way again
+// (SQLite closes its handle, and the number with it, before it reports the failure).
+int openError(const QString& path, bool write) {
+#ifdef Q_OS_WIN
+  QFile f(path);
+  if (f.open(write ? QIODevice::ReadWrite | QIODevice::ExistingOnly : QIODevice::ReadOnly)) return 0;
+  return f.exists() ? EACCES : ENOENT;
+#else
+  const int fd = ::open(QFile::encodeName(path).constData(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return 0;
+  }
+  return errno;
+#endif
+}
+
+// The error number the last failed read or write of `db`'s file met, 0 when none is known.
+int osErrorOf(SQLite::Database& db) {
+  int error = 0;
+  if (sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_LAST_ERRNO, &error) != SQLITE_OK) error = 0;
+  return error != 0 ? error : sqlite3_system_errno(db.getHandle());
+}
+
+BackupError sqliteFailure(const SQLite::Exception& e, int osError, const QString& what) {
+  return BackupError::fromSqlite(e.getErrorCode(), osError, what, QString::fromUtf8(e.what()));
+}
+
+// Opens `path` for the copy; a failure is told by its cause.
+SQLite::Database openForCopy(const QString& path, bool write, const QString& what) {
+  try {
+    return SQLite::Database(path.toStdString(), write ? SQLite::OPEN_READWRITE : SQLite::OPEN_READONLY, kBusyTimeoutMs);
+  } catch (const SQLite::Exception& e) {
+    throw sqliteFailure(e, openError(path, write), what);
+  }
+}
 
 // Copies everything from `from` into `to` with the online backup API, a slice at a time.
 // The destination is written in one transaction: it is either the old file or the new one.
-void copyPages(SQLite::Database& to, SQLite::Database& from, const BackupService::Progress& progress) {
-  SQLite::Backup backup(to, from);
+// A lock another program keeps is waited for at most kBusyTimeoutMs in all, in short pauses
+// that let the progress callback (and with it a cancel) run.
+void copyPages(SQLite::Database& to, SQLite::Database& from, const BackupService::Progress& progress,
+               const QString& what) {
+  auto failed = [&](int rc) {
+    int osError = osErrorOf(to);
+    if (osError == 0) osError = osErrorOf(from);
+    return BackupError::fromSqlite(rc, osError, what, QString::fromUtf8(sqlite3_errstr(rc)));
+  };
+  std::optional<SQLite::Backup> backup;
+  try {
+    backup.emplace(to, from);
+  } catch (const SQLite::Exception& e) {
+    throw failed(e.getErrorCode());
+  }
+  // The waiting is done here, not inside SQLite, so it stays short and can be cancelled.
+  to.setBusyTimeout(0);
+  from.setBusyTimeout(0);
   int rc = SQLITE_OK;
-  int busyRounds = 0;
+  std::optional<std::chrono::steady_clock::time_point> busySince;
   do {
-    rc = backup.executeStep(kPagesPerStep);
-    if (progress) progress(backup.getTotalPageCount() - backup.getRemainingPageCount(), backup.getTotalPageCount());
+    try {
+      rc = backup->executeStep(kPagesPerStep);
+    } catch (const SQLite::Exception& e) {
+      throw failed(e.getErrorCode());
+    }
+    if (progress) progress(backup->getTotalPageCount() - backup->getRemainingPageCount(), backup->getTotalPageCount());
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-      if (++busyRounds * 20 > kBusyTimeoutMs) break;  // another program holds the file
-      sqlite3_sleep(20);
+      const auto now = std::chrono::steady_clock::now();
+      if (!busySince) busySince = now;
+      if (now - *busySince > std::chrono::milliseconds(kBusyTimeoutMs)) break;  // another program holds the file
+      sqlite3_sleep(kBusyPauseMs);
     } else {
-      busyRounds = 0;
+      busySince.reset();
     }
   } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-  if (rc != SQLITE_DONE) throw SQLite::Exception(sqlite3_errstr(rc), rc);
+  if (rc != SQLITE_DONE) throw failed(rc);
 }
 
 // The date-and-time part of the names of backups and safety copies.
@@ -64,26 +128,32 @@ void removeWithCompanions(const QString& file) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(file + QLatin1String(suffix));
 }
 
-void syncFile(const QString& file) {
-  QFile f(file);
-  if (!f.open(QIODevice::ReadWrite)) throw BackupError(QStringLiteral("فایل «%1» روی دیسک نوشته نشد.").arg(file));
+void syncFile(const QString& file, const QString& what) {
 #ifdef Q_OS_WIN
-  FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(f.handle())));
+  QFile f(file);
+  if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) throw BackupError::fromOsError(ENOENT, what);
+  if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(f.handle())))) throw BackupError::fromOsError(EIO, what);
 #else
-  if (::fsync(f.handle()) != 0) throw BackupError(QStringLiteral("فایل «%1» روی دیسک نوشته نشد.").arg(file));
+  // Never created here: a copy that vanished meanwhile must not become an empty backup.
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) throw BackupError::fromOsError(errno, what);
+  const int error = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  if (error != 0) throw BackupError::fromOsError(error, what);
 #endif
 }
 
 // Puts `from` in the place of `to` in one step: a crash leaves either the old file or the new.
-void renameOver(const QString& from, const QString& to) {
+void renameOver(const QString& from, const QString& to, const QString& what) {
 #ifdef Q_OS_WIN
   const bool ok = MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
                               reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()),
                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) throw BackupError::fromOsError(GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO, what);
 #else
-  const bool ok = std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    throw BackupError::fromOsError(errno, what);
 #endif
-  if (!ok) throw BackupError(QStringLiteral("فایل «%1» نوشته نشد.").arg(to));
 }
 
 // Makes the rename itself survive a power cut.
@@ -141,6 +211,10 @@ void BackupService::requireManager() const {
 }
 
 void BackupService::copyDatabase(const QString& from, const QString& to, const Progress& progress) {
+  copyDatabase(from, to, progress, QStringLiteral("فایل بکاپ «%1» نوشته نشد").arg(shown(to)));
+}
+
+void BackupService::copyDatabase(const QString& from, const QString& to, const Progress& progress, const QString& what) {
   if (sameFile(from, to)) throw BackupError(QStringLiteral("فایل بکاپ نمی‌تواند همان فایل پایگاه داده باشد."));
   const QString partial = to + QStringLiteral(".part");
   removeWithCompanions(partial);
@@ -153,26 +227,28 @@ void BackupService::copyDatabase(const QString& from, const QString& to, const P
     }
   } cleanup{partial};
 
+  // Created owner-only before anything is written into it: it holds password hashes.
+  if (const int error = core::createOwnerOnly(partial)) {
+    if (error == EEXIST) cleanup.armed = false;  // not ours: left as it is
+    throw BackupError::fromOsError(error, what);
+  }
   {
-    // Created owner-only before anything is written into it: it holds password hashes.
-    QFile created(partial);
-    if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
-      throw BackupError(QStringLiteral("فایل «%1» ساخته نشد: %2").arg(to, created.errorString()));
-  }
-  try {
-    SQLite::Database source(from.toStdString(), SQLite::OPEN_READONLY, kBusyTimeoutMs);
-    SQLite::Database target(partial.toStdString(), SQLite::OPEN_READWRITE, kBusyTimeoutMs);
-    copyPages(target, source, progress);
+    SQLite::Database source =
+        openForCopy(from, false, QStringLiteral("پایگاه داده «%1» خوانده نشد و %2").arg(shown(from), what));
+    SQLite::Database target = openForCopy(partial, true, what);
+    copyPages(target, source, progress, what);
     // A copy of WAL books would otherwise need a log beside it; a backup is one file.
-    target.execAndGet("PRAGMA journal_mode = DELETE");
-  } catch (const SQLite::Exception& e) {
-    throw BackupError(sqliteText(e));
+    try {
+      target.execAndGet("PRAGMA journal_mode = DELETE");
+    } catch (const SQLite::Exception& e) {
+      throw sqliteFailure(e, osErrorOf(target), what);
+    }
   }
-  syncFile(partial);
-  renameOver(partial, to);
+  syncFile(partial, what);
+  renameOver(partial, to, what);
   cleanup.armed = false;
   syncFolderOf(to);
-  QFile::setPermissions(to, kOwnerOnly);
+  core::restrictToOwner(to);
 }
 
 void BackupService::createBackup(const QString& databasePath, const QString& targetPath, const Progress& progress) const {
@@ -205,24 +281,36 @@ QString BackupService::restore(const RestoreCandidate& candidate, const QString&
   if (QFileInfo::exists(databasePath)) {
     try {
       journalMode = persistentJournalMode(databasePath);
-    } catch (const std::exception& e) {
-      throw BackupError(QStringLiteral("پایگاه داده فعلی خوانده نشد: ") + sqliteText(e));
+    } catch (const SQLite::Exception& e) {
+      throw sqliteFailure(e, openError(databasePath, false),
+                          QStringLiteral("پایگاه داده‌ی فعلی خوانده نشد و بازیابی انجام نشد"));
     }
     safetyCopy = freeName(QFileInfo(databasePath).absolutePath(), safetyCopyName(now));
-    try {
-      copyDatabase(databasePath, safetyCopy);
-    } catch (const BackupError& e) {
-      throw BackupError(QStringLiteral("نسخه ایمنی از اطلاعات فعلی ساخته نشد و بازیابی انجام نشد: ") + e.text());
-    }
+    copyDatabase(databasePath, safetyCopy, {},
+                 QStringLiteral("نسخه‌ی ایمنی «%1» از اطلاعات فعلی ساخته نشد و بازیابی انجام نشد؛ اطلاعات فعلی دست‌نخورده است")
+                     .arg(shown(safetyCopy)));
+  }
+  const QString notRestored = QStringLiteral("بازیابی انجام نشد و اطلاعات فعلی همان‌طور که بود ماند");
+  const bool created = !QFileInfo::exists(databasePath);
+  if (created) {
+    // No books were there: they are made owner-only before SQLite writes into them.
+    if (const int error = core::createOwnerOnly(databasePath); error != 0 && error != EEXIST)
+      throw BackupError::fromOsError(error, notRestored);
   }
   try {
-    SQLite::Database source(candidate.path().toStdString(), SQLite::OPEN_READONLY, kBusyTimeoutMs);
-    SQLite::Database target(databasePath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
-    copyPages(target, source, progress);
-    if (target.execAndGet("PRAGMA journal_mode").getString() != journalMode)
-      target.execAndGet("PRAGMA journal_mode = " + journalMode);
-  } catch (const SQLite::Exception& e) {
-    throw BackupError(sqliteText(e));
+    SQLite::Database source = openForCopy(candidate.path(), false, notRestored);
+    SQLite::Database target = openForCopy(databasePath, true, notRestored);
+    copyPages(target, source, progress, notRestored);
+    try {
+      if (target.execAndGet("PRAGMA journal_mode").getString() != journalMode)
+        target.execAndGet("PRAGMA journal_mode = " + journalMode);
+    } catch (const SQLite::Exception& e) {
+      throw sqliteFailure(e, osErrorOf(target), notRestored);
+    }
+  } catch (const BackupError&) {
+    // An empty file left where no books were would later read as books emptied by accident.
+    if (created && QFileInfo(databasePath).size() == 0) removeWithCompanions(databasePath);
+    throw;
   }
   qCInfo(lcBackup) << "backup restored";
   return safetyCopy;

@@ -50,6 +50,9 @@ class BackupService {
   // The copy itself, without the role check: one committed state of `from` written to `to`
   // (mode 0600) beside it first and renamed over it, the folder flushed. Throws BackupError.
   static void copyDatabase(const QString& from, const QString& to, const Progress& progress = {});
+  // The same; a failure names its cause in Persian, then `what` (what did not happen), then the
+  // technical text.
+  static void copyDatabase(const QString& from, const QString& to, const Progress& progress, const QString& what);
 
   // Nothing when `file` may be restored; otherwise the Persian reason it may not.
   static std::optional<QString> checkRestorable(const QString& file);

@@ -99,6 +99,10 @@ TEST_F(AutoBackupAppTest, AFailureAtClosingIsShownAtTheNextStart) {
   {
     auto app = startApp();
     EXPECT_TRUE(toastText(app.get()).startsWith("پشتیبان خودکار گرفته نشد")) << toastText(app.get()).toStdString();
+    // Its cause in Persian, before what the system said.
+    EXPECT_TRUE(toastText(app.get()).contains(
+        "پشتیبان خودکار گرفته نشد: " + kalvora::state::causeText(kalvora::state::BackupCause::FolderMissing)))
+        << toastText(app.get()).toStdString();
     closeApp(*app);
   }
   EXPECT_TRUE(settings.contains("auto_backup/failure"));

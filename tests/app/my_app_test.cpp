@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <sys/stat.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QFile>
@@ -97,17 +100,77 @@ TEST_F(MyAppTest, FirstStartAsksForAFolderThenTheNextStartGoesToLogin) {
   EXPECT_EQ(again->services()->database().select<kalvora::data::User>().size(), 1u);
 }
 
-TEST_F(MyAppTest, VanishedFileForgetsThePathAndAsksAgain) {
-  settings.setValue("db_path", tmp.dir() + "/gone/kalvora.sqlite");
+TEST_F(MyAppTest, BooksGoneOrEmptiedAreRefusedWithTheirReasonAndNothingIsMade) {
+  const QString emptyBooks = tmp.dir() + "/empty/kalvora.sqlite";
+  QDir().mkpath(tmp.dir() + "/empty");
+  QFile(emptyBooks).open(QIODevice::WriteOnly);  // cut to nothing by a failed copy
+  struct Case {
+    const char* what;
+    QString path;
+    const char* says;
+  } cases[] = {
+      {"gone", tmp.dir() + "/gone/kalvora.sqlite", "دفتر حساب‌ها دیگر در جای قبلی‌اش نیست"},
+      {"zero-length", emptyBooks, "خالی است (صفر بایت)"},
+  };
+  for (const Case& c : cases) {
+    const QStringList before = QDir(tmp.dir() + "/empty").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    settings.setValue("db_path", c.path);
+    auto app = startApp();
+    ASSERT_TRUE(app->setupScreen()) << c.what;
+    EXPECT_FALSE(app->rootScreen()) << c.what;
+    const QString told = app->setupScreen()->errorText();
+    EXPECT_TRUE(told.contains(c.says)) << c.what << ": " << told.toStdString();
+    EXPECT_TRUE(told.contains(c.path)) << c.what;
+    EXPECT_EQ(storedPath(), c.path) << c.what << ": the drive may come back";
+    EXPECT_FALSE(QFileInfo::exists(tmp.dir() + "/gone")) << c.what;
+    EXPECT_EQ(QFileInfo(emptyBooks).size(), 0) << c.what;
+    EXPECT_EQ(QDir(tmp.dir() + "/empty").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before)
+        << c.what;
+    if (c.path == emptyBooks && !qEnvironmentVariableIsEmpty("KALVORA_SCREENSHOT_DIR")) {
+      kalvora::ui::applyTheme(*qApp);
+      QTest::qWait(30);
+      saveScreenshot(app.get(), "books_emptied");
+    }
+  }
+
+  // The shopkeeper points at the books where they are now: opened and remembered.
+  const QString moved = tmp.dir() + "/moved.sqlite";
+  { kalvora::data::AppDatabase(moved).open(); }
   auto app = startApp();
-  ASSERT_TRUE(app->setupScreen());
-  EXPECT_FALSE(settings.contains("db_path"));
-  EXPECT_TRUE(app->setupScreen()->errorText().isEmpty());
+  DbPathSetupScreen* setup = app->setupScreen();
+  ASSERT_TRUE(setup);
+  setup->setFilePicker([&](QWidget*) { return emptyBooks; });  // an empty file is refused here too
+  QTest::mouseClick(button(setup, "chooseFileButton"), Qt::LeftButton);
+  EXPECT_TRUE(setup->errorText().contains("خالی است")) << setup->errorText().toStdString();
+  EXPECT_EQ(QFileInfo(emptyBooks).size(), 0);
+  setup->setFilePicker([&](QWidget*) { return moved; });
+  QTest::mouseClick(button(setup, "chooseFileButton"), Qt::LeftButton);
+  ASSERT_TRUE(app->rootScreen());
+  EXPECT_EQ(storedPath(), QDir::toNativeSeparators(moved));
 
   settings.setValue("db_path", "");
   auto second = startApp();
   EXPECT_TRUE(second->setupScreen());
+  EXPECT_TRUE(second->setupScreen()->errorText().isEmpty());
   EXPECT_TRUE(settings.contains("db_path"));  // an empty entry is left in place
+}
+
+TEST_F(MyAppTest, AFolderJustChosenGetsNewBooksForTheirOwnerOnly) {
+  const mode_t before = ::umask(0);
+  auto app = startApp();
+  DbPathSetupScreen* setup = app->setupScreen();
+  ASSERT_TRUE(setup);
+  const QString folder = tmp.dir() + "/new books";
+  QDir().mkpath(folder);
+  setup->setFolderPicker([&](QWidget*) { return folder; });
+  QTest::mouseClick(button(setup, "chooseFolderButton"), Qt::LeftButton);
+  ::umask(before);
+  ASSERT_TRUE(app->rootScreen());
+  const QString books = folder + "/kalvora.sqlite";
+  EXPECT_EQ(storedPath(), QDir::toNativeSeparators(books));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(books).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(MyAppTest, CancelledPickerSaysSoAndReenablesBothButtons) {

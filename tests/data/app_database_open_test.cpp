@@ -4,9 +4,12 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <iostream>
+#include <sys/stat.h>
 
 #include "data/app_database.h"
 #include "support/temp_database.h"
@@ -180,5 +183,64 @@ TEST(AppDatabaseOpen, FileLockedByAnotherProgramIsBusyNotBad) {
     other.exec("ROLLBACK");
     EXPECT_EQ(fileBytes(path), before) << c.what;
     EXPECT_NO_THROW(AppDatabase::prepare(path, 50)) << c.what;  // free again: it opens
+  }
+}
+
+TEST(AppDatabaseOpen, StoredBooksThatAreGoneOrEmptyAreRefusedAndNothingIsMade) {
+  TempDatabase tmp;
+  const QString empty = tmp.dir() + "/empty.sqlite";
+  QFile(empty).open(QIODevice::WriteOnly);  // cut to nothing, as by a failed copy
+  const QString gone = tmp.dir() + "/gone.sqlite";
+  struct Case {
+    const char* what;
+    QString path;
+    const char* says;
+  } cases[] = {
+      {"zero-length file", empty, "خالی است (صفر بایت)"},
+      {"no file", gone, "در جای قبلی‌اش نیست"},
+      {"no folder", tmp.dir() + "/unplugged/kalvora.sqlite", "در جای قبلی‌اش نیست"},
+  };
+  const QStringList before = QDir(tmp.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  for (const Case& c : cases) {
+    DatabaseOpenError e(Kind::CannotOpen, {});
+    try {
+      AppDatabase::prepare(c.path, 50, false);
+      ADD_FAILURE() << c.what << " was opened";
+    } catch (const DatabaseOpenError& refused) {
+      e = refused;
+    }
+    EXPECT_EQ(e.kind(), Kind::Missing) << c.what;
+    EXPECT_TRUE(e.text().contains(c.says)) << c.what << ": " << e.what();
+    EXPECT_TRUE(e.text().contains(kLri + c.path + kPdi)) << c.what;
+    EXPECT_TRUE(e.text().contains("پوشه‌ای برای دفتر تازه")) << c.what;  // what the shopkeeper may do
+
+    // Nor does a connection told not to make books make them on its first read.
+    AppDatabase db(c.path);
+    db.setMayCreate(false);
+    EXPECT_THROW(db.select<User>(), DatabaseOpenError) << c.what;
+  }
+  EXPECT_EQ(QDir(tmp.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+  EXPECT_EQ(QFileInfo(empty).size(), 0);
+
+  // Where new books may be made (a folder just chosen for them) both become new books.
+  for (const QString& path : {empty, gone}) {
+    AppDatabase::prepare(path, 50, true);
+    EXPECT_EQ(AppDatabase(path).schemaVersion(), kSchemaVersion) << path.toStdString();
+  }
+}
+
+TEST(AppDatabaseOpen, NewBooksAreTheOwnersOnlyWhateverTheUmask) {
+  TempDatabase tmp;
+  // 0277 takes even the owner's write away from what a program asks for.
+  for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(0277)}) {
+    const QString path = tmp.dir() + QStringLiteral("/books_%1.sqlite").arg(int(mask), 0, 8);
+    const mode_t before = ::umask(mask);
+    AppDatabase db(path);
+    EXPECT_NO_THROW(db.open()) << std::oct << mask;
+    ::umask(before);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "umask " << std::oct << mask;
+    EXPECT_FALSE(db.isReadOnly()) << std::oct << mask;
   }
 }

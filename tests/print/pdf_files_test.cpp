@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "print/print_error.h"
 
@@ -25,6 +26,24 @@ TEST(PdfFilesTest, WritesIntoNewNestedFoldersAndReplacesAnOlderFile) {
   writeFile(path, QByteArray("%PDF-2"));
   EXPECT_EQ(contentOf(path), QByteArray("%PDF-2"));
   EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files).size(), 1);  // no leftovers
+}
+
+TEST(PdfFilesTest, SavedDocumentsAreTheOwnersOnlyWhateverTheUmask) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("فاکتور.pdf"));
+  auto mode = [&] {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+  };
+  const mode_t before = ::umask(0);
+  writeFile(path, QByteArray("%PDF-new"));
+  const int made = mode();
+  ::chmod(QFile::encodeName(path).constData(), 0666);  // an older file anyone could read
+  writeFile(path, QByteArray("%PDF-again"));
+  ::umask(before);
+  EXPECT_EQ(made, 0600);
+  EXPECT_EQ(mode(), 0600);
 }
 
 TEST(PdfFilesTest, FailuresNameThePath) {

@@ -4,8 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string_view>
 
 #include "data/app_database.h"
 #include "state/auth_provider.h"
@@ -314,4 +321,198 @@ TEST_F(BackupServiceTest, APlainUserCanNeitherBackUpNorRestore) {
   EXPECT_FALSE(QFile::exists(target));
   EXPECT_EQ(bytesOf(db.path()), books);
   EXPECT_EQ(QDir(tmp.dir()).entryList({"kalvora_before_restore_*"}, QDir::Files), QStringList());
+}
+
+// ---- why a backup, a restore or a safety copy failed ----
+
+namespace {
+
+using kalvora::state::BackupCause;
+using kalvora::state::causeText;
+
+// SQLite's file system with a fault put in: everything goes to the real one, except that writes
+// into the database file whose path ends with `failing` fail the way a full or broken disk
+// fails them: with SQLite's own code, and the system's error number where SQLite reads it from
+// the file. Causes no test can bring about for real (a full disk, a read-only mount) are fed
+// through here, so the whole copy runs and only the disk is pretended.
+class FaultyDisk {
+ public:
+  FaultyDisk(const QString& failing, int sqliteCode, int osError) {
+    s_failing = failing.toStdString();
+    s_code = sqliteCode;
+    s_osError = osError;
+    s_real = sqlite3_vfs_find(nullptr);
+    s_vfs = *s_real;
+    s_vfs.zName = "kalvora_faulty_disk";
+    s_vfs.xOpen = &open;
+    sqlite3_vfs_register(&s_vfs, 1);
+  }
+  ~FaultyDisk() {
+    sqlite3_vfs_unregister(&s_vfs);
+    sqlite3_vfs_register(s_real, 1);
+  }
+
+ private:
+  static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    const int rc = s_real->xOpen(s_real, name, file, flags, outFlags);
+    if (rc != SQLITE_OK || !file->pMethods || !name || !(flags & SQLITE_OPEN_MAIN_DB)) return rc;
+    if (!std::string_view(name).ends_with(s_failing)) return rc;
+    s_realMethods = file->pMethods;
+    s_methods = *file->pMethods;
+    s_methods.xWrite = [](sqlite3_file*, const void*, int, sqlite3_int64) { return s_code; };
+    s_methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+      if (op != SQLITE_FCNTL_LAST_ERRNO) return s_realMethods->xFileControl(f, op, arg);
+      *static_cast<int*>(arg) = s_osError;
+      return SQLITE_OK;
+    };
+    file->pMethods = &s_methods;
+    return rc;
+  }
+
+  static inline std::string s_failing;
+  static inline int s_code = SQLITE_OK;
+  static inline int s_osError = 0;
+  static inline sqlite3_vfs* s_real = nullptr;
+  static inline sqlite3_vfs s_vfs{};
+  static inline const sqlite3_io_methods* s_realMethods = nullptr;
+  static inline sqlite3_io_methods s_methods{};
+};
+
+// The failure of `attempt`, which must fail with a BackupError.
+std::optional<BackupError> failureOf(const std::function<void()>& attempt) {
+  try {
+    attempt();
+  } catch (const BackupError& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+// The Persian cause comes first, the technical text after it.
+void expectToldBy(const std::optional<BackupError>& failure, BackupCause cause, const QString& technical,
+                  const std::string& row) {
+  ASSERT_TRUE(failure.has_value()) << row << ": no failure";
+  EXPECT_EQ(failure->cause(), cause) << row << ": " << failure->text().toStdString();
+  EXPECT_TRUE(failure->text().startsWith(causeText(cause))) << row << ": " << failure->text().toStdString();
+  const qsizetype at = failure->text().indexOf(technical, 0, Qt::CaseInsensitive);
+  EXPECT_GT(at, causeText(cause).size()) << row << ": " << failure->text().toStdString();
+}
+
+}  // namespace
+
+TEST_F(BackupServiceTest, AFailedBackupSaysItsCauseInPersianBeforeTheTechnicalText) {
+  addProducts(db, 300, "دفتر");
+  const QByteArray books = bytesOf(db.path());
+  const QString blocker = tmp.dir() + "/blocker";
+  writeFile(blocker, "a file where a folder should be");
+  const QString out = tmp.dir() + "/out";
+  ASSERT_TRUE(QDir().mkpath(out));
+  const QString target = out + "/copy.sqlite";
+
+  struct Case {
+    const char* row;
+    QString target;
+    BackupCause cause;
+    QString technical;
+    std::function<std::shared_ptr<void>()> arrange;  // what stays in place during the copy
+  };
+  const std::vector<Case> cases = {
+      {"missing folder", tmp.dir() + "/gone/copy.sqlite", BackupCause::FolderMissing, "No such file", {}},
+      {"a file in the folder's place", blocker + "/copy.sqlite", BackupCause::FolderMissing, "Not a directory", {}},
+      {"books locked by another program", target, BackupCause::Busy, "database is locked",
+       [&] {
+         auto other = std::make_shared<SQLite::Database>(db.path().toStdString(), SQLite::OPEN_READWRITE);
+         other->exec("BEGIN EXCLUSIVE");
+         return std::shared_ptr<void>(other);
+       }},
+      {"disk full (fed)", target, BackupCause::DiskFull, "database or disk is full",
+       [&] { return std::make_shared<FaultyDisk>(target + ".part", SQLITE_FULL, 0); }},
+      {"read-only disk (fed)", target, BackupCause::ReadOnly, "disk I/O error",
+       [&] { return std::make_shared<FaultyDisk>(target + ".part", SQLITE_IOERR_WRITE, EROFS); }},
+      {"failing disk (fed)", target, BackupCause::DiskError, "disk I/O error",
+       [&] { return std::make_shared<FaultyDisk>(target + ".part", SQLITE_IOERR_WRITE, EIO); }},
+  };
+  db.close();
+  for (const Case& c : cases) {
+    {
+      const std::shared_ptr<void> held = c.arrange ? c.arrange() : nullptr;
+      expectToldBy(failureOf([&] { service.createBackup(db.path(), c.target); }), c.cause, c.technical, c.row);
+    }
+    EXPECT_FALSE(QFile::exists(c.target)) << c.row;
+    EXPECT_EQ(leftovers(out), QStringList()) << c.row;
+    EXPECT_EQ(bytesOf(db.path()), books) << c.row;
+  }
+}
+
+TEST_F(BackupServiceTest, AFolderWithoutWritePermissionIsToldAsSuch) {
+  if (::geteuid() == 0) GTEST_SKIP() << "running as root, which may write into any folder whatever its mode";
+  const QString locked = tmp.dir() + "/locked";
+  ASSERT_TRUE(QDir().mkpath(locked));
+  ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0500), 0);
+  const auto failure = failureOf([&] { service.createBackup(db.path(), locked + "/copy.sqlite"); });
+  ::chmod(QFile::encodeName(locked).constData(), 0700);
+  expectToldBy(failure, BackupCause::NoPermission, "Permission denied", "no permission");
+}
+
+TEST_F(BackupServiceTest, AFailedSafetyCopyOrRestoreSaysItsCauseAndLeavesTheBooksAsTheyWere) {
+  addProducts(db, 7, "امروز");
+  const QString backup = tmp.dir() + "/backup.sqlite";
+  makeBooks(backup, 5);
+  const RestoreCandidate candidate = service.checkBackup(backup);
+  db.close();
+  const QByteArray books = bytesOf(db.path());
+  const QString safety = tmp.dir() + "/" + BackupService::safetyCopyName(at);
+  {
+    FaultyDisk full(safety + ".part", SQLITE_FULL, 0);
+    const auto failure = failureOf([&] { service.restore(candidate, db.path(), at); });
+    expectToldBy(failure, BackupCause::DiskFull, "database or disk is full", "safety copy");
+    if (failure) {
+      EXPECT_TRUE(failure->text().contains("نسخه‌ی ایمنی")) << failure->text().toStdString();
+    }
+  }
+  EXPECT_FALSE(QFile::exists(safety));
+  EXPECT_EQ(bytesOf(db.path()), books);
+  {
+    FaultyDisk full(db.path(), SQLITE_FULL, 0);
+    const auto failure = failureOf([&] { service.restore(candidate, db.path(), at); });
+    expectToldBy(failure, BackupCause::DiskFull, "database or disk is full", "restore");
+    if (failure) {
+      EXPECT_TRUE(failure->text().contains("بازیابی انجام نشد")) << failure->text().toStdString();
+    }
+  }
+  // The pretended disk failed even the writes that undo the copy; the journal left beside the
+  // books gives them back whole at the next opening.
+  data::AppDatabase after(db.path());
+  EXPECT_EQ(after.rawSelect("SELECT COUNT(*) FROM products").front().values().front(), data::SqlValue(qint64(7)));
+  EXPECT_EQ(after.rawSelect("PRAGMA integrity_check").front().values().front(), data::SqlValue("ok"));
+}
+
+TEST(BackupCauses, EachCauseHasItsOwnPersianSentence) {
+  QSet<QString> seen;
+  for (BackupCause c : {BackupCause::Other, BackupCause::DiskFull, BackupCause::NoPermission, BackupCause::FolderMissing,
+                        BackupCause::Busy, BackupCause::ReadOnly, BackupCause::DiskError, BackupCause::CannotOpen,
+                        BackupCause::Damaged}) {
+    const QString text = causeText(c);
+    EXPECT_FALSE(seen.contains(text)) << text.toStdString();
+    seen.insert(text);
+    EXPECT_TRUE(text.front().script() == QChar::Script_Arabic) << text.toStdString();
+  }
+}
+
+TEST_F(BackupServiceTest, EveryCopyIsItsOwnersOnlyWhateverTheUmask) {
+  const mode_t before = ::umask(0);
+  addProducts(db, 3, "دفتر");
+  const QString target = tmp.dir() + "/copy.sqlite";
+  service.createBackup(db.path(), target);
+  const QString backup = tmp.dir() + "/backup.sqlite";
+  makeBooks(backup, 2);
+  const RestoreCandidate candidate = service.checkBackup(backup);
+  db.close();
+  const QString safety = service.restore(candidate, db.path(), at);
+  // A restore where no books were makes new ones.
+  const QString fresh = tmp.dir() + "/fresh/kalvora.sqlite";
+  QDir().mkpath(tmp.dir() + "/fresh");
+  service.restore(candidate, fresh, at);
+  ::umask(before);
+  for (const QString& file : {target, safety, fresh}) EXPECT_EQ(modeOf(file), 0600) << file.toStdString();
 }
