@@ -102,7 +102,11 @@ QStringList createStatementsAt(int version) {
   QStringList out;
   forEachTable([&]<class Row>(Tag<Row>) {
     const QString table = QLatin1String(TableTraits<Row>::name());
-    if (!later.contains(table)) out << createTableSql<Row>(added.value(table));
+    if (later.contains(table)) return;
+    // The columns are joined by ", " after the key: a later column leaves with its separator.
+    QString sql = createTableSql<Row>();
+    for (const QString& column : added.value(table)) sql.remove(QStringLiteral(", ") + columnDefinition<Row>(column));
+    out << sql;
   });
   return out;
 }

@@ -69,13 +69,10 @@ QStringList columnNames() {
   return names;
 }
 
-// `without`: columns left out, as a file made before they were added had the table.
 template <class Row>
-QString createTableSql(const QStringList& without = {}) {
+QString createTableSql() {
   QStringList defs;
-  forEachColumn<Row>([&](const auto& c) {
-    if (!without.contains(QLatin1String(c.name))) defs << c.definition();
-  });
+  forEachColumn<Row>([&](const auto& c) { defs << c.definition(); });
   return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2);")
       .arg(QLatin1String(TableTraits<Row>::name()), defs.join(QStringLiteral(", ")));
 }

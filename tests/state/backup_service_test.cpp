@@ -16,6 +16,11 @@
 #include <thread>
 
 #include "data/app_database.h"
+#include "ledger/cheque_posting.h"
+#include "ledger/money_movement_posting.h"
+#include "ledger/payment_posting.h"
+#include "ledger/purchase_posting.h"
+#include "ledger/sale_posting.h"
 #include "state/auth_provider.h"
 #include "state/backup_service.h"
 #include "support/older_files.h"
@@ -399,6 +404,51 @@ TEST_F(BackupServiceTest, TrialPostingsLeaveNoTraceAndNameTheKindThatFailed) {
     if (refusal) EXPECT_TRUE(refusal->contains(expected)) << refusal->toStdString();
     EXPECT_EQ(bytesOf(c.file), before) << c.file.toStdString() << ": the trials are rolled back";
   }
+}
+
+// Books the program wrote through its postings pass every check: the value kinds, the id
+// counters and the schema are what the program itself leaves behind.
+TEST_F(BackupServiceTest, BooksWrittenByThePostingsMayBeRestored) {
+  const QString file = tmp.dir() + "/worked.sqlite";
+  makeBooks(file, 3);
+  {
+    data::AppDatabase books(file);
+    const QDateTime when(QDate(2025, 5, 4), QTime(12, 0));
+    data::CashboxesCompanion box;
+    box.name = "صندوق";
+    const qint64 cashbox = books.insert(box);
+    data::PartiesCompanion party;
+    party.name = "مشتری";
+    party.type = "both";
+    const qint64 customer = books.insert(party);
+    kalvora::ledger::InvoiceDraft sale;
+    sale.partyId = customer;
+    sale.date = when;
+    sale.lines = {{1, 2.0, 1500.0}};
+    sale.paid = 1000.0;
+    sale.cashboxId = cashbox;
+    sale.note = "نقد";
+    kalvora::ledger::SalePosting(books).save(sale);
+    sale.paid = 0.0;
+    kalvora::ledger::PurchasePosting(books).save(sale);
+    kalvora::ledger::PaymentDraft pay;
+    pay.type = kalvora::ledger::PaymentType::Pay;
+    pay.partyId = customer;
+    pay.date = when;
+    pay.amount = 700.0;
+    pay.method = kalvora::ledger::PaymentMethod::Cheque;
+    pay.cheque.dueDate = when.addDays(30);
+    const qint64 payment = kalvora::ledger::PaymentPosting(books).save(pay);
+    const auto cheque = books.selectSingle<data::Cheque>(data::eq("payment_id", payment));
+    kalvora::ledger::ChequePosting(books).clear(cheque.id, cashbox, when.addDays(31));
+    kalvora::ledger::MoneyMovementDraft income;
+    income.title = "کرایه";
+    income.amount = 250.5;
+    income.date = when;
+    income.cashboxId = cashbox;
+    kalvora::ledger::MoneyMovementPosting(books, kalvora::ledger::MoneyMovementPosting::Side::Income).add(income);
+  }
+  EXPECT_EQ(BackupService::checkRestorable(file).value_or(""), "");
 }
 
 TEST_F(BackupServiceTest, RestoreKeepsANamedSafetyCopyAndTheBooksJournalMode) {
