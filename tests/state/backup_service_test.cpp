@@ -425,12 +425,11 @@ TEST_F(BackupServiceTest, BooksWrittenByThePostingsMayBeRestored) {
     sale.partyId = customer;
     sale.date = when;
     sale.lines = {{1, 2.0, 1500.0}};
+    sale.note = "نقد";
+    kalvora::ledger::PurchasePosting(books).save(sale);  // the stock the sale takes
     sale.paid = 1000.0;
     sale.cashboxId = cashbox;
-    sale.note = "نقد";
     kalvora::ledger::SalePosting(books).save(sale);
-    sale.paid = 0.0;
-    kalvora::ledger::PurchasePosting(books).save(sale);
     kalvora::ledger::PaymentDraft pay;
     pay.type = kalvora::ledger::PaymentType::Pay;
     pay.partyId = customer;
