@@ -1,66 +1,114 @@
 #include "data/schema.h"
 
+#include <QHash>
+#include <QSet>
+
 #include "data/records.h"
 
 namespace kalvora::data::schema {
 
+namespace {
+
+template <class Row>
+struct Tag {};
+
+// The twelve tables in creation order.
+template <class F>
+void forEachTable(F&& f) {
+  f(Tag<User>{});
+  f(Tag<Product>{});
+  f(Tag<StoreInfo>{});
+  f(Tag<Party>{});
+  f(Tag<Invoice>{});
+  f(Tag<InvoiceItem>{});
+  f(Tag<Payment>{});
+  f(Tag<Cashbox>{});
+  f(Tag<CashboxTransaction>{});
+  f(Tag<Cheque>{});
+  f(Tag<Expense>{});
+  f(Tag<Income>{});
+}
+
+// The upgrade steps from version `from`, told once: `createTable(Tag<Row>)` for a table a
+// step creates, `addColumn(Tag<Row>, column)` for a column a step adds.
+template <class CreateTable, class AddColumn>
+void upgradeSteps(int from, CreateTable&& createTable, AddColumn&& addColumn) {
+  if (from < 2) createTable(Tag<StoreInfo>{});
+  if (from < 3) createTable(Tag<Party>{});
+  if (from < 4) {
+    addColumn(Tag<Party>{}, "code");
+    addColumn(Tag<Party>{}, "opening_debit");
+    addColumn(Tag<Party>{}, "opening_credit");
+  }
+  if (from < 5) addColumn(Tag<Product>{}, "image_path");
+  if (from < 6) {
+    createTable(Tag<Invoice>{});
+    createTable(Tag<InvoiceItem>{});
+  }
+  if (from < 7) addColumn(Tag<StoreInfo>{}, "invoice_pdf_dir");
+  if (from < 8) {
+    addColumn(Tag<Invoice>{}, "discount_amount");
+    addColumn(Tag<Invoice>{}, "tax_percent");
+    addColumn(Tag<Invoice>{}, "paid_amount");
+  }
+  if (from < 9) {
+    addColumn(Tag<User>{}, "security_question");
+    addColumn(Tag<User>{}, "security_answer_hash");
+  }
+  if (from < 10) createTable(Tag<Payment>{});
+  if (from < 11) {
+    createTable(Tag<Cashbox>{});
+    createTable(Tag<CashboxTransaction>{});
+  }
+  if (from < 12) createTable(Tag<Cheque>{});
+  if (from < 13) {
+    createTable(Tag<Expense>{});
+    createTable(Tag<Income>{});
+  }
+}
+
+}  // namespace
+
 QStringList createStatements() {
-  return {createTableSql<User>(),    createTableSql<Product>(),  createTableSql<StoreInfo>(),
-          createTableSql<Party>(),   createTableSql<Invoice>(),  createTableSql<InvoiceItem>(),
-          createTableSql<Payment>(), createTableSql<Cashbox>(),  createTableSql<CashboxTransaction>(),
-          createTableSql<Cheque>(),  createTableSql<Expense>(),  createTableSql<Income>()};
+  QStringList out;
+  forEachTable([&]<class Row>(Tag<Row>) { out << createTableSql<Row>(); });
+  return out;
 }
 
 void createAll(const Exec& exec) {
   for (const QString& sql : createStatements()) exec(sql);
 }
 
-namespace {
-
-template <class Row>
-void addColumn(const char* column, const Exec& exec, const HasColumn& hasColumn) {
-  const QString table = QLatin1String(TableTraits<Row>::name());
-  const QString name = QLatin1String(column);
-  // Tables created by an early step already have their later columns: skip those.
-  if (hasColumn(table, name)) return;
-  exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2;").arg(table, columnDefinition<Row>(name)));
+void upgrade(int from, const Exec& exec, const HasColumn& has) {
+  upgradeSteps(
+      from, [&]<class Row>(Tag<Row>) { exec(createTableSql<Row>()); },
+      [&]<class Row>(Tag<Row>, const char* column) {
+        const QString table = QLatin1String(TableTraits<Row>::name());
+        const QString name = QLatin1String(column);
+        // Tables created by an early step already have their later columns: skip those.
+        if (has(table, name)) return;
+        exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2;").arg(table, columnDefinition<Row>(name)));
+      });
 }
 
-}  // namespace
-
-void upgrade(int from, const Exec& exec, const HasColumn& has) {
-  if (from < 2) exec(createTableSql<StoreInfo>());
-  if (from < 3) exec(createTableSql<Party>());
-  if (from < 4) {
-    addColumn<Party>("code", exec, has);
-    addColumn<Party>("opening_debit", exec, has);
-    addColumn<Party>("opening_credit", exec, has);
-  }
-  if (from < 5) addColumn<Product>("image_path", exec, has);
-  if (from < 6) {
-    exec(createTableSql<Invoice>());
-    exec(createTableSql<InvoiceItem>());
-  }
-  if (from < 7) addColumn<StoreInfo>("invoice_pdf_dir", exec, has);
-  if (from < 8) {
-    addColumn<Invoice>("discount_amount", exec, has);
-    addColumn<Invoice>("tax_percent", exec, has);
-    addColumn<Invoice>("paid_amount", exec, has);
-  }
-  if (from < 9) {
-    addColumn<User>("security_question", exec, has);
-    addColumn<User>("security_answer_hash", exec, has);
-  }
-  if (from < 10) exec(createTableSql<Payment>());
-  if (from < 11) {
-    exec(createTableSql<Cashbox>());
-    exec(createTableSql<CashboxTransaction>());
-  }
-  if (from < 12) exec(createTableSql<Cheque>());
-  if (from < 13) {
-    exec(createTableSql<Expense>());
-    exec(createTableSql<Income>());
-  }
+QStringList createStatementsAt(int version) {
+  QSet<QString> later;               // tables a later step creates
+  QHash<QString, QStringList> added;  // columns a later step adds, by table
+  upgradeSteps(
+      version, [&]<class Row>(Tag<Row>) { later.insert(QLatin1String(TableTraits<Row>::name())); },
+      [&]<class Row>(Tag<Row>, const char* column) {
+        added[QLatin1String(TableTraits<Row>::name())] << QLatin1String(column);
+      });
+  QStringList out;
+  forEachTable([&]<class Row>(Tag<Row>) {
+    const QString table = QLatin1String(TableTraits<Row>::name());
+    if (later.contains(table)) return;
+    // The columns are joined by ", " after the key: a later column leaves with its separator.
+    QString sql = createTableSql<Row>();
+    for (const QString& column : added.value(table)) sql.remove(QStringLiteral(", ") + columnDefinition<Row>(column));
+    out << sql;
+  });
+  return out;
 }
 
 QStringList readIndexStatements() {

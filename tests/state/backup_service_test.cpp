@@ -2,21 +2,33 @@
 // be restored, and restores that keep a safety copy and the books' journal mode; manager only.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
 #include <SQLiteCpp/Database.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "data/app_database.h"
+#include "ledger/cheque_posting.h"
+#include "ledger/money_movement_posting.h"
+#include "ledger/payment_posting.h"
+#include "ledger/purchase_posting.h"
+#include "ledger/sale_posting.h"
 #include "state/auth_provider.h"
 #include "state/backup_service.h"
+#include "support/older_files.h"
 #include "support/temp_database.h"
 
 using kalvora::state::AuthProvider;
@@ -74,6 +86,54 @@ int modeOf(const QString& path) {
 QStringList leftovers(const QString& dir) {
   return QDir(dir).entryList({"*.part", "*.part-*", "*-journal"}, QDir::Files);
 }
+
+QByteArray sha256Of(const QString& path) {
+  QFile f(path);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (f.open(QIODevice::ReadOnly)) hash.addData(&f);
+  return hash.result();
+}
+
+// What a picked file is, told without opening it (a FIFO would block, a huge file is slow):
+// the content of a small regular file, else its kind, size and time.
+QByteArray fingerprint(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isFile() && info.size() < (64 << 20)) return sha256Of(path);
+  return QByteArray::number(info.isFile()) + ' ' + QByteArray::number(info.size()) + ' ' +
+         info.lastModified().toString(Qt::ISODateWithMs).toUtf8();
+}
+
+// Watches FIFOs while a check runs: should anything open one for reading (and so block on
+// it), the watcher opens it for writing and closes it again, which ends that wait with an
+// empty read, and notes that it happened. Nothing of this depends on how long anything takes.
+class FifoWatch {
+ public:
+  explicit FifoWatch(QStringList fifos) : _fifos(std::move(fifos)), _thread([this] { run(); }) {}
+  ~FifoWatch() {
+    _stop = true;
+    _thread.join();
+  }
+  bool sawReader() const { return _sawReader; }
+
+ private:
+  void run() {
+    while (!_stop) {
+      for (const QString& fifo : _fifos) {
+        // Succeeds only while a reader has the FIFO open.
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+          _sawReader = true;
+          ::close(fd);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  QStringList _fifos;
+  std::atomic<bool> _stop{false};
+  std::atomic<bool> _sawReader{false};
+  std::thread _thread;
+};
 
 class BackupServiceTest : public testing::Test {
  protected:
@@ -149,7 +209,7 @@ TEST_F(BackupServiceTest, ABackupOverAnOlderOneLeavesOneWholeOwnerOnlyFileAndNoP
   EXPECT_EQ(leftovers(tmp.dir()), QStringList());
 }
 
-TEST_F(BackupServiceTest, OnlyWholeUsableBooksOfThisProgramMayBeRestored) {
+TEST_F(BackupServiceTest, OnlyBooksThisProgramCouldHaveMadeMayBeRestored) {
   const QString dir = tmp.dir();
   makeBooks(dir + "/good.sqlite", 2);
   // A hostile or broken variant of good books, made by SQL on a copy.
@@ -169,18 +229,48 @@ TEST_F(BackupServiceTest, OnlyWholeUsableBooksOfThisProgramMayBeRestored) {
           "ALTER TABLE invoice_items ADD COLUMN batch TEXT NOT NULL DEFAULT 'x' CHECK (batch <> 'x')");
   variant("plain_index.sqlite", "CREATE INDEX by_price ON products (sell_price)");
   variant("wal.sqlite", "PRAGMA journal_mode = WAL");
+  // Objects named like SQLite's own, written straight into the schema table.
+  variant("sqlite_trigger.sqlite",
+          "PRAGMA writable_schema = ON; INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) VALUES "
+          "('trigger', 'sqlite_wipe', 'invoices', 0, "
+          "'CREATE TRIGGER sqlite_wipe BEFORE INSERT ON invoices BEGIN SELECT RAISE(ABORT, ''no''); END');");
+  variant("sqlite_view.sqlite",
+          "PRAGMA writable_schema = ON; INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) VALUES "
+          "('view', 'sqlite_cheap', 'sqlite_cheap', 0, 'CREATE VIEW sqlite_cheap AS SELECT * FROM products');");
+  variant("sqlite_table.sqlite",
+          "CREATE TABLE notes (t TEXT); PRAGMA writable_schema = ON; UPDATE sqlite_master SET name = 'sqlite_notes', "
+          "tbl_name = 'sqlite_notes', sql = 'CREATE TABLE sqlite_notes (t TEXT)' WHERE name = 'notes';");
+  // Indexes whose expression or condition raises an error on the program's rows.
+  variant("json_index.sqlite", "CREATE INDEX json_type ON invoices (json(type))");
+  variant("json_partial_index.sqlite", "CREATE INDEX json_receipts ON payments (party_id) WHERE json(type) IS NOT NULL");
+  variant("redefined_index.sqlite",
+          "DROP INDEX idx_invoices_date; CREATE INDEX idx_invoices_date ON invoices (json(type))");
+  variant("strict_table.sqlite",
+          "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = sql || ' STRICT' WHERE name = 'cashboxes';");
+  variant("sequence_at_max.sqlite", "INSERT INTO sqlite_sequence (name, seq) VALUES ('invoices', 9223372036854775807)");
+  variant("sequence_below_rows.sqlite", "UPDATE sqlite_sequence SET seq = 1 WHERE name = 'products'");
+  variant("sequence_of_nothing.sqlite", "INSERT INTO sqlite_sequence (name, seq) VALUES ('notes', 1)");
+  variant("text_in_real.sqlite", "UPDATE products SET sell_price = 'گران' WHERE id = 1");
+  variant("text_in_integer.sqlite", "INSERT INTO payments (party_id, date, amount, type) VALUES ('nobody', 0, 1, 'pay')");
+  variant("empty_hash.sqlite", "UPDATE users SET password_hash = ''");
+  // Forged planner statistics: the copy goes without them.
+  variant("statistics.sqlite",
+          "ANALYZE; INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES ('invoices', 'idx_invoices_date', '1000000000 1')");
   {
+    const std::string owner = AuthProvider::hashPassword("owner").toStdString();
     // Only users and products, at the current version: the program would never open again.
     SQLite::Database two((dir + "/two_tables.sqlite").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     SQLite::Database good((dir + "/good.sqlite").toStdString(), SQLite::OPEN_READONLY);
     SQLite::Statement ddl(good, "SELECT sql FROM sqlite_master WHERE name IN ('users', 'products')");
     while (ddl.executeStep()) two.exec(ddl.getColumn(0).getString());
-    two.exec("INSERT INTO users (username, password_hash, role) VALUES ('admin', 'h', 'manager'); PRAGMA user_version = 13;");
+    two.exec("INSERT INTO users (username, password_hash, role) VALUES ('admin', '" + owner +
+             "', 'manager'); PRAGMA user_version = 13;");
     // The same two tables at version 1, as the first program version wrote them: upgraded, fine.
     SQLite::Database old((dir + "/v1.sqlite").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     old.exec(R"(CREATE TABLE "users" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "username" TEXT NOT NULL UNIQUE, "password_hash" TEXT NOT NULL, "role" TEXT NOT NULL, "is_active" INTEGER NOT NULL DEFAULT 1 CHECK ("is_active" IN (0, 1))))");
     old.exec(R"(CREATE TABLE "products" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "code" TEXT NULL, "name" TEXT NOT NULL, "category" TEXT NULL, "unit" TEXT NOT NULL DEFAULT 'عدد', "buy_price" REAL NOT NULL DEFAULT 0.0, "sell_price" REAL NOT NULL DEFAULT 0.0, "stock_qty" REAL NOT NULL DEFAULT 0.0, "is_active" INTEGER NOT NULL DEFAULT 1 CHECK ("is_active" IN (0, 1))))");
-    old.exec("INSERT INTO users (username, password_hash, role) VALUES ('owner', 'h', 'manager'); PRAGMA user_version = 1;");
+    old.exec("INSERT INTO users (username, password_hash, role) VALUES ('owner', '" + owner +
+             "', 'manager'); PRAGMA user_version = 1;");
     SQLite::Database other((dir + "/other.sqlite").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     other.exec("CREATE TABLE notes (t TEXT); PRAGMA user_version = 3;");
     SQLite::Database empty((dir + "/empty.sqlite").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -200,16 +290,36 @@ TEST_F(BackupServiceTest, OnlyWholeUsableBooksOfThisProgramMayBeRestored) {
     f.seek(4096 + 10);
     f.write(QByteArray(8000, '\x7f'));
   }
+  // Every older version as the program's history left it.
+  for (int version = 1; version < data::kSchemaVersion; ++version)
+    buildOldFile(dir + QString("/history_v%1.sqlite").arg(version), version);
+
+  // Files that are no regular files: nothing may open them, a FIFO would block for ever.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/fifo.sqlite").constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(dir + "/fifo.sqlite", dir + "/link_to_fifo.sqlite"));
+  ASSERT_TRUE(QDir(dir).mkdir("folder.sqlite"));
+  QFile::copy(dir + "/good.sqlite", dir + "/fifo_log.sqlite");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/fifo_log.sqlite-wal").constData(), 0600), 0);
+  // A sparse file far larger than the free space of the temporary folder (twice it and then
+  // some, so no change of the free space meanwhile could make it fit), with a real header.
+  QFile::copy(dir + "/good.sqlite", dir + "/huge.sqlite");
+  {
+    const qint64 available = QStorageInfo(QDir::tempPath()).bytesAvailable();
+    ASSERT_GT(available, 0);
+    QFile f(dir + "/huge.sqlite");
+    ASSERT_TRUE(f.resize(std::max<qint64>(qint64(4) << 30, 2 * available + (qint64(1) << 30))));
+  }
 
   struct Case {
-    const char* file;
+    QString file;
     const char* reasonPart;  // empty: accepted
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"good.sqlite", ""},
       {"v1.sqlite", ""},
       {"wal.sqlite", ""},
-      {"plain_index.sqlite", ""},
-      {"dropped_column.sqlite", "ستون «sell_price» از جدول «products»"},
+      {"statistics.sqlite", ""},
+      {"dropped_column.sqlite", "ستون «sell_price» از جدول «products» در فایل بکاپ نیست"},
       {"two_tables.sqlite", "جدول «store_infos» در فایل بکاپ نیست"},
       {"trigger.sqlite", "تریگر «wipe_stock»"},
       {"view.sqlite", "«cheap»"},
@@ -218,21 +328,131 @@ TEST_F(BackupServiceTest, OnlyWholeUsableBooksOfThisProgramMayBeRestored) {
       {"inactive_manager.sqlite", "مدیر فعال"},
       {"unique_index.sqlite", "«one_sale_per_product»"},
       {"extra_check.sqlite", "تعریف جدول «invoice_items»"},
+      {"plain_index.sqlite", "نمایه «by_price» را دارد که جزو این برنامه نیست"},
+      {"sqlite_trigger.sqlite", "تریگر «sqlite_wipe» را دارد که جزو این برنامه نیست"},
+      {"sqlite_view.sqlite", "«sqlite_cheap» را دارد که جزو این برنامه نیست"},
+      {"sqlite_table.sqlite", "جدول «sqlite_notes» را دارد که جزو این برنامه نیست"},
+      {"json_index.sqlite", "نمایه «json_type» را دارد که جزو این برنامه نیست"},
+      {"json_partial_index.sqlite", "نمایه «json_receipts» را دارد که جزو این برنامه نیست"},
+      {"redefined_index.sqlite", "تعریف نمایه «idx_invoices_date» در فایل بکاپ با این برنامه یکسان نیست"},
+      {"strict_table.sqlite", "تعریف جدول «cashboxes» در فایل بکاپ با این برنامه یکسان نیست"},
+      {"sequence_at_max.sqlite", "شمارنده شناسه‌های جدول «invoices»"},
+      {"sequence_below_rows.sqlite", "شمارنده شناسه‌های جدول «products»"},
+      {"sequence_of_nothing.sqlite", "شمارنده شناسه‌ای به نام «notes»"},
+      {"text_in_real.sqlite", "ستون «sell_price» از جدول «products» در فایل بکاپ مقداری دارد"},
+      {"text_in_integer.sqlite", "ستون «party_id» از جدول «payments» در فایل بکاپ مقداری دارد"},
+      {"empty_hash.sqlite", "رمز عبور هیچ مدیر فعالی"},
       {"text.sqlite", "SQLite نیست"},
       {"other.sqlite", "جدول «users» در فایل بکاپ نیست"},
       {"empty.sqlite", "بکاپ این برنامه نیست"},
       {"newer.sqlite", "نسخه جدیدتر"},
       {"damaged.sqlite", "آسیب دیده"},
+      {"fifo.sqlite", "یک فایل معمولی نیست"},
+      {"link_to_fifo.sqlite", "یک فایل معمولی نیست"},
+      {"folder.sqlite", "یک فایل معمولی نیست"},
+      {"/dev/null", "یک فایل معمولی نیست"},
+      {"fifo_log.sqlite", "fifo_log.sqlite-wal"},
+      {"huge.sqlite", "فضای خالی کافی ندارد"},
+  };
+  for (int version = 1; version < data::kSchemaVersion; ++version)
+    cases.push_back({QString("history_v%1.sqlite").arg(version), ""});
+
+  const FifoWatch watch({dir + "/fifo.sqlite", dir + "/fifo_log.sqlite-wal"});
+  for (const Case& c : cases) {
+    const std::string name = c.file.toStdString();
+    const QString file = c.file.startsWith('/') ? c.file : dir + "/" + c.file;
+    const QByteArray picked = fingerprint(file);
+    const QByteArray books = sha256Of(db.path());
+    std::optional<QString> refusal;
+    try {
+      const RestoreCandidate candidate = service.checkBackup(file);
+      // The checked copy is whole and carries no planner statistics.
+      EXPECT_EQ(pragma(candidate.path(), "integrity_check"), "ok") << name;
+      EXPECT_EQ(countRows(candidate.path(), "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'sqlite\\_stat%' ESCAPE '\\'"), 0)
+          << name;
+    } catch (const BackupError& e) {
+      refusal = e.text();
+    }
+    const QString expected = QString::fromUtf8(c.reasonPart);
+    EXPECT_EQ(refusal.has_value(), !expected.isEmpty()) << name << " " << refusal.value_or("").toStdString();
+    if (refusal) EXPECT_TRUE(refusal->contains(expected)) << name << " " << refusal->toStdString();
+    EXPECT_EQ(fingerprint(file), picked) << name << ": the picked file is only read";
+    EXPECT_EQ(sha256Of(db.path()), books) << name << ": the books stay as they were";
+  }
+  EXPECT_FALSE(watch.sawReader()) << "a FIFO was opened for reading";
+}
+
+TEST_F(BackupServiceTest, TrialPostingsLeaveNoTraceAndNameTheKindThatFailed) {
+  const QString dir = tmp.dir();
+  makeBooks(dir + "/good.sqlite", 2);
+  auto variant = [&](const QString& name, const char* sql) {
+    QFile::copy(dir + "/good.sqlite", dir + "/" + name);
+    SQLite::Database v((dir + "/" + name).toStdString(), SQLite::OPEN_READWRITE);
+    v.exec(sql);
+    return dir + "/" + name;
+  };
+  struct Case {
+    QString file;
+    const char* reasonPart;  // empty: every trial went through
+  } cases[] = {
+      {dir + "/good.sqlite", ""},
+      {variant("sequence_at_max.sqlite", "INSERT INTO sqlite_sequence (name, seq) VALUES ('invoices', 9223372036854775807)"),
+       "«فاکتور فروش»"},
+      {variant("json_cheques.sqlite", "CREATE INDEX json_direction ON cheques (json(direction))"), "«سند پرداخت با چک»"},
+      {variant("json_incomes.sqlite", "CREATE INDEX json_title ON incomes (json(title))"), "«درآمد»"},
   };
   for (const Case& c : cases) {
-    const QString file = dir + "/" + c.file;
-    const QByteArray before = bytesOf(file);
-    const auto refusal = BackupService::checkRestorable(file);
+    const QByteArray before = bytesOf(c.file);
+    const auto refusal = RestoreCandidate::trialPostings(c.file);
     const QString expected = QString::fromUtf8(c.reasonPart);
-    EXPECT_EQ(refusal.has_value(), !expected.isEmpty()) << c.file << " " << refusal.value_or("").toStdString();
-    if (refusal) EXPECT_TRUE(refusal->contains(expected)) << c.file << " " << refusal->toStdString();
-    EXPECT_EQ(bytesOf(file), before) << c.file << ": the picked file is only read";
+    EXPECT_EQ(refusal.has_value(), !expected.isEmpty()) << c.file.toStdString() << " " << refusal.value_or("").toStdString();
+    if (refusal) EXPECT_TRUE(refusal->contains(expected)) << refusal->toStdString();
+    EXPECT_EQ(bytesOf(c.file), before) << c.file.toStdString() << ": the trials are rolled back";
   }
+}
+
+// Books the program wrote through its postings pass every check: the value kinds, the id
+// counters and the schema are what the program itself leaves behind.
+TEST_F(BackupServiceTest, BooksWrittenByThePostingsMayBeRestored) {
+  const QString file = tmp.dir() + "/worked.sqlite";
+  makeBooks(file, 3);
+  {
+    data::AppDatabase books(file);
+    const QDateTime when(QDate(2025, 5, 4), QTime(12, 0));
+    data::CashboxesCompanion box;
+    box.name = "صندوق";
+    const qint64 cashbox = books.insert(box);
+    data::PartiesCompanion party;
+    party.name = "مشتری";
+    party.type = "both";
+    const qint64 customer = books.insert(party);
+    kalvora::ledger::InvoiceDraft sale;
+    sale.partyId = customer;
+    sale.date = when;
+    sale.lines = {{1, 2.0, 1500.0}};
+    sale.note = "نقد";
+    kalvora::ledger::PurchasePosting(books).save(sale);  // the stock the sale takes
+    sale.paid = 1000.0;
+    sale.cashboxId = cashbox;
+    kalvora::ledger::SalePosting(books).save(sale);
+    kalvora::ledger::PaymentDraft pay;
+    pay.type = kalvora::ledger::PaymentType::Pay;
+    pay.partyId = customer;
+    pay.date = when;
+    pay.amount = 700.0;
+    pay.method = kalvora::ledger::PaymentMethod::Cheque;
+    pay.cheque.dueDate = when.addDays(30);
+    const qint64 payment = kalvora::ledger::PaymentPosting(books).save(pay);
+    const auto cheque = books.selectSingle<data::Cheque>(data::eq("payment_id", payment));
+    kalvora::ledger::ChequePosting(books).clear(cheque.id, cashbox, when.addDays(31));
+    kalvora::ledger::MoneyMovementDraft income;
+    income.title = "کرایه";
+    income.amount = 250.5;
+    income.date = when;
+    income.cashboxId = cashbox;
+    kalvora::ledger::MoneyMovementPosting(books, kalvora::ledger::MoneyMovementPosting::Side::Income).add(income);
+  }
+  EXPECT_EQ(BackupService::checkRestorable(file).value_or(""), "");
 }
 
 TEST_F(BackupServiceTest, RestoreKeepsANamedSafetyCopyAndTheBooksJournalMode) {
