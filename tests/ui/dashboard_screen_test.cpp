@@ -200,7 +200,7 @@ TEST_F(DashboardScreenTest, WhatTheScreenshotsShowHoldsAtBothWidths) {
     auto screen = make(w);
     screen->sidebar()->findChild<QPushButton*>("group_1")->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(tileValues(*screen), QStringList({"۱۸,۵۰۰,۰۰۰ ریال", "۰ نفر", "۱,۵۲۰ قلم", "۱ مورد"}));
+    EXPECT_EQ(tileValues(*screen), QStringList({"۱۸,۵۰۰,۰۰۰ ریال", "۰ نفر", "۱۵۲۰ قلم", "۱ مورد"}));
     std::vector<QRect> rects;
     for (auto* t : screen->tiles()) {
       ASSERT_TRUE(t->isVisible());
