@@ -22,7 +22,9 @@ std::vector<QStringList> PartyCsv::exportRows(const std::vector<Party>& parties)
   return rows;
 }
 
-QByteArray PartyCsv::exportFile(data::AppDatabase& db) { return core::writeCsv(exportRows(db.select<Party>())); }
+std::vector<Party> PartyCsv::exported(data::AppDatabase& db) { return db.select<Party>(); }
+
+QByteArray PartyCsv::exportFile(data::AppDatabase& db) { return core::writeCsv(exportRows(exported(db))); }
 
 std::optional<QString> PartyCsv::kindOf(const QString& cell) {
   const QString k = cell.toLower();

@@ -17,6 +17,8 @@ class PartyCsv {
   // Header "کد", "نام طرف حساب", "نوع", "موبایل", "بدهکار", "بستانکار", "آدرس"; one row per
   // party with the kind's label and the balances truncated to whole numbers.
   static std::vector<QStringList> exportRows(const std::vector<data::Party>& parties);
+  // Every party, in the table's order: what an export writes.
+  static std::vector<data::Party> exported(data::AppDatabase& db);
   // The file: every row of "parties" in table order, as writeCsv gives it.
   static QByteArray exportFile(data::AppDatabase& db);
 

@@ -22,7 +22,9 @@ std::vector<QStringList> ProductCsv::exportRows(const std::vector<Product>& prod
   return rows;
 }
 
-QByteArray ProductCsv::exportFile(data::AppDatabase& db) { return core::writeCsv(exportRows(db.select<Product>())); }
+std::vector<Product> ProductCsv::exported(data::AppDatabase& db) { return db.select<Product>(); }
+
+QByteArray ProductCsv::exportFile(data::AppDatabase& db) { return core::writeCsv(exportRows(exported(db))); }
 
 CsvImportResult ProductCsv::importRows(data::AppDatabase& db, CsvRows& rows, const CsvProgress& progress) {
   static const QString insertSql = QStringLiteral(

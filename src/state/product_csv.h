@@ -16,6 +16,8 @@ class ProductCsv {
   // Header "کد", "نام کالا", "واحد", "قیمت خرید", "قیمت فروش", "موجودی"; one row per product:
   // code (empty when absent), name, unit, prices truncated and stock rounded to whole numbers.
   static std::vector<QStringList> exportRows(const std::vector<data::Product>& products);
+  // Every product, in the table's order: what an export writes.
+  static std::vector<data::Product> exported(data::AppDatabase& db);
   // The file: every row of "products" in table order, as writeCsv gives it.
   static QByteArray exportFile(data::AppDatabase& db);
 

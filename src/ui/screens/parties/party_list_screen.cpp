@@ -140,7 +140,7 @@ void PartyListScreen::_printAndSave() {
 void PartyListScreen::_exportPartiesToCsv() {
   std::vector<Party> all;
   try {
-    all = _parties.database().select<Party>();  // table order
+    all = state::PartyCsv::exported(_parties.database());
   } catch (const data::DataError& e) {
     Toast::show(this, QStringLiteral("خطا در خروجی CSV: ") + e.text());
     return;

@@ -152,7 +152,7 @@ void ProductListScreen::_printAndSave() {
 void ProductListScreen::_exportProductsToCsv() {
   std::vector<Product> all;
   try {
-    all = _products.database().select<Product>();  // table order
+    all = state::ProductCsv::exported(_products.database());
   } catch (const data::DataError& e) {
     Toast::show(this, QStringLiteral("خطا در خروجی CSV: ") + e.text());
     return;
