@@ -16,6 +16,8 @@
 
 #include "core/number_utils.h"
 #include "data/database_error.h"
+#include "documents/pdf_output.h"
+#include "state/csv_exchange.h"
 #include "ui/lists/icon_cell_delegate.h"
 #include "ui/lists/list_file_actions.h"
 #include "ui/theme.h"
@@ -38,7 +40,10 @@ std::function<QString(const data::SqlRow&)> sumLine(const QString& column) {
 
 ListScreen::ListScreen(std::unique_ptr<state::ListSource> source, std::vector<ListColumn> columns,
                        ListScreenConfig config, QWidget* parent)
-    : QWidget(parent), _source(std::move(source)), _config(std::move(config)) {
+    : QWidget(parent),
+      _source(std::move(source)),
+      _config(std::move(config)),
+      _reportsFolder(state::defaultReportsFolder()) {
   setObjectName(_config.objectName);
   setLayoutDirection(Qt::RightToLeft);
   _model = new SqlListModel(*_source, std::move(columns), this);
@@ -321,6 +326,47 @@ void ListScreen::deleteRow(const data::SqlRow& row) {
     qCWarning(lcListScreen) << "List delete error:" << e.what();
     Toast::show(this, d.errorPrefix + QString::fromUtf8(e.what()));
   }
+}
+
+void ListScreen::printAndSave() {
+  if (!_config.printing) return;
+  const ListPrinting& p = *_config.printing;
+  ListPrintable printable;
+  try {
+    std::vector<data::SqlRow> rows;
+    if (p.followsSearch) {
+      rows = shownRows();
+    } else {
+      state::ListFilter filter = currentFilter();
+      filter.search.clear();
+      rows = _source->all(filter);
+    }
+    if (rows.empty()) {
+      Toast::show(this, p.nothingToPrint);
+      return;
+    }
+    printable = p.prepare(rows);
+  } catch (const data::DataError& e) {
+    qCWarning(lcListScreen) << "List print read error:" << e.what();
+    Toast::show(this, QStringLiteral("خطا در ذخیره PDF: ") + e.text());
+    return;
+  }
+  ListPreviewDialog::Content content;
+  content.title = p.previewTitle;
+  content.headers = printable.headers;
+  content.fixedWidths = p.fixedWidths;
+  content.rows = std::move(printable.rows);
+  content.totals = printable.totals;
+  content.alignedRightColumn = p.alignedRightColumn;
+  content.boldColumn = p.boldColumn;
+  listfiles::ListPrintout printout;
+  printout.build = [&printable](bool a5) {
+    return documents::renderPdf(printable.document(a5 ? print::PageFormat::a5() : print::PageFormat::a4()));
+  };
+  printout.shareName = p.filePrefix + QStringLiteral(".pdf");
+  printout.copyPrefix = p.filePrefix + QLatin1Char('_');
+  printout.reportsFolder = _reportsFolder;
+  listfiles::previewAndPrint(this, *p.printer, content, printout);
 }
 
 }  // namespace kalvora::ui

@@ -13,6 +13,7 @@
 
 #include "state/list_source.h"
 #include "ui/icons.h"
+#include "ui/lists/list_printing.h"
 #include "ui/lists/period_filter_bar.h"
 #include "ui/lists/sql_list_model.h"
 
@@ -93,6 +94,8 @@ struct ListScreenConfig {
   // The line under the table from the SQL totals; empty function: no totals line.
   std::function<QString(const data::SqlRow& totals)> totalsText;
   QString readErrorPrefix = QStringLiteral("خطا در خواندن فهرست: ");
+  // The printed list behind printAndSave(); none: the list prints nothing.
+  std::optional<ListPrinting> printing;
 };
 
 // The totals line "جمع کل: " + the Rial sum the totals select as `column`.
@@ -121,6 +124,11 @@ class ListScreen : public QWidget {
   void deleteRow(const data::SqlRow& row);
   // Reads the list again under the current filter (a chip or the period changed).
   void applyFilter();
+  // The preview of the printed list and the choice made in it: print, or save as PDF on A4 or A5.
+  void printAndSave();
+  // Where the PDF copies and CSV exports go; "Reports" under the documents folder by default.
+  void setReportsFolder(const QString& folder) { _reportsFolder = folder; }
+  const QString& reportsFolder() const { return _reportsFolder; }
 
  signals:
   void backRequested();
@@ -152,6 +160,7 @@ class ListScreen : public QWidget {
   QLabel* _totals = nullptr;
   std::vector<std::pair<QPushButton*, bool>> _buttons;  // button, needs a selection
   bool _started = false;
+  QString _reportsFolder;
 };
 
 }  // namespace kalvora::ui

@@ -8,8 +8,6 @@
 #include "ledger/purchase_posting.h"
 #include "ledger/return_posting.h"
 #include "ledger/sale_posting.h"
-#include "print/pdf_fonts.h"
-#include "print/pdf_renderer.h"
 #include "state/csv_exchange.h"
 #include "state/document_lists.h"
 #include "state/store_info_provider.h"
@@ -108,15 +106,14 @@ std::vector<ListColumn> invoiceColumns(const QString& type) {
 }  // namespace
 
 InvoiceListScreen::InvoiceListScreen(data::AppDatabase& db, PrintService& printer, const QString& type, QWidget* parent)
-    : ListScreen(state::invoiceListSource(db, type), invoiceColumns(type), _config(this, type), parent),
+    : ListScreen(state::invoiceListSource(db, type), invoiceColumns(type), _config(this, db, printer, type), parent),
       _db(db),
-      _printer(printer),
-      _type(type),
-      _reportsFolder(state::defaultReportsFolder()) {}
+      _type(type) {}
 
 InvoiceListScreen::~InvoiceListScreen() = default;
 
-ListScreenConfig InvoiceListScreen::_config(InvoiceListScreen* self, const QString& type) {
+ListScreenConfig InvoiceListScreen::_config(InvoiceListScreen* self, data::AppDatabase& db, PrintService& printer,
+                                            const QString& type) {
   const Kind& kind = kindOf(type);
   ListScreenConfig config;
   config.objectName = QStringLiteral("invoiceListScreen_") + type;
@@ -159,7 +156,29 @@ ListScreenConfig InvoiceListScreen::_config(InvoiceListScreen* self, const QStri
                               },
                               ListAction::Danger, true);
   if (kind.printable) {
-    config.actions.push_back(printAction([self] { self->_printAndSave(); }));
+    config.actions.push_back(printAction([self] { self->printAndSave(); }));
+    ListPrinting& printing = config.printing.emplace();
+    printing.printer = &printer;
+    printing.previewTitle = QStringLiteral("چاپ / ذخیره ") + InvoiceListDocument::title(type);
+    printing.nothingToPrint = kind.nothingToPrint;
+    printing.filePrefix = kind.shareName.chopped(4);
+    printing.fixedWidths = {50, 80, 100, -30, -20, -20, -20, -20, -20};
+    printing.alignedRightColumn = Party;
+    printing.prepare = [&db, type](const std::vector<data::SqlRow>& rows) {
+      auto invoices = std::make_shared<std::vector<InvoiceListRow>>();
+      for (const data::SqlRow& row : rows) invoices->push_back(rowOf(row));
+      QString storeName;
+      if (const auto store = state::StoreInfoProvider::readFirst(db)) storeName = store->storeName;
+      ListPrintable printable;
+      printable.headers = InvoiceListDocument::headers(type);
+      for (std::size_t i = 0; i < invoices->size(); ++i)
+        printable.rows.push_back(InvoiceListDocument::rowCells((*invoices)[i], int(i) + 1));
+      printable.totals = InvoiceListDocument::totalsCells(*invoices);
+      printable.document = [invoices, type, storeName](print::PageFormat format) {
+        return InvoiceListDocument::build(type, *invoices, storeName, format);
+      };
+      return printable;
+    };
   }
   return config;
 }
@@ -176,41 +195,6 @@ void InvoiceListScreen::_remove(qint64 invoiceId) {
   else if (_type == QLatin1String("sale_return")) ledger::SaleReturnPosting(_db).remove(invoiceId);
   else if (_type == QLatin1String("purchase")) ledger::PurchasePosting(_db).remove(invoiceId);
   else if (_type == QLatin1String("purchase_return")) ledger::PurchaseReturnPosting(_db).remove(invoiceId);
-}
-
-void InvoiceListScreen::_printAndSave() {
-  const Kind& kind = kindOf(_type);
-  std::vector<InvoiceListRow> rows;
-  QString storeName;
-  try {
-    for (const data::SqlRow& row : shownRows()) rows.push_back(rowOf(row));
-    if (const auto store = state::StoreInfoProvider::readFirst(_db)) storeName = store->storeName;
-  } catch (const data::DataError& e) {
-    Toast::show(this, QStringLiteral("خطا در ذخیره PDF: ") + e.text());
-    return;
-  }
-  if (rows.empty()) {
-    Toast::show(this, kind.nothingToPrint);
-    return;
-  }
-  ListPreviewDialog::Content content;
-  content.title = QStringLiteral("چاپ / ذخیره ") + InvoiceListDocument::title(_type);
-  content.headers = InvoiceListDocument::headers(_type);
-  content.fixedWidths = {50, 80, 100, -30, -20, -20, -20, -20, -20};
-  content.rows.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) content.rows.push_back(InvoiceListDocument::rowCells(rows[i], int(i) + 1));
-  content.totals = InvoiceListDocument::totalsCells(rows);
-  content.alignedRightColumn = Party;
-  listfiles::ListPrintout printout;
-  printout.build = [this, &rows, &storeName](bool a5) {
-    if (!_fonts) _fonts = print::PdfFonts::load();
-    return print::PdfRenderer(_fonts).render(
-        InvoiceListDocument::build(_type, rows, storeName, a5 ? print::PageFormat::a5() : print::PageFormat::a4()));
-  };
-  printout.shareName = kind.shareName;
-  printout.copyPrefix = kind.shareName.chopped(4) + QLatin1Char('_');
-  printout.reportsFolder = _reportsFolder;
-  listfiles::previewAndPrint(this, _printer, content, printout);
 }
 
 }  // namespace kalvora::ui

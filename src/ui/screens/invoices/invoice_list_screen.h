@@ -10,9 +10,6 @@
 namespace kalvora::data {
 class AppDatabase;
 }
-namespace kalvora::print {
-class PdfFonts;
-}
 
 namespace kalvora::ui {
 
@@ -29,8 +26,6 @@ class InvoiceListScreen : public ListScreen {
   ~InvoiceListScreen() override;
 
   const QString& type() const { return _type; }
-  // Where the printed list's copy goes; "Reports" under the documents folder by default.
-  void setReportsFolder(const QString& folder) { _reportsFolder = folder; }
   std::optional<documents::InvoiceListRow> invoiceAt(int row) const;
 
  signals:
@@ -38,15 +33,12 @@ class InvoiceListScreen : public ListScreen {
   void editRequested(qint64 invoiceId);
 
  private:
-  static ListScreenConfig _config(InvoiceListScreen* self, const QString& type);
+  static ListScreenConfig _config(InvoiceListScreen* self, data::AppDatabase& db, PrintService& printer,
+                                  const QString& type);
   void _remove(qint64 invoiceId);
-  void _printAndSave();
 
   data::AppDatabase& _db;
-  PrintService& _printer;
   QString _type;
-  std::shared_ptr<const print::PdfFonts> _fonts;
-  QString _reportsFolder;
 };
 
 }  // namespace kalvora::ui

@@ -17,11 +17,10 @@
 
 #include "data/database_error.h"
 #include "documents/invoice_receipt_document.h"
+#include "documents/pdf_output.h"
 #include "ledger/ledger_reads.h"
 #include "ledger/posting_error.h"
 #include "print/pdf_files.h"
-#include "print/pdf_fonts.h"
-#include "print/pdf_renderer.h"
 #include "print/print_error.h"
 #include "state/store_info_provider.h"
 #include "ui/icons.h"
@@ -143,10 +142,9 @@ InvoicePreviewDialog::InvoicePreviewDialog(data::AppDatabase& db, PrintService& 
 InvoicePreviewDialog::~InvoicePreviewDialog() = default;
 
 QByteArray InvoicePreviewDialog::buildPdf(Paper paper) {
-  if (!_fonts) _fonts = print::PdfFonts::load();
   const std::optional<data::StoreInfo> store = state::StoreInfoProvider::readFirst(_db);
   const QByteArray logo = InvoiceDocument::readLogo(store);
-  const print::PdfRenderer renderer(_fonts);
+  const print::PdfRenderer renderer = documents::pdfRenderer();
   switch (paper) {
     case Paper::Roll80: return renderer.render(InvoiceReceiptDocument::build(_invoice, store, logo));
     case Paper::A5: return renderer.render(InvoiceDocument::build(_invoice, store, logo, print::PageFormat::a5()));

@@ -12,9 +12,6 @@ class QVBoxLayout;
 namespace kalvora::data {
 class AppDatabase;
 }
-namespace kalvora::print {
-class PdfFonts;
-}
 
 namespace kalvora::ui {
 
@@ -53,7 +50,6 @@ class InvoicePreviewDialog : public QDialog {
   data::AppDatabase& _db;
   PrintService& _printer;
   documents::InvoicePrintout _invoice;
-  std::shared_ptr<const print::PdfFonts> _fonts;
   QVBoxLayout* _pages;
 };
 

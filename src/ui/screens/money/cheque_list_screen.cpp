@@ -7,8 +7,6 @@
 #include "data/database_error.h"
 #include "documents/money_list_documents.h"
 #include "ledger/cheque_posting.h"
-#include "print/pdf_fonts.h"
-#include "print/pdf_renderer.h"
 #include "state/auth_provider.h"
 #include "state/csv_exchange.h"
 #include "ui/lists/list_file_actions.h"
@@ -65,16 +63,16 @@ std::vector<ListColumn> chequeColumns() {
 
 ChequeListScreen::ChequeListScreen(data::AppDatabase& db, state::AuthProvider& auth, PrintService& printer,
                                    const QString& direction, QWidget* parent)
-    : ListScreen(state::chequeListSource(db, direction), chequeColumns(), _config(this, db, direction), parent),
+    : ListScreen(state::chequeListSource(db, direction), chequeColumns(), _config(this, db, printer, direction),
+                 parent),
       _db(db),
       _auth(auth),
-      _printer(printer),
-      _direction(direction),
-      _reportsFolder(state::defaultReportsFolder()) {}
+      _direction(direction) {}
 
 ChequeListScreen::~ChequeListScreen() = default;
 
-ListScreenConfig ChequeListScreen::_config(ChequeListScreen* self, data::AppDatabase& db, const QString& direction) {
+ListScreenConfig ChequeListScreen::_config(ChequeListScreen* self, data::AppDatabase& db, PrintService& printer,
+                                           const QString& direction) {
   const bool out = isOut(direction);
   const QString kind = out ? QStringLiteral("پرداختی") : QStringLiteral("دریافتی");
   ListScreenConfig config;
@@ -116,7 +114,28 @@ ListScreenConfig ChequeListScreen::_config(ChequeListScreen* self, data::AppData
        [self] { self->_closeSelected(false); }, ListAction::Outlined, true},
       {QStringLiteral("بازگشت به در جریان"), QStringLiteral("reopenButton"), IconKind::LockReset,
        [self] { self->_reopenSelected(); }, ListAction::Outlined, true},
-      printAction([self] { self->_printAndSave(); }),
+      printAction([self] { self->printAndSave(); }),
+  };
+  ListPrinting& printing = config.printing.emplace();
+  printing.printer = &printer;
+  printing.previewTitle = QStringLiteral("چاپ / ذخیره ") + ChequeListDocument::title(direction);
+  printing.nothingToPrint = QStringLiteral("ابتدا لیست را مشاهده کنید، سپس چاپ/ذخیره کنید.");
+  printing.filePrefix = out ? QStringLiteral("cheques_out_list") : QStringLiteral("cheques_in_list");
+  printing.fixedWidths = {50, -25, 140, 90, 90, 80, -20, -20, -25};
+  printing.alignedRightColumn = 1;
+  printing.prepare = [self, &db, direction](const std::vector<data::SqlRow>& rows) {
+    auto entries = std::make_shared<std::vector<ChequeEntry>>();
+    for (const data::SqlRow& row : rows) entries->push_back(entryOf(row));
+    const core::Period period = self->periodBar()->period();
+    const QString store = money::storeName(db);
+    ListPrintable printable;
+    printable.headers = ChequeListDocument::headers();
+    for (const ChequeEntry& e : *entries) printable.rows.push_back(ChequeListDocument::rowCells(e));
+    printable.totals = ChequeListDocument::totalsCells(*entries);
+    printable.document = [entries, direction, store, period](print::PageFormat format) {
+      return ChequeListDocument::build(direction, *entries, store, period, format);
+    };
+    return printable;
   };
   return config;
 }
@@ -244,40 +263,6 @@ void ChequeListScreen::_reopenSelected() {
 
 void ChequeListScreen::_deleteSelected() {
   if (const auto row = selectedRow()) deleteRow(*row);
-}
-
-void ChequeListScreen::_printAndSave() {
-  std::vector<ChequeEntry> entries;
-  try {
-    for (const data::SqlRow& row : shownRows()) entries.push_back(entryOf(row));
-  } catch (const data::DataError& e) {
-    qCWarning(lcChequeList) << "Cheque list print read error:" << e.what();
-    Toast::show(this, QStringLiteral("خطا در ذخیره PDF: ") + e.text());
-    return;
-  }
-  if (entries.empty()) {
-    Toast::show(this, QStringLiteral("ابتدا لیست را مشاهده کنید، سپس چاپ/ذخیره کنید."));
-    return;
-  }
-  const core::Period period = periodBar()->period();
-  const QString store = money::storeName(_db);
-  ListPreviewDialog::Content content;
-  content.title = QStringLiteral("چاپ / ذخیره ") + ChequeListDocument::title(_direction);
-  content.headers = ChequeListDocument::headers();
-  content.fixedWidths = {50, -25, 140, 90, 90, 80, -20, -20, -25};
-  for (const ChequeEntry& e : entries) content.rows.push_back(ChequeListDocument::rowCells(e));
-  content.totals = ChequeListDocument::totalsCells(entries);
-  content.alignedRightColumn = 1;
-  listfiles::ListPrintout printout;
-  printout.build = [this, &entries, period, store](bool a5) {
-    if (!_fonts) _fonts = print::PdfFonts::load();
-    return print::PdfRenderer(_fonts).render(ChequeListDocument::build(
-        _direction, entries, store, period, a5 ? print::PageFormat::a5() : print::PageFormat::a4()));
-  };
-  printout.shareName = isOut(_direction) ? QStringLiteral("cheques_out_list.pdf") : QStringLiteral("cheques_in_list.pdf");
-  printout.copyPrefix = isOut(_direction) ? QStringLiteral("cheques_out_list_") : QStringLiteral("cheques_in_list_");
-  printout.reportsFolder = _reportsFolder;
-  listfiles::previewAndPrint(this, _printer, content, printout);
 }
 
 }  // namespace kalvora::ui

@@ -9,9 +9,6 @@
 #include "state/money_lists.h"
 #include "ui/lists/list_screen.h"
 
-namespace kalvora::print {
-class PdfFonts;
-}
 namespace kalvora::state {
 class AuthProvider;
 }
@@ -34,7 +31,6 @@ class ChequeListScreen : public ListScreen {
   ~ChequeListScreen() override;
 
   const QString& direction() const { return _direction; }
-  void setReportsFolder(const QString& folder) { _reportsFolder = folder; }
   std::optional<state::ChequeEntry> entryAt(int row) const;
   // Shows the cheques due from `from` to `to` (whole days) under the custom period.
   void showDueRange(const QDate& from, const QDate& to);
@@ -46,7 +42,8 @@ class ChequeListScreen : public ListScreen {
   void clearDialogOpened(kalvora::ui::ChequeClearDialog* dialog);
 
  private:
-  static ListScreenConfig _config(ChequeListScreen* self, data::AppDatabase& db, const QString& direction);
+  static ListScreenConfig _config(ChequeListScreen* self, data::AppDatabase& db, PrintService& printer,
+                                  const QString& direction);
   void _editSelected();
   void _deleteSelected();
   void _clearSelected();
@@ -55,14 +52,10 @@ class ChequeListScreen : public ListScreen {
   void _reopenSelected();
   // The selected cheque when it is pending; otherwise says why not and gives nothing.
   std::optional<state::ChequeEntry> _pendingSelection();
-  void _printAndSave();
 
   data::AppDatabase& _db;
   state::AuthProvider& _auth;
-  PrintService& _printer;
   QString _direction;
-  QString _reportsFolder;
-  std::shared_ptr<const print::PdfFonts> _fonts;
 };
 
 }  // namespace kalvora::ui

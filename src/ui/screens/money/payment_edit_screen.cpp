@@ -26,12 +26,11 @@
 #include "data/live_query.h"
 #include "documents/invoice_document.h"
 #include "documents/receipt_document.h"
+#include "documents/pdf_output.h"
 #include "ledger/invoice_math.h"
 #include "ledger/ledger_reads.h"
 #include "ledger/payment_posting.h"
 #include "ledger/posting_error.h"
-#include "print/pdf_fonts.h"
-#include "print/pdf_renderer.h"
 #include "print/print_error.h"
 #include "state/money_documents.h"
 #include "state/party_provider.h"
@@ -270,12 +269,10 @@ void PaymentEditScreen::_saveAndPrint() {
 }
 
 QByteArray PaymentEditScreen::buildPaymentPdf(qint64 paymentId) {
-  if (!_fonts) _fonts = print::PdfFonts::load();
   documents::ReceiptPrintout receipt = documents::ReceiptPrintout::fromStored(ledger::loadPayment(_db, paymentId));
   receipt.method = _method;
   const std::optional<data::StoreInfo> store = state::StoreInfoProvider::readFirst(_db);
-  return print::PdfRenderer(_fonts).render(
-      ReceiptDocument::build(receipt, store, documents::InvoiceDocument::readLogo(store)));
+  return documents::renderPdf(ReceiptDocument::build(receipt, store, documents::InvoiceDocument::readLogo(store)));
 }
 
 void PaymentEditScreen::_showPaymentPreviewDialog(qint64 paymentId) {

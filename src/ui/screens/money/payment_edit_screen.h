@@ -31,9 +31,6 @@ class LiveQuery;
 namespace kalvora::state {
 class PartyProvider;
 }
-namespace kalvora::print {
-class PdfFonts;
-}
 
 namespace kalvora::ui {
 
@@ -143,7 +140,6 @@ class PaymentEditScreen : public FormScreen {
   QPushButton* _saveAndPrintButton = nullptr;
 
   DayPicker _pick;
-  std::shared_ptr<const print::PdfFonts> _fonts;
 };
 
 }  // namespace kalvora::ui

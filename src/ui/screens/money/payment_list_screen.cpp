@@ -6,8 +6,6 @@
 #include "core/number_utils.h"
 #include "data/database_error.h"
 #include "documents/money_list_documents.h"
-#include "print/pdf_fonts.h"
-#include "print/pdf_renderer.h"
 #include "state/csv_exchange.h"
 #include "state/money_documents.h"
 #include "ui/lists/list_file_actions.h"
@@ -46,15 +44,14 @@ std::vector<ListColumn> paymentColumns(const QString& type) {
 }  // namespace
 
 PaymentListScreen::PaymentListScreen(data::AppDatabase& db, PrintService& printer, const QString& type, QWidget* parent)
-    : ListScreen(state::paymentListSource(db, type), paymentColumns(type), _config(this, db, type), parent),
+    : ListScreen(state::paymentListSource(db, type), paymentColumns(type), _config(this, db, printer, type), parent),
       _db(db),
-      _printer(printer),
-      _type(type),
-      _reportsFolder(state::defaultReportsFolder()) {}
+      _type(type) {}
 
 PaymentListScreen::~PaymentListScreen() = default;
 
-ListScreenConfig PaymentListScreen::_config(PaymentListScreen* self, data::AppDatabase& db, const QString& type) {
+ListScreenConfig PaymentListScreen::_config(PaymentListScreen* self, data::AppDatabase& db, PrintService& printer,
+                                            const QString& type) {
   const bool receipt = isReceipt(type);
   const QString kind = receipt ? QStringLiteral("دریافت") : QStringLiteral("پرداخت");
   ListScreenConfig config;
@@ -91,7 +88,28 @@ ListScreenConfig PaymentListScreen::_config(PaymentListScreen* self, data::AppDa
        ListAction::Danger, true},
       {QStringLiteral("ویرایش سند"), QStringLiteral("editButton"), IconKind::Edit, [self] { self->_editSelected(); },
        ListAction::Outlined, true},
-      printAction([self] { self->_printAndSave(); }),
+      printAction([self] { self->printAndSave(); }),
+  };
+  ListPrinting& printing = config.printing.emplace();
+  printing.printer = &printer;
+  printing.previewTitle = QStringLiteral("چاپ / ذخیره ") + PaymentListDocument::title(type);
+  printing.nothingToPrint = QStringLiteral("ابتدا لیست را مشاهده کنید، سپس چاپ/ذخیره کنید.");
+  printing.filePrefix = receipt ? QStringLiteral("receipts_list") : QStringLiteral("payments_list");
+  printing.fixedWidths = {80, 100, -30, 150, -30};
+  printing.alignedRightColumn = 2;
+  printing.prepare = [self, &db, type](const std::vector<data::SqlRow>& rows) {
+    auto entries = std::make_shared<std::vector<PaymentEntry>>();
+    for (const data::SqlRow& row : rows) entries->push_back(entryOf(row));
+    const core::Period period = self->periodBar()->period();
+    const QString store = money::storeName(db);
+    ListPrintable printable;
+    printable.headers = PaymentListDocument::headers(type);
+    for (const PaymentEntry& e : *entries) printable.rows.push_back(PaymentListDocument::rowCells(e));
+    printable.totals = PaymentListDocument::totalsCells(*entries);
+    printable.document = [entries, type, store, period](print::PageFormat format) {
+      return PaymentListDocument::build(type, *entries, store, period, format);
+    };
+    return printable;
   };
   return config;
 }
@@ -125,40 +143,6 @@ void PaymentListScreen::_deleteSelected() {
   const auto row = selectedRow();
   if (!row || !_mayChange(*row)) return;
   deleteRow(*row);
-}
-
-void PaymentListScreen::_printAndSave() {
-  std::vector<PaymentEntry> entries;
-  try {
-    for (const data::SqlRow& row : shownRows()) entries.push_back(entryOf(row));
-  } catch (const data::DataError& e) {
-    qCWarning(lcPaymentList) << "Payment list print read error:" << e.what();
-    Toast::show(this, QStringLiteral("خطا در ذخیره PDF: ") + e.text());
-    return;
-  }
-  if (entries.empty()) {
-    Toast::show(this, QStringLiteral("ابتدا لیست را مشاهده کنید، سپس چاپ/ذخیره کنید."));
-    return;
-  }
-  const core::Period period = periodBar()->period();
-  const QString store = money::storeName(_db);
-  ListPreviewDialog::Content content;
-  content.title = QStringLiteral("چاپ / ذخیره ") + PaymentListDocument::title(_type);
-  content.headers = PaymentListDocument::headers(_type);
-  content.fixedWidths = {80, 100, -30, 150, -30};
-  for (const PaymentEntry& e : entries) content.rows.push_back(PaymentListDocument::rowCells(e));
-  content.totals = PaymentListDocument::totalsCells(entries);
-  content.alignedRightColumn = 2;
-  listfiles::ListPrintout printout;
-  printout.build = [this, &entries, period, store](bool a5) {
-    if (!_fonts) _fonts = print::PdfFonts::load();
-    return print::PdfRenderer(_fonts).render(PaymentListDocument::build(
-        _type, entries, store, period, a5 ? print::PageFormat::a5() : print::PageFormat::a4()));
-  };
-  printout.shareName = isReceipt(_type) ? QStringLiteral("receipts_list.pdf") : QStringLiteral("payments_list.pdf");
-  printout.copyPrefix = isReceipt(_type) ? QStringLiteral("receipts_list_") : QStringLiteral("payments_list_");
-  printout.reportsFolder = _reportsFolder;
-  listfiles::previewAndPrint(this, _printer, content, printout);
 }
 
 }  // namespace kalvora::ui

@@ -8,10 +8,6 @@
 #include "state/money_lists.h"
 #include "ui/lists/list_screen.h"
 
-namespace kalvora::print {
-class PdfFonts;
-}
-
 namespace kalvora::ui {
 
 class PrintService;
@@ -27,7 +23,6 @@ class PaymentListScreen : public ListScreen {
   ~PaymentListScreen() override;
 
   const QString& type() const { return _type; }
-  void setReportsFolder(const QString& folder) { _reportsFolder = folder; }
   std::optional<state::PaymentEntry> entryAt(int row) const;
 
  signals:
@@ -35,18 +30,15 @@ class PaymentListScreen : public ListScreen {
   void openEditor(qint64 paymentId);
 
  private:
-  static ListScreenConfig _config(PaymentListScreen* self, data::AppDatabase& db, const QString& type);
+  static ListScreenConfig _config(PaymentListScreen* self, data::AppDatabase& db, PrintService& printer,
+                                  const QString& type);
   // The settlement refusal as a message; true when the document may be changed here.
   bool _mayChange(const data::SqlRow& row);
   void _editSelected();
   void _deleteSelected();
-  void _printAndSave();
 
   data::AppDatabase& _db;
-  PrintService& _printer;
   QString _type;
-  QString _reportsFolder;
-  std::shared_ptr<const print::PdfFonts> _fonts;
 };
 
 }  // namespace kalvora::ui

@@ -6,8 +6,6 @@
 #include "core/number_utils.h"
 #include "data/database_error.h"
 #include "documents/party_list_document.h"
-#include "print/pdf_fonts.h"
-#include "print/pdf_renderer.h"
 #include "state/csv_exchange.h"
 #include "state/party_csv.h"
 #include "state/party_provider.h"
@@ -46,17 +44,15 @@ std::vector<ListColumn> partyColumns() {
 }  // namespace
 
 PartyListScreen::PartyListScreen(state::PartyProvider& parties, PrintService& printer, QWidget* parent)
-    : ListScreen(parties.listSource(), partyColumns(), _config(this), parent),
+    : ListScreen(parties.listSource(), partyColumns(), _config(this, printer), parent),
       _parties(parties),
-      _printer(printer),
-      _reportsFolder(state::defaultReportsFolder()),
       _pickImportFile([](QWidget* parent) {
         return pickOpenFile(parent, QStringLiteral("انتخاب فایل CSV"), QStringLiteral("CSV (*.csv)"));
       }) {}
 
 PartyListScreen::~PartyListScreen() = default;
 
-ListScreenConfig PartyListScreen::_config(PartyListScreen* self) {
+ListScreenConfig PartyListScreen::_config(PartyListScreen* self, PrintService& printer) {
   ListScreenConfig config;
   config.objectName = QStringLiteral("partyListScreen");
   config.title = QStringLiteral("طرف‌حساب‌ها");
@@ -80,11 +76,31 @@ ListScreenConfig PartyListScreen::_config(PartyListScreen* self) {
   config.actions = {
       {QStringLiteral("افزودن طرف حساب جدید"), QStringLiteral("addPartyButton"), IconKind::Add,
        [self] { emit self->openEditor(std::nullopt); }, ListAction::Primary, false, QKeySequence::New},
-      {QStringLiteral("چاپ / ذخیره PDF"), QStringLiteral("printButton"), IconKind::Print, [self] { self->_printAndSave(); }},
+      {QStringLiteral("چاپ / ذخیره PDF"), QStringLiteral("printButton"), IconKind::Print, [self] { self->printAndSave(); }},
       {QStringLiteral("ورود از CSV/اکسل"), QStringLiteral("importCsvButton"), IconKind::Import,
        [self] { self->_importPartiesFromCsv(); }},
       {QStringLiteral("خروجی CSV/اکسل"), QStringLiteral("exportCsvButton"), IconKind::Export,
        [self] { self->_exportPartiesToCsv(); }},
+  };
+  using documents::PartyListDocument;
+  ListPrinting& printing = config.printing.emplace();
+  printing.printer = &printer;
+  printing.previewTitle = QStringLiteral("پیش‌نمایش لیست طرف‌حساب‌ها");
+  printing.nothingToPrint = QStringLiteral("طرف حسابی برای چاپ/ذخیره یافت نشد.");
+  printing.filePrefix = QStringLiteral("parties_list");
+  printing.fixedWidths = {50, 100, -30, -20, -20, -20, -20};
+  printing.alignedRightColumn = 2;
+  printing.followsSearch = false;  // the printout follows the kind chip, not the search text
+  printing.prepare = [](const std::vector<data::SqlRow>& rows) {
+    auto parties = std::make_shared<std::vector<Party>>();
+    for (const data::SqlRow& row : rows) parties->push_back(partyOf(row));
+    ListPrintable printable;
+    printable.headers = PartyListDocument::headers();
+    for (std::size_t i = 0; i < parties->size(); ++i)
+      printable.rows.push_back(PartyListDocument::rowCells((*parties)[i], int(i) + 1));
+    printable.totals = PartyListDocument::totalsCells(*parties, QStringLiteral("جمع کل:"));
+    printable.document = [parties](print::PageFormat format) { return PartyListDocument::build(*parties, format); };
+    return printable;
   };
   return config;
 }
@@ -101,42 +117,6 @@ std::optional<Party> PartyListScreen::partyAt(int row) const {
   return partyOf(*r);
 }
 
-void PartyListScreen::_printAndSave() {
-  std::vector<Party> parties;
-  try {
-    // The printout follows the kind chip, not the search text.
-    state::ListFilter filter = currentFilter();
-    filter.search.clear();
-    for (const data::SqlRow& row : source().all(filter)) parties.push_back(partyOf(row));
-  } catch (const data::DataError& e) {
-    Toast::show(this, QStringLiteral("خطا در ذخیره PDF: ") + e.text());
-    return;
-  }
-  if (parties.empty()) {
-    Toast::show(this, QStringLiteral("طرف حسابی برای چاپ/ذخیره یافت نشد."));
-    return;
-  }
-  using documents::PartyListDocument;
-  ListPreviewDialog::Content content;
-  content.title = QStringLiteral("پیش‌نمایش لیست طرف‌حساب‌ها");
-  content.headers = PartyListDocument::headers();
-  content.fixedWidths = {50, 100, -30, -20, -20, -20, -20};
-  content.rows.reserve(parties.size());
-  for (std::size_t i = 0; i < parties.size(); ++i) content.rows.push_back(PartyListDocument::rowCells(parties[i], int(i) + 1));
-  content.totals = PartyListDocument::totalsCells(parties, QStringLiteral("جمع کل:"));
-  content.alignedRightColumn = 2;
-  listfiles::ListPrintout printout;
-  printout.build = [this, &parties](bool a5) {
-    if (!_fonts) _fonts = print::PdfFonts::load();
-    return print::PdfRenderer(_fonts).render(
-        PartyListDocument::build(parties, a5 ? print::PageFormat::a5() : print::PageFormat::a4()));
-  };
-  printout.shareName = QStringLiteral("parties_list.pdf");
-  printout.copyPrefix = QStringLiteral("parties_list_");
-  printout.reportsFolder = _reportsFolder;
-  listfiles::previewAndPrint(this, _printer, content, printout);
-}
-
 void PartyListScreen::_exportPartiesToCsv() {
   std::vector<Party> all;
   try {
@@ -150,7 +130,7 @@ void PartyListScreen::_exportPartiesToCsv() {
     return;
   }
   listfiles::exportCsv(
-      this, [&] { return core::writeCsv(state::PartyCsv::exportRows(all)); }, QStringLiteral("parties_"), _reportsFolder);
+      this, [&] { return core::writeCsv(state::PartyCsv::exportRows(all)); }, QStringLiteral("parties_"), reportsFolder());
 }
 
 void PartyListScreen::_importPartiesFromCsv() {

@@ -8,9 +8,6 @@
 #include "data/records.h"
 #include "ui/lists/list_screen.h"
 
-namespace kalvora::print {
-class PdfFonts;
-}
 namespace kalvora::state {
 class PartyProvider;
 }
@@ -28,7 +25,6 @@ class PartyListScreen : public ListScreen {
   PartyListScreen(state::PartyProvider& parties, PrintService& printer, QWidget* parent = nullptr);
   ~PartyListScreen() override;
 
-  void setReportsFolder(const QString& folder) { _reportsFolder = folder; }
   void setImportFilePicker(std::function<QString(QWidget*)> picker) { _pickImportFile = std::move(picker); }
   // The stored kind the chips filter by; nothing under "همه".
   std::optional<QString> kindFilter() const;
@@ -39,15 +35,11 @@ class PartyListScreen : public ListScreen {
   void openEditor(std::optional<kalvora::data::Party> party);
 
  private:
-  static ListScreenConfig _config(PartyListScreen* self);
-  void _printAndSave();
+  static ListScreenConfig _config(PartyListScreen* self, PrintService& printer);
   void _exportPartiesToCsv();
   void _importPartiesFromCsv();
 
   state::PartyProvider& _parties;
-  PrintService& _printer;
-  std::shared_ptr<const print::PdfFonts> _fonts;
-  QString _reportsFolder;
   std::function<QString(QWidget*)> _pickImportFile;
 };
 

@@ -8,8 +8,6 @@
 #include "data/database_error.h"
 #include "documents/list_report.h"
 #include "documents/product_list_document.h"
-#include "print/pdf_fonts.h"
-#include "print/pdf_renderer.h"
 #include "state/csv_exchange.h"
 #include "state/product_csv.h"
 #include "state/product_provider.h"
@@ -54,27 +52,24 @@ std::vector<ListColumn> productColumns() {
 }  // namespace
 
 ProductListScreen::ProductListScreen(state::ProductProvider& products, PrintService& printer, QWidget* parent)
-    : ListScreen(products.listSource(), productColumns(), _config(this, false), parent),
+    : ListScreen(products.listSource(), productColumns(), _config(this, printer, false), parent),
       _products(products),
-      _printer(printer),
-      _reportsFolder(state::defaultReportsFolder()),
       _pickImportFile([](QWidget* parent) {
         return pickOpenFile(parent, QStringLiteral("انتخاب فایل CSV"), QStringLiteral("CSV (*.csv)"));
       }) {}
 
 ProductListScreen::ProductListScreen(state::ProductProvider& products, PrintService& printer, LowStock lowStock,
                                      QWidget* parent)
-    : ListScreen(products.lowStockListSource(lowStock.threshold), productColumns(), _config(this, true), parent),
+    : ListScreen(products.lowStockListSource(lowStock.threshold), productColumns(), _config(this, printer, true),
+                 parent),
       _products(products),
-      _printer(printer),
-      _reportsFolder(state::defaultReportsFolder()),
       _pickImportFile([](QWidget* parent) {
         return pickOpenFile(parent, QStringLiteral("انتخاب فایل CSV"), QStringLiteral("CSV (*.csv)"));
       }) {}
 
 ProductListScreen::~ProductListScreen() = default;
 
-ListScreenConfig ProductListScreen::_config(ProductListScreen* self, bool lowStock) {
+ListScreenConfig ProductListScreen::_config(ProductListScreen* self, PrintService& printer, bool lowStock) {
   ListScreenConfig config;
   config.objectName = lowStock ? QStringLiteral("lowStockListScreen") : QStringLiteral("productListScreen");
   config.title = lowStock ? QStringLiteral("کالاهای رو به اتمام") : QStringLiteral("کالاها");
@@ -98,7 +93,7 @@ ListScreenConfig ProductListScreen::_config(ProductListScreen* self, bool lowSto
   config.actions = {
       {QStringLiteral("افزودن محصول"), QStringLiteral("addProductButton"), IconKind::Add,
        [self] { emit self->openEditor(std::nullopt); }, ListAction::Primary, false, QKeySequence::New},
-      {QStringLiteral("چاپ / ذخیره PDF"), QStringLiteral("printButton"), IconKind::Print, [self] { self->_printAndSave(); }},
+      {QStringLiteral("چاپ / ذخیره PDF"), QStringLiteral("printButton"), IconKind::Print, [self] { self->printAndSave(); }},
       {QStringLiteral("ورود از CSV/اکسل"), QStringLiteral("importCsvButton"), IconKind::Import,
        [self] { self->_importProductsFromCsv(); }},
       {QStringLiteral("خروجی CSV/اکسل"), QStringLiteral("exportCsvButton"), IconKind::Export,
@@ -106,6 +101,26 @@ ListScreenConfig ProductListScreen::_config(ProductListScreen* self, bool lowSto
   };
   // The CSV exchange is the whole catalogue's, not this view's.
   if (lowStock) config.actions.erase(config.actions.begin() + 2, config.actions.end());
+  using documents::ProductListDocument;
+  ListPrinting& printing = config.printing.emplace();
+  printing.printer = &printer;
+  printing.previewTitle = QStringLiteral("پیش\u200cنمایش لیست کالاها");
+  printing.nothingToPrint = QStringLiteral("کالایی برای چاپ/ذخیره یافت نشد.");
+  printing.filePrefix = QStringLiteral("products_list");
+  printing.fixedWidths = {50, 100, -20, 80, -15, -15, -15, -15};
+  printing.alignedRightColumn = 2;
+  printing.boldColumn = 7;
+  printing.prepare = [](const std::vector<data::SqlRow>& rows) {
+    auto products = std::make_shared<std::vector<Product>>();
+    for (const data::SqlRow& row : rows) products->push_back(productOf(row));
+    ListPrintable printable;
+    printable.headers = ProductListDocument::headers();
+    for (std::size_t i = 0; i < products->size(); ++i)
+      printable.rows.push_back(ProductListDocument::rowCells((*products)[i], int(i) + 1));
+    printable.totals = ProductListDocument::totalsCells(*products, QStringLiteral("جمع کل:"));
+    printable.document = [products](print::PageFormat format) { return ProductListDocument::build(*products, format); };
+    return printable;
+  };
   return config;
 }
 
@@ -113,40 +128,6 @@ std::optional<Product> ProductListScreen::productAt(int row) const {
   const auto r = model()->rowAt(row);
   if (!r) return std::nullopt;
   return productOf(*r);
-}
-
-void ProductListScreen::_printAndSave() {
-  std::vector<Product> products;
-  try {
-    for (const data::SqlRow& row : shownRows()) products.push_back(productOf(row));
-  } catch (const data::DataError& e) {
-    Toast::show(this, QStringLiteral("خطا در ذخیره PDF: ") + e.text());
-    return;
-  }
-  if (products.empty()) {
-    Toast::show(this, QStringLiteral("کالایی برای چاپ/ذخیره یافت نشد."));
-    return;
-  }
-  using documents::ProductListDocument;
-  ListPreviewDialog::Content content;
-  content.title = QStringLiteral("پیش\u200cنمایش لیست کالاها");
-  content.headers = ProductListDocument::headers();
-  content.fixedWidths = {50, 100, -20, 80, -15, -15, -15, -15};
-  content.rows.reserve(products.size());
-  for (std::size_t i = 0; i < products.size(); ++i) content.rows.push_back(ProductListDocument::rowCells(products[i], int(i) + 1));
-  content.totals = ProductListDocument::totalsCells(products, QStringLiteral("جمع کل:"));
-  content.alignedRightColumn = 2;
-  content.boldColumn = 7;
-  listfiles::ListPrintout printout;
-  printout.build = [this, &products](bool a5) {
-    if (!_fonts) _fonts = print::PdfFonts::load();  // once per opening of the screen
-    return print::PdfRenderer(_fonts).render(
-        ProductListDocument::build(products, a5 ? print::PageFormat::a5() : print::PageFormat::a4()));
-  };
-  printout.shareName = QStringLiteral("products_list.pdf");
-  printout.copyPrefix = QStringLiteral("products_list_");
-  printout.reportsFolder = _reportsFolder;
-  listfiles::previewAndPrint(this, _printer, content, printout);
 }
 
 void ProductListScreen::_exportProductsToCsv() {
@@ -163,7 +144,7 @@ void ProductListScreen::_exportProductsToCsv() {
   }
   listfiles::exportCsv(
       this, [&] { return core::writeCsv(state::ProductCsv::exportRows(all)); }, QStringLiteral("products_"),
-      _reportsFolder);
+      reportsFolder());
 }
 
 void ProductListScreen::_importProductsFromCsv() {

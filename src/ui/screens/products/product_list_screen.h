@@ -8,9 +8,6 @@
 #include "data/records.h"
 #include "ui/lists/list_screen.h"
 
-namespace kalvora::print {
-class PdfFonts;
-}
 namespace kalvora::state {
 class ProductProvider;
 }
@@ -34,8 +31,6 @@ class ProductListScreen : public ListScreen {
                     QWidget* parent = nullptr);
   ~ProductListScreen() override;
 
-  // Where the CSV exports and the PDF copies go; "Reports" under the documents folder by default.
-  void setReportsFolder(const QString& folder) { _reportsFolder = folder; }
   // Replaces the file picker of the import (tests); it returns the chosen path or empty.
   void setImportFilePicker(std::function<QString(QWidget*)> picker) { _pickImportFile = std::move(picker); }
   // The product shown at `row` of the table.
@@ -46,15 +41,11 @@ class ProductListScreen : public ListScreen {
   void openEditor(std::optional<kalvora::data::Product> product);
 
  private:
-  static ListScreenConfig _config(ProductListScreen* self, bool lowStock);
-  void _printAndSave();
+  static ListScreenConfig _config(ProductListScreen* self, PrintService& printer, bool lowStock);
   void _exportProductsToCsv();
   void _importProductsFromCsv();
 
   state::ProductProvider& _products;
-  PrintService& _printer;
-  std::shared_ptr<const print::PdfFonts> _fonts;
-  QString _reportsFolder;
   std::function<QString(QWidget*)> _pickImportFile;
 };
 

@@ -14,8 +14,7 @@
 
 #include "core/date_utils.h"
 #include "documents/report_documents.h"
-#include "print/pdf_fonts.h"
-#include "print/pdf_renderer.h"
+#include "documents/pdf_output.h"
 #include "state/party_provider.h"
 #include "ui/screens/invoices/type_ahead_field.h"
 #include "ui/screens/money/money_columns.h"
@@ -219,8 +218,7 @@ void CustomerAccountReportScreen::_printOrSave() {
   const std::optional<data::Party> party = _party;
   const std::optional<QDate> from = _from, to = _to;
   runReportAction(this, _printer, action, [&] {
-    return print::PdfRenderer(print::PdfFonts::load())
-        .render(documents::customerAccountDocument(type, result, money::storeName(_db), party, from, to));
+    return documents::renderPdf(documents::customerAccountDocument(type, result, money::storeName(_db), party, from, to));
   }, QStringLiteral("report_") + (party ? QString::number(party->id) : QString()) + QStringLiteral(".pdf"));
 }
 

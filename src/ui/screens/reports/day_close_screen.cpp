@@ -22,8 +22,7 @@
 #include "core/date_utils.h"
 #include "core/number_utils.h"
 #include "data/app_database.h"
-#include "print/pdf_fonts.h"
-#include "print/pdf_renderer.h"
+#include "documents/pdf_output.h"
 #include "state/csv_exchange.h"
 #include "state/day_close_counter.h"
 #include "ui/forms/amount_field.h"
@@ -282,8 +281,7 @@ void DayCloseScreen::_showCount() {
 
 QByteArray DayCloseScreen::_buildPdf(const std::optional<int>& zNumber) const {
   documents::DayClosePrintout printout{money::storeName(_db), zNumber, QDateTime::currentDateTime(), _counted()};
-  return print::PdfRenderer(print::PdfFonts::load())
-      .render(documents::dayCloseDocument(*_figures, printout, _paperFormat()));
+  return documents::renderPdf(documents::dayCloseDocument(*_figures, printout, _paperFormat()));
 }
 
 print::PageFormat DayCloseScreen::_paperFormat() const {

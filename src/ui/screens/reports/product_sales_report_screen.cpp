@@ -10,8 +10,7 @@
 
 #include "core/number_utils.h"
 #include "documents/report_documents.h"
-#include "print/pdf_fonts.h"
-#include "print/pdf_renderer.h"
+#include "documents/pdf_output.h"
 #include "state/product_provider.h"
 #include "ui/screens/invoices/type_ahead_field.h"
 #include "ui/screens/money/money_columns.h"
@@ -114,8 +113,7 @@ void ProductSalesReportScreen::_printOrSave() {
   const std::vector<reports::ProductSaleRow> rows = *_rows;
   const data::Product product = *_product;
   runReportAction(this, _printer, action, [&] {
-    return print::PdfRenderer(print::PdfFonts::load())
-        .render(documents::productSalesDocument(rows, money::storeName(_db), product));
+    return documents::renderPdf(documents::productSalesDocument(rows, money::storeName(_db), product));
   }, fileName(product));
 }
 
