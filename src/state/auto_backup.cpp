@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "core/clock.h"
 #include "core/date_utils.h"
 #include "core/number_utils.h"
 #include "core/owner_only_file.h"
@@ -64,7 +65,7 @@ bool lockedByAnother(const QString& file) {
 
 AutoBackup::AutoBackup(QSettings& settings, QString dbPath, Clock now)
     : _settings(settings), _dbPath(std::move(dbPath)), _now(std::move(now)) {
-  if (!_now) _now = [] { return QDateTime::currentDateTime(); };
+  if (!_now) _now = [] { return core::now(); };
 }
 
 QString AutoBackup::fileName(const QDateTime& at) {
@@ -183,7 +184,7 @@ void AutoBackup::removeStaleParts(const QString& folder) {
 }
 
 void AutoBackup::rotate(const QString& folder, int keep, const QString& written, const QDateTime& now) {
-  const QString nowKey = sortKeyAt(now.isValid() ? now : QDateTime::currentDateTime());
+  const QString nowKey = sortKeyAt(now.isValid() ? now : core::now());
   int kept = 0;
   if (!written.isEmpty() && QFileInfo::exists(written)) ++kept;
   bool newestSeen = false;

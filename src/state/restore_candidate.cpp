@@ -23,6 +23,7 @@
 #include <unistd.h>
 #endif
 
+#include "core/clock.h"
 #include "core/number_utils.h"
 #include "data/app_database.h"
 #include "data/schema.h"
@@ -437,7 +438,7 @@ RestoreCandidate::~RestoreCandidate() = default;
 
 std::optional<QString> RestoreCandidate::trialPostings(const QString& path) {
   data::AppDatabase books(path);
-  const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+  const QDateTime now = QDateTime::fromSecsSinceEpoch(core::now().toSecsSinceEpoch());
   auto step = [](const QString& kind, const std::function<void()>& write) {
     try {
       write();

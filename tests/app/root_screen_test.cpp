@@ -14,6 +14,7 @@
 #include "app/app_services.h"
 #include "app/my_app.h"
 #include "ledger/payment_posting.h"
+#include "core/clock.h"
 #include "core/number_utils.h"
 #include "ledger/sale_posting.h"
 #include "support/key_input.h"
@@ -164,7 +165,7 @@ TEST_F(RootScreenTest, SaleListOpensTheInvoiceFormOnTheChosenInvoice) {
   const qint64 productId = db.insert(product);
   ledger::InvoiceDraft draft;
   draft.partyId = partyId;
-  draft.date = QDateTime::currentDateTime();
+  draft.date = core::now();
   draft.lines = {{productId, 2, 1000}};
   const qint64 invoiceId = ledger::SalePosting(db).save(draft);
 
@@ -297,7 +298,7 @@ TEST_F(RootScreenTest, PaymentEditorOpensNewFromTheDashboardAndOnTheReceiptChose
   ledger::PaymentDraft draft;
   draft.type = ledger::PaymentType::Receive;
   draft.partyId = db.insert(party);
-  draft.date = QDateTime::currentDateTime();
+  draft.date = core::now();
   draft.amount = 500;
   const qint64 receipt = ledger::PaymentPosting(db).save(draft);
 
@@ -360,7 +361,7 @@ TEST_F(RootScreenTest, TheDayCloseRunsItsNumberInTheProgramsSettings) {
   ASSERT_EQ(nav->depth(), 2);
   auto* screen = qobject_cast<ui::DayCloseScreen*>(nav->top());
   ASSERT_TRUE(screen);
-  EXPECT_EQ(screen->day(), QDate::currentDate());
+  EXPECT_EQ(screen->day(), core::today());
   screen->setReportsFolder(tmp.dir() + "/reports");
   // The question, then the print-or-save offer: each next click is set up before this one.
   const auto clickWhenUp = [](const char* button) {
@@ -395,7 +396,7 @@ TEST_F(RootScreenTest, TheDueChequesPanelOpensTheChequeListOnItsDays) {
   ASSERT_TRUE(list);
   EXPECT_EQ(list->direction(), "out");
   EXPECT_EQ(list->periodBar()->kind(), core::PeriodKind::Custom);
-  const QDate today = QDate::currentDate();
+  const QDate today = core::today();
   EXPECT_EQ(list->periodBar()->period().from, today.addDays(1).startOfDay());
   EXPECT_EQ(list->periodBar()->period().to, today.addDays(8).startOfDay());
 }
@@ -416,7 +417,7 @@ TEST_F(RootScreenTest, HeaderSearchOpensTheChosenPartyProductAndInvoice) {
   const qint64 productId = db.insert(product);
   ledger::InvoiceDraft draft;
   draft.partyId = partyId;
-  draft.date = QDateTime::currentDateTime();
+  draft.date = core::now();
   draft.lines = {{productId, 1, 5000}};
   const qint64 invoiceId = ledger::SalePosting(db).save(draft);
 

@@ -2,6 +2,7 @@
 // on seeded random books, and the money views counting a sale's own receipt once.
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
 #include "ledger/cheque_posting.h"
 #include "ledger/invoice_math.h"
 #include "ledger/payment_posting.h"
@@ -290,7 +291,7 @@ TEST(AccountStatementProperty, ClosesOnTheStoredBalanceForEveryParty) {
     driver.seedBooks();
     for (int i = 0; i < 1200; ++i) driver.step();
 
-    const QDate today = QDate::currentDate();
+    const QDate today = core::today();
     const QDate first = at(0).date();
     int rows = 0;
     for (const data::Party& p : db.select<data::Party>()) {

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/clock.h"
 #include "core/number_utils.h"
 #include "data/app_database.h"
 #include "ledger/sale_posting.h"
@@ -65,7 +66,7 @@ class DashboardChartsSearchTest : public testing::Test {
     p.stockQty = 500.0;
     return db.insert(p);
   }
-  void sell(qint64 productId, double qty, double price, const QDateTime& when = QDateTime::currentDateTime()) {
+  void sell(qint64 productId, double qty, double price, const QDateTime& when = core::now()) {
     ledger::InvoiceDraft d;
     d.partyId = customer;
     d.date = when;
@@ -91,8 +92,8 @@ TEST_F(DashboardChartsSearchTest, ChartsFollowANewSaleLive) {
   ASSERT_EQ(values.size(), 30);
   EXPECT_EQ(values.back(), 750000);  // today is the last day of the thirty
   EXPECT_EQ(days->categories().back(),
-            core::toPersianDigits(core::dateTextPieces(core::toJalali(QDate::currentDate())).month + "/" +
-                                  core::dateTextPieces(core::toJalali(QDate::currentDate())).day));
+            core::toPersianDigits(core::dateTextPieces(core::toJalali(core::today())).month + "/" +
+                                  core::dateTextPieces(core::toJalali(core::today())).day));
   EXPECT_EQ(products->names(), QStringList({"چای"}));
   EXPECT_EQ(products->values(), QList<double>({750000}));
 }
@@ -102,7 +103,7 @@ TEST_F(DashboardChartsSearchTest, FilledChartsScreenshot) {
                              "رب گوجه", "پنیر", "شیر", "ماست", "کره", "عسل"};
   QList<qint64> ids;
   for (int i = 0; i < names.size(); ++i) ids << product(names[i], QString::number(100 + i));
-  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime now = core::now();
   for (int day = 0; day < 30; ++day)
     for (int k = 0; k <= day % 4; ++k)
       sell(ids[(day + k) % ids.size()], 1 + k, 180000 + 45000 * ((day * 7 + k) % 9), now.addDays(-day));

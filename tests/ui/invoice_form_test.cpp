@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/clock.h"
 #include "core/number_utils.h"
 #include "ledger/cashbox_posting.h"
 #include "ledger/invoice_math.h"
@@ -359,7 +360,7 @@ TEST_F(InvoiceFormTest, EditorShowsNotFoundForAMissingInvoiceOrAPurchaseReturn) 
   const qint64 supplier = party("پخش البرز", "supplier");
   ledger::InvoiceDraft d;
   d.partyId = supplier;
-  d.date = QDateTime::currentDateTime();
+  d.date = core::now();
   d.lines = {{rice, 1, 1000}};
   const qint64 purchaseReturn = ledger::PurchaseReturnPosting(db).save(d);
   const struct {
@@ -547,7 +548,7 @@ TEST_F(InvoiceFormTest, TheOffersFollowProductsAndPartiesChangedElsewhere) {
 
   ledger::InvoiceDraft d;
   d.partyId = ali;
-  d.date = QDateTime::currentDateTime();
+  d.date = core::now();
   d.lines = {{cheese, 10, 150000}};
   QSignalSpy delivered(&db, &data::AppDatabase::rowsChanged);
   ledger::SalePosting(db).save(d);

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/clock.h"
 #include "core/number_utils.h"
 #include "data/app_database.h"
 #include "ledger/purchase_posting.h"
@@ -165,7 +166,7 @@ TEST_F(InvoiceListsTest, PeriodButtonsAtTheirEdges) {
 
 TEST_F(InvoiceListsTest, APurchaseDeletedFromItsListIsReversedByTheLedger) {
   db.execute(QStringLiteral("UPDATE products SET stock_qty = 4 WHERE id = ?"), {product});
-  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime now = core::now();
   const qint64 kept = post("purchase", now.addSecs(-60), 1, 1000);
   const qint64 gone = post("purchase", now, 10, 50000);  // 545,000 with tax, 10,000 paid
   const double stockBefore = 4 + 1 + 10;
@@ -220,7 +221,7 @@ TEST_F(InvoiceListsTest, APurchaseEditedFromItsListMovesStockAndBalanceButNotThe
                                                          8000, 12000, 5, std::nullopt});
   ledger::InvoiceDraft d;
   d.partyId = party;
-  d.date = QDateTime::currentDateTime();
+  d.date = core::now();
   d.lines = {{rice, 10, 2000}, {oil, 5, 10000}};
   d.paid = 5000;
   const qint64 id = ledger::PurchasePosting(db).save(d);
@@ -234,7 +235,7 @@ TEST_F(InvoiceListsTest, APurchaseEditedFromItsListMovesStockAndBalanceButNotThe
   ASSERT_DOUBLE_EQ(productRow(oil).buyPrice, 9000);
   ASSERT_DOUBLE_EQ(balance(), -65000);
 
-  InvoiceListScreen* list = open("purchase", QDateTime::currentDateTime());
+  InvoiceListScreen* list = open("purchase", core::now());
   ASSERT_EQ(shownIds(list), QList<qint64>{id});
   QSignalSpy edit(list, &InvoiceListScreen::editRequested);
   QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},

@@ -1,4 +1,5 @@
 // The Jalali date picker driven with keys and clicks.
+#include "core/clock.h"
 #include "ui/widgets/jalali_date_picker.h"
 
 #include <QApplication>
@@ -158,7 +159,7 @@ TEST(JalaliDatePickerTest, EnterAcceptsAndEscapeDismisses) {
 }
 
 TEST(JalaliDatePickerTest, MarksToday) {
-  const JalaliDate today = core::toJalali(QDate::currentDate());
+  const JalaliDate today = core::toJalali(core::today());
   if (today > core::kLastSelectableDate) GTEST_SKIP() << "today is past the selectable days";
   JalaliDatePicker picker(today);
   EXPECT_TRUE(dayButton(picker, today.day)->property("today").toBool());

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/clock.h"
 #include "core/number_utils.h"
 #include "ledger/cashbox_posting.h"
 #include "ledger/money_movement_posting.h"
@@ -212,7 +213,7 @@ TEST_F(MoneyListScreensTest, ReceiptsOfAPickedRangeToItsLastSecondAndSearchedByA
 TEST_F(MoneyListScreensTest, DeletingAReceiptAsksThenUndoesTheBalanceAndTheCashboxMovement) {
   const qint64 ali = addParty("علی", 200);
   const qint64 box = addCashbox("صندوق اصلی");
-  const qint64 id = addDocument(ledger::PaymentType::Receive, ali, QDateTime::currentDateTime(), 500, box);
+  const qint64 id = addDocument(ledger::PaymentType::Receive, ali, core::now(), 500, box);
   ASSERT_EQ(db.selectSingle<data::Party>(eq("id", ali)).openingCredit, 700);
   auto* screen = show(new PaymentListScreen(db, printer, "receive"));
   ASSERT_EQ(screen->model()->rowCount(), 1);
@@ -249,12 +250,12 @@ TEST_F(MoneyListScreensTest, ASaleSettlementReceiptIsListedButRefusedForEditAndD
   const qint64 cheese = db.insert(p);
   ledger::InvoiceDraft sale;
   sale.partyId = ali;
-  sale.date = QDateTime::currentDateTime();
+  sale.date = core::now();
   sale.lines = {{cheese, 1, 1000}};
   sale.paid = 300;
   sale.cashboxId = box;
   const qint64 invoice = ledger::SalePosting(db).save(sale);
-  const qint64 plain = addDocument(ledger::PaymentType::Receive, ali, QDateTime::currentDateTime().addSecs(-60), 50);
+  const qint64 plain = addDocument(ledger::PaymentType::Receive, ali, core::now().addSecs(-60), 50);
   const double balance = db.selectSingle<data::Party>(eq("id", ali)).openingDebit;
 
   auto* screen = show(new PaymentListScreen(db, printer, "receive"));

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/clock.h"
 #include "core/date_utils.h"
 #include "core/number_utils.h"
 #include "ledger/cashbox_posting.h"
@@ -250,7 +251,7 @@ TEST_F(PaymentEditScreenTest, ChequeReceiptWithItsInvoiceThenEditedIntoCash) {
   const qint64 invoice = ledger::SalePosting(db).save(sale);  // ali owes 80,000
 
   PaymentEditScreen* screen = open("receive");
-  const QDateTime opened = QDateTime::currentDateTime();
+  const QDateTime opened = core::now();
   screen->setDayPicker([&](QWidget*, const QDateTime& shown) { return std::optional<QDateTime>(shown.addDays(30)); });
   type("علی");
   enter();
@@ -515,7 +516,7 @@ TEST_F(PaymentEditScreenTest, SaveAndPrintShowsThePreviewWhoseSaveGivesTheA5Rece
   const qint64 id = db.select<data::Payment>().front().id;
   EXPECT_EQ(title, "پیش‌نمایش رسید پرداخت");
   const QString number = core::toPersianDigits(QString::number(id));
-  EXPECT_EQ(lines, QStringList({"شماره سند: " + number, "تاریخ: " + core::formatJalali(QDateTime::currentDateTime()),
+  EXPECT_EQ(lines, QStringList({"شماره سند: " + number, "تاریخ: " + core::formatJalali(core::now()),
                                 "طرف حساب: علی رضایی", "موبایل: ۰۹۱۲۱۲۳۴۵۶۷", "مبلغ پرداختی: ۱,۲۵۰,۰۰۰ ریال",
                                 "بابت: بابت فاکتور ۱۲"}));
   // Nothing is cleared by save and print.

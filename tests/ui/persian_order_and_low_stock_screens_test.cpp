@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "core/clock.h"
 #include "ledger/sale_posting.h"
 #include "reports/low_stock.h"
 #include "state/auth_provider.h"
@@ -60,7 +61,7 @@ class OrderAndLowStockScreensTest : public testing::Test {
   void sell(qint64 productId, double qty) {
     ledger::InvoiceDraft d;
     d.partyId = customer;
-    d.date = QDateTime::currentDateTime();
+    d.date = core::now();
     d.lines.push_back({productId, qty, 250000});
     ledger::SalePosting(db).save(d);
   }

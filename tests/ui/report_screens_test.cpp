@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/clock.h"
 #include "core/date_utils.h"
 #include "core/jalali_calendar.h"
 #include "core/number_utils.h"
@@ -139,7 +140,7 @@ class ReportScreensTest : public ::testing::Test {
 TEST_F(ReportScreensTest, StatsShowTheFiguresAndRefresh) {
   const qint64 ali = party("علی رضایی");
   const qint64 pen = product("خودکار", "12");
-  const QDateTime now = QDateTime(QDate::currentDate(), QTime(12, 0));
+  const QDateTime now = QDateTime(core::today(), QTime(12, 0));
   sell(ali, pen, now.addSecs(-3600), 2, 500, 400);  // its own receipt of 400 is not counted again
   ledger::PaymentDraft r;
   r.partyId = ali;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/clock.h"
 #include "data/app_database.h"
 #include "ledger/cashbox_posting.h"
 #include "ledger/payment_posting.h"
@@ -38,7 +39,7 @@ struct ScreenBook {
 
   // One party, product, cashbox, sale, receipt, payment, cheque each way, income and expense.
   void seed() {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = core::now();
     partyId = parties.saveParty(std::nullopt, {QStringLiteral("P1"), QStringLiteral("علی رضایی"), QStringLiteral("both")});
     products.saveProduct(std::nullopt, {QStringLiteral("چای سبز"), QStringLiteral("1001"), QStringLiteral("عدد"), 100, 150, 12});
     cashboxId = ledger::CashboxPosting(db).add({QStringLiteral("صندوق اصلی"), QStringLiteral("نقد"), {}});

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/clock.h"
 #include "core/csv.h"
 #include "core/number_utils.h"
 #include "data/database_error.h"
@@ -59,7 +60,7 @@ class WaitCursor {
 };
 
 QString stampedPath(const QString& folder, const QString& prefix, const QString& extension) {
-  return QDir(folder).filePath(prefix + state::fileStamp(QDateTime::currentDateTime()) + extension);
+  return QDir(folder).filePath(prefix + state::fileStamp(core::now()) + extension);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/clock.h"
 #include "core/date_utils.h"
 #include "ui/widgets/jalali_date_picker.h"
 
@@ -12,7 +13,7 @@ namespace kalvora::ui {
 using core::PeriodKind;
 
 PeriodFilterBar::PeriodFilterBar(const Texts& texts, QWidget* parent)
-    : QWidget(parent), _texts(texts), _now([] { return QDateTime::currentDateTime(); }) {
+    : QWidget(parent), _texts(texts), _now([] { return core::now(); }) {
   setObjectName(QStringLiteral("periodFilter"));
   _pickDay = [](QWidget* parent, const QDate& current) {
     const auto picked = JalaliDatePicker::pick(parent, current.startOfDay());

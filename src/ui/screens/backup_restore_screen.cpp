@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/clock.h"
 #include "core/number_utils.h"
 #include "data/app_database.h"
 #include "state/auto_backup.h"
@@ -89,7 +90,7 @@ BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, const state::Aut
     return askYesNo(p, q);
   };
   _platform.inform = informDialog;
-  _platform.now = [] { return QDateTime::currentDateTime(); };
+  _platform.now = [] { return core::now(); };
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/clock.h"
 #include "core/date_utils.h"
 #include "core/number_utils.h"
 #include "data/app_database.h"
@@ -72,7 +73,7 @@ DashboardScreen::DashboardScreen(data::AppDatabase& db, state::AuthProvider& aut
       _db(db),
       _auth(auth),
       _clockTimer(new QTimer(this)),
-      _now(options.clock ? options.clock : [] { return QDateTime::currentDateTime(); }) {
+      _now(options.clock ? options.clock : [] { return core::now(); }) {
   setObjectName(QStringLiteral("dashboardScreen"));
   setLayoutDirection(Qt::RightToLeft);
   setAttribute(Qt::WA_StyledBackground);

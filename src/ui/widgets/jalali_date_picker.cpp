@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "core/clock.h"
 #include "core/number_utils.h"
 
 namespace kalvora::ui {
@@ -54,7 +55,7 @@ void setStyleProperty(QWidget* widget, const char* name, bool value) {
 }  // namespace
 
 JalaliDatePicker::JalaliDatePicker(const JalaliDate& initial, QWidget* parent)
-    : QDialog(parent), today_(core::toJalali(QDate::currentDate())) {
+    : QDialog(parent), today_(core::toJalali(core::today())) {
   setModal(true);
   setLayoutDirection(Qt::RightToLeft);
   setWindowTitle(QStringLiteral("انتخاب تاریخ"));

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/clock.h"
 #include "core/date_utils.h"
 #include "core/number_utils.h"
 #include "data/database_error.h"
@@ -86,7 +87,7 @@ InvoiceFormScreen::InvoiceFormScreen(Services services, Opening opening, std::op
       _s(services),
       _config(std::move(opening.config)),
       _invoiceId(invoiceId),
-      _date(QDateTime::currentDateTime()) {
+      _date(core::now()) {
   _linePerScan = QSettings().value(QStringLiteral("counter/line_per_scan"), false).toBool();
   _scanFilter = new ScanBurstFilter(
       [this](const QString& text) {
@@ -189,7 +190,7 @@ void InvoiceFormScreen::_clearForm() {
   _title->setText(_config.defaultTitle);
   for (QLineEdit* e : {_discount, _tax, _paid}) e->clear();
   _note->clear();
-  _date = QDateTime::currentDateTime();
+  _date = core::now();
   _showDate();
   if (_methods) _setMethod(Method::Cash);
   _loadNextInvoiceNumber();

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/clock.h"
 #include "core/number_utils.h"
 #include "data/database_error.h"
 #include "ledger/cheque_posting.h"
@@ -28,7 +29,7 @@ ChequeClearDialog::ChequeClearDialog(data::AppDatabase& db, const data::Cheque& 
                         QStringLiteral("chequeClearDialog"), "Clear cheque error:", parent),
       _db(db),
       _chequeId(cheque.id),
-      _now([] { return QDateTime::currentDateTime(); }) {
+      _now([] { return core::now(); }) {
   auto* question = new QLabel(questionText(cheque), this);
   question->setObjectName(QStringLiteral("questionText"));
   question->setWordWrap(true);

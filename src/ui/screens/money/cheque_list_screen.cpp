@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
+#include "core/clock.h"
 #include "core/date_utils.h"
 #include "core/number_utils.h"
 #include "data/database_error.h"
@@ -209,7 +210,7 @@ void ChequeListScreen::_closeSelected(bool bounced) {
   if (!askYesNo(this, q)) return;
   try {
     ledger::ChequePosting cheques(_db);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = core::now();
     if (bounced) cheques.bounce(e->cheque.id, now);
     else cheques.cancel(e->cheque.id, now);
   } catch (const ledger::PostingError& error) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/clock.h"
 #include "core/date_utils.h"
 #include "core/number_utils.h"
 #include "data/app_database.h"
@@ -56,7 +57,7 @@ MoneyMovementEditScreen::MoneyMovementEditScreen(data::AppDatabase& db, MoneyMov
                  kind == MoneyMovementKind::Income ? QStringLiteral("ثبت درآمد متفرقه") : QStringLiteral("ثبت هزینه"), parent),
       _kind(kind),
       _add(std::move(add)),
-      _date(QDateTime::currentDateTime()),
+      _date(core::now()),
       _pick([](QWidget* parent, const QDateTime& current) { return JalaliDatePicker::pick(parent, current); }) {
   const bool income = kind == MoneyMovementKind::Income;
   auto* form = new QWidget(this);

@@ -19,6 +19,7 @@
 
 #include <cmath>
 
+#include "core/clock.h"
 #include "core/date_utils.h"
 #include "core/number_utils.h"
 #include "data/app_database.h"
@@ -86,7 +87,7 @@ PaymentEditScreen::PaymentEditScreen(data::AppDatabase& db, state::PartyProvider
       _type(isReceipt(type) ? QStringLiteral("receive") : QStringLiteral("pay")),
       _paymentId(paymentId),
       // Whole seconds, as stored, so a due date left alone is never "before" the document date.
-      _date(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch())),
+      _date(QDateTime::fromSecsSinceEpoch(core::now().toSecsSinceEpoch())),
       _dueDate(_date),
       _pick([](QWidget* parent, const QDateTime& current) { return JalaliDatePicker::pick(parent, current); }) {
   _build();

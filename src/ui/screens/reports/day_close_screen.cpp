@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/clock.h"
 #include "core/date_utils.h"
 #include "core/number_utils.h"
 #include "data/app_database.h"
@@ -55,7 +56,7 @@ void setRole(QLabel* label, const char* role) {
 
 DayCloseScreen::DayCloseScreen(data::AppDatabase& db, PrintService& printer, QSettings& settings, QWidget* parent)
     : QWidget(parent), _db(db), _printer(printer), _settings(settings), _reportsFolder(state::defaultReportsFolder()),
-      _day(QDate::currentDate()) {
+      _day(core::today()) {
   setObjectName(QStringLiteral("dayCloseScreen"));
   const ReportFrame parts = makeReportFrame(this, QStringLiteral("بستن روز"), [this] { emit backRequested(); });
   ScreenFrame* frame = parts.frame;
@@ -280,7 +281,7 @@ void DayCloseScreen::_showCount() {
 }
 
 QByteArray DayCloseScreen::_buildPdf(const std::optional<int>& zNumber) const {
-  documents::DayClosePrintout printout{money::storeName(_db), zNumber, QDateTime::currentDateTime(), _counted()};
+  documents::DayClosePrintout printout{money::storeName(_db), zNumber, core::now(), _counted()};
   return documents::renderPdf(documents::dayCloseDocument(*_figures, printout, _paperFormat()));
 }
 

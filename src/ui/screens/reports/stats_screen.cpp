@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/clock.h"
 #include "core/number_utils.h"
 #include "data/app_database.h"
 #include "ui/widgets/back_button.h"
@@ -145,7 +146,7 @@ void StatsScreen::_load() {
 
 void StatsScreen::_read() {
   try {
-    _figures = reports::readStatsFigures(_db, _clock ? _clock() : QDateTime::currentDateTime());
+    _figures = reports::readStatsFigures(_db, _clock ? _clock() : core::now());
   } catch (const std::exception& e) {
     qCWarning(lcStats).noquote() << "Stats load error: " << e.what();
     Toast::show(this, QStringLiteral("خطا در بارگذاری آمار: ") + QString::fromStdString(e.what()));
