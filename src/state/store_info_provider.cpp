@@ -1,6 +1,7 @@
 #include "state/store_info_provider.h"
 
 #include "data/app_database.h"
+#include "data/database_error.h"
 #include "state/auth_provider.h"
 
 namespace kalvora::state {
@@ -12,6 +13,15 @@ std::optional<data::StoreInfo> StoreInfoProvider::readFirst(data::AppDatabase& d
   const auto rows = db.select<data::StoreInfo>({}, {data::asc(QStringLiteral("id"))}, 1);
   if (rows.empty()) return std::nullopt;
   return rows.front();
+}
+
+QString StoreInfoProvider::storeNameFor(data::AppDatabase& db) {
+  try {
+    const auto info = readFirst(db);
+    return info ? info->storeName : QString();
+  } catch (const data::DataError&) {
+    return {};
+  }
 }
 
 void StoreInfoProvider::load() {

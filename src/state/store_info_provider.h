@@ -40,6 +40,9 @@ class StoreInfoProvider : public QObject {
 
   // The first "store_infos" row, read without a provider (About, documents).
   static std::optional<data::StoreInfo> readFirst(data::AppDatabase& db);
+  // The store's name for a printout's head; empty when there is none or it cannot be read (the
+  // list then prints without it rather than not at all).
+  static QString storeNameFor(data::AppDatabase& db);
 
  signals:
   void changed();

@@ -21,7 +21,7 @@
 #include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "ui/screens/dashboard_screen.h"
-#include "ui/screens/login_screen.h"
+#include "ui/screens/admin/login_screen.h"
 #include "ui/theme.h"
 
 using namespace kalvora::app;

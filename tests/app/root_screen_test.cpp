@@ -23,7 +23,7 @@
 #include "state/backup_service.h"
 #include "support/temp_database.h"
 #include "ui/screens/admin/admin_forgot_password_screen.h"
-#include "ui/screens/backup_restore_screen.h"
+#include "ui/screens/settings/backup_restore_screen.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard/due_cheques_panel.h"
 #include "ui/screens/money/cheque_list_screen.h"

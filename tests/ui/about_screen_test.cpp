@@ -11,7 +11,7 @@
 #include "state/store_info_provider.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
-#include "ui/screens/about_screen.h"
+#include "ui/screens/settings/about_screen.h"
 #include "ui/theme.h"
 
 using namespace kalvora;

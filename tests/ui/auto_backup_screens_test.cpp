@@ -23,7 +23,7 @@
 #include "state/store_info_provider.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
-#include "ui/screens/backup_restore_screen.h"
+#include "ui/screens/settings/backup_restore_screen.h"
 #include "ui/screens/store_settings_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/toast.h"

@@ -15,7 +15,7 @@
 #include "state/backup_service.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
-#include "ui/screens/backup_restore_screen.h"
+#include "ui/screens/settings/backup_restore_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/toast.h"
 

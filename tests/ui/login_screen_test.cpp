@@ -10,7 +10,7 @@
 
 #include "state/auth_provider.h"
 #include "support/temp_database.h"
-#include "ui/screens/login_screen.h"
+#include "ui/screens/admin/login_screen.h"
 
 using namespace kalvora;
 

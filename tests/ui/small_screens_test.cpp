@@ -20,7 +20,7 @@
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
-#include "ui/screens/login_screen.h"
+#include "ui/screens/admin/login_screen.h"
 #include "ui/screens/money/cashbox_detail_screen.h"
 #include "ui/screens/money/cashbox_form_dialog.h"
 #include "ui/screens/money/cashbox_list_screen.h"

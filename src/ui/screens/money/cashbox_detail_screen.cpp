@@ -2,7 +2,7 @@
 
 #include "core/date_utils.h"
 #include "core/number_utils.h"
-#include "ui/screens/money/money_columns.h"
+#include "ui/lists/list_columns.h"
 #include "ui/theme.h"
 
 namespace kalvora::ui {
@@ -15,7 +15,6 @@ CashboxMovementEntry entryOf(const data::SqlRow& row) { return state::cashboxMov
 bool isDeposit(const data::SqlRow& row) { return entryOf(row).transaction.type == QLatin1String("deposit"); }
 
 std::vector<ListColumn> movementColumns() {
-  using namespace money;
   // Money in is drawn blue, anything else red.
   ListColumn amount = amountColumn(
       QStringLiteral("مبلغ"), [](const data::SqlRow& r) { return core::formatRial(entryOf(r).transaction.amount); },

@@ -4,7 +4,7 @@
 #include "data/database_error.h"
 #include "state/money_documents.h"
 #include "ui/screens/money/cashbox_form_dialog.h"
-#include "ui/screens/money/money_columns.h"
+#include "ui/lists/list_columns.h"
 #include "ui/theme.h"
 #include "ui/widgets/toast.h"
 
@@ -21,7 +21,6 @@ QString textOrDash(const std::optional<QString>& text) {
 }
 
 std::vector<ListColumn> cashboxColumns() {
-  using namespace money;
   return {
       positionColumn(),
       textColumn(QStringLiteral("نام صندوق"), [](const data::SqlRow& r) { return entryOf(r).cashbox.name; }, 0, true),

@@ -10,10 +10,11 @@
 #include "ledger/cheque_posting.h"
 #include "state/auth_provider.h"
 #include "state/csv_exchange.h"
+#include "state/store_info_provider.h"
 #include "ui/lists/list_file_actions.h"
 #include "ui/screens/money/cheque_clear_dialog.h"
 #include "ui/screens/money/cheque_edit_dialog.h"
-#include "ui/screens/money/money_columns.h"
+#include "ui/lists/list_columns.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/toast.h"
 
@@ -48,7 +49,6 @@ const QString kOnlyPendingText = QStringLiteral("فقط وضعیت چک‌های
 const QString kManagerOnlyText = QStringLiteral("فقط مدیر می‌تواند چک را به وضعیت \"در جریان\" برگرداند.");
 
 std::vector<ListColumn> chequeColumns() {
-  using namespace money;
   // The screen shows the printed cells, with the position in front.
   const auto cell = [](int index) {
     return [index](const data::SqlRow& r) { return ChequeListDocument::rowCells(entryOf(r))[index]; };
@@ -128,7 +128,7 @@ ListScreenConfig ChequeListScreen::_config(ChequeListScreen* self, data::AppData
     auto entries = std::make_shared<std::vector<ChequeEntry>>();
     for (const data::SqlRow& row : rows) entries->push_back(entryOf(row));
     const core::Period period = self->periodBar()->period();
-    const QString store = money::storeName(db);
+    const QString store = state::StoreInfoProvider::storeNameFor(db);
     ListPrintable printable;
     printable.headers = ChequeListDocument::headers();
     for (const ChequeEntry& e : *entries) printable.rows.push_back(ChequeListDocument::rowCells(e));

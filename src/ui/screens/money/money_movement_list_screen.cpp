@@ -4,7 +4,7 @@
 #include "core/number_utils.h"
 #include "state/expense_provider.h"
 #include "state/income_provider.h"
-#include "ui/screens/money/money_columns.h"
+#include "ui/lists/list_columns.h"
 #include "ui/theme.h"
 
 namespace kalvora::ui {
@@ -17,7 +17,6 @@ namespace {
 MoneyMovementEntry entryOf(const data::SqlRow& row) { return state::moneyMovementEntryOf(row); }
 
 std::vector<ListColumn> movementColumns(MoneyMovementKind kind) {
-  using namespace money;
   const QColor amountColor = kind == MoneyMovementKind::Income ? theme::success() : theme::danger();
   return {
       positionColumn(),

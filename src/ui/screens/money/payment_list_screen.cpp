@@ -8,8 +8,9 @@
 #include "documents/money_list_documents.h"
 #include "state/csv_exchange.h"
 #include "state/money_documents.h"
+#include "state/store_info_provider.h"
 #include "ui/lists/list_file_actions.h"
-#include "ui/screens/money/money_columns.h"
+#include "ui/lists/list_columns.h"
 #include "ui/widgets/toast.h"
 
 Q_LOGGING_CATEGORY(lcPaymentList, "kalvora.payments")
@@ -25,7 +26,6 @@ bool isReceipt(const QString& type) { return type == QLatin1String("receive"); }
 PaymentEntry entryOf(const data::SqlRow& row) { return state::paymentEntryOf(row); }
 
 std::vector<ListColumn> paymentColumns(const QString& type) {
-  using namespace money;
   return {
       positionColumn(),
       textColumn(QStringLiteral("شماره سند"),
@@ -101,7 +101,7 @@ ListScreenConfig PaymentListScreen::_config(PaymentListScreen* self, data::AppDa
     auto entries = std::make_shared<std::vector<PaymentEntry>>();
     for (const data::SqlRow& row : rows) entries->push_back(entryOf(row));
     const core::Period period = self->periodBar()->period();
-    const QString store = money::storeName(db);
+    const QString store = state::StoreInfoProvider::storeNameFor(db);
     ListPrintable printable;
     printable.headers = PaymentListDocument::headers(type);
     for (const PaymentEntry& e : *entries) printable.rows.push_back(PaymentListDocument::rowCells(e));

@@ -16,8 +16,9 @@
 #include "documents/report_documents.h"
 #include "documents/pdf_output.h"
 #include "state/party_provider.h"
+#include "state/store_info_provider.h"
 #include "ui/screens/invoices/type_ahead_field.h"
-#include "ui/screens/money/money_columns.h"
+#include "ui/lists/list_columns.h"
 #include "ui/screens/reports/report_widgets.h"
 #include "ui/widgets/back_button.h"
 #include "ui/widgets/busy_indicator.h"
@@ -218,7 +219,7 @@ void CustomerAccountReportScreen::_printOrSave() {
   const std::optional<data::Party> party = _party;
   const std::optional<QDate> from = _from, to = _to;
   runReportAction(this, _printer, action, [&] {
-    return documents::renderPdf(documents::customerAccountDocument(type, result, money::storeName(_db), party, from, to));
+    return documents::renderPdf(documents::customerAccountDocument(type, result, state::StoreInfoProvider::storeNameFor(_db), party, from, to));
   }, QStringLiteral("report_") + (party ? QString::number(party->id) : QString()) + QStringLiteral(".pdf"));
 }
 

@@ -26,8 +26,9 @@
 #include "documents/pdf_output.h"
 #include "state/csv_exchange.h"
 #include "state/day_close_counter.h"
+#include "state/store_info_provider.h"
 #include "ui/forms/amount_field.h"
-#include "ui/screens/money/money_columns.h"
+#include "ui/lists/list_columns.h"
 #include "ui/screens/reports/report_widgets.h"
 #include "ui/widgets/back_button.h"
 #include "ui/widgets/card.h"
@@ -281,7 +282,7 @@ void DayCloseScreen::_showCount() {
 }
 
 QByteArray DayCloseScreen::_buildPdf(const std::optional<int>& zNumber) const {
-  documents::DayClosePrintout printout{money::storeName(_db), zNumber, core::now(), _counted()};
+  documents::DayClosePrintout printout{state::StoreInfoProvider::storeNameFor(_db), zNumber, core::now(), _counted()};
   return documents::renderPdf(documents::dayCloseDocument(*_figures, printout, _paperFormat()));
 }
 

@@ -12,8 +12,9 @@
 #include "documents/report_documents.h"
 #include "documents/pdf_output.h"
 #include "state/product_provider.h"
+#include "state/store_info_provider.h"
 #include "ui/screens/invoices/type_ahead_field.h"
-#include "ui/screens/money/money_columns.h"
+#include "ui/lists/list_columns.h"
 #include "ui/screens/reports/report_widgets.h"
 #include "ui/widgets/back_button.h"
 #include "ui/widgets/busy_indicator.h"
@@ -113,7 +114,7 @@ void ProductSalesReportScreen::_printOrSave() {
   const std::vector<reports::ProductSaleRow> rows = *_rows;
   const data::Product product = *_product;
   runReportAction(this, _printer, action, [&] {
-    return documents::renderPdf(documents::productSalesDocument(rows, money::storeName(_db), product));
+    return documents::renderPdf(documents::productSalesDocument(rows, state::StoreInfoProvider::storeNameFor(_db), product));
   }, fileName(product));
 }
 

@@ -1,4 +1,4 @@
-#include "ui/screens/login_screen.h"
+#include "ui/screens/admin/login_screen.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 #include "ui/widgets/file_dialogs.h"
-#include "ui/screens/backup_restore_screen.h"
+#include "ui/screens/settings/backup_restore_screen.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "ui/screens/about_screen.h"
+#include "ui/screens/settings/about_screen.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
