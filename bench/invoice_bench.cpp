@@ -21,10 +21,11 @@
 #include "data/sql_functions.h"
 #include "ledger/sale_posting.h"
 #include "ledger_seed.h"
+#include "state/invoice_catalogue.h"
 #include "state/list_source.h"
+#include "state/low_stock_threshold.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
-#include "ui/screens/invoices/invoice_catalogue.h"
 #include "ui/screens/invoices/invoice_form_screen.h"
 #include "ui/screens/invoices/invoice_line_row.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
@@ -46,6 +47,8 @@ struct Books {
   std::unique_ptr<data::AppDatabase> db;
   std::unique_ptr<state::ProductProvider> products;
   std::unique_ptr<state::PartyProvider> parties;
+  std::unique_ptr<state::InvoiceCatalogue> catalogue;  // made by the first form, as the application does
+  state::LowStockThreshold lowStock;
   QDateTime lastDay;  // the books' last day at noon: "now" for the period buttons
   qint64 middleSale = 0;
 
@@ -61,7 +64,10 @@ struct Books {
                      .front()
                      .intValue("id");
   }
-  ui::InvoiceFormScreen::Services services() { return {*db, *products, *parties}; }
+  ui::InvoiceFormScreen::Services services() {
+    if (!catalogue) catalogue = std::make_unique<state::InvoiceCatalogue>(*db);
+    return {*db, *products, *parties, *catalogue, lowStock};
+  }
 };
 
 // Every benchmark gets fresh books: the saves below write into them.
@@ -98,7 +104,7 @@ void settle() { QApplication::processEvents(); }
 // ---- the sale form opened ----
 
 // Constructed, shown and drawn: the form is ready for the first key. The products and parties
-// come from the database's invoice catalogue: "first" reads it anew each time (the first form
+// come from the books' invoice catalogue: "first" reads it anew each time (the first form
 // after the books are opened), the plain case finds it kept from an earlier form.
 void BM_SaleFormOpen5y(benchmark::State& state, bool first) {
   auto books = freshBooks();
@@ -106,7 +112,7 @@ void BM_SaleFormOpen5y(benchmark::State& state, bool first) {
   for (auto _ : state) {
     if (first) {
       state.PauseTiming();
-      delete books->db->findChild<ui::InvoiceCatalogue*>();
+      books->catalogue.reset();
       state.ResumeTiming();
     }
     ui::InvoiceFormScreen form(books->services(), ui::InvoiceKind::Sale);

@@ -19,9 +19,18 @@ AppServices::AppServices(std::unique_ptr<data::AppDatabase> db, const QString& i
   _products = std::make_unique<state::ProductProvider>(*_db);
   _storeInfo = std::make_unique<state::StoreInfoProvider>(*_db, *_auth);
   _parties = std::make_unique<state::PartyProvider>(*_db);
+  _lowStock = std::make_unique<state::LowStockThreshold>();
+}
+
+state::InvoiceCatalogue& AppServices::invoiceCatalogue() {
+  // Made only when a form needs it: reading every product is not a cost of starting up.
+  if (!_catalogue) _catalogue = std::make_unique<state::InvoiceCatalogue>(*_db);
+  return *_catalogue;
 }
 
 AppServices::~AppServices() {
+  _catalogue.reset();
+  _lowStock.reset();
   _parties.reset();
   _storeInfo.reset();
   _products.reset();

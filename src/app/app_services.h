@@ -1,5 +1,5 @@
 // AppServices: the objects registered at the root once the database is known, created in
-// their fixed order and looked up by every screen.
+// their fixed order and handed to every screen that needs them.
 #pragma once
 
 #include <QObject>
@@ -10,6 +10,8 @@
 #include "state/auth_provider.h"
 #include "state/expense_provider.h"
 #include "state/income_provider.h"
+#include "state/invoice_catalogue.h"
+#include "state/low_stock_threshold.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
 #include "state/store_info_provider.h"
@@ -30,11 +32,17 @@ class AppServices : public QObject {
   state::ProductProvider& products() { return *_products; }
   state::StoreInfoProvider& storeInfo() { return *_storeInfo; }
   state::PartyProvider& parties() { return *_parties; }
+  state::LowStockThreshold& lowStockThreshold() { return *_lowStock; }
+  // The products and parties the invoice and payment forms offer: read at the first call (the
+  // first such form) and shared by every form after it. Throws data::DataError when that read
+  // fails; the next call tries again.
+  state::InvoiceCatalogue& invoiceCatalogue();
   ui::PrintService& printService() { return _printService; }
 
  private:
   // Registration order: database, AuthProvider, IncomeProvider, ExpenseProvider,
-  // ProductProvider, StoreInfoProvider, PartyProvider; destroyed in reverse.
+  // ProductProvider, StoreInfoProvider, PartyProvider, LowStockThreshold, then InvoiceCatalogue
+  // when first asked for; destroyed in reverse.
   std::unique_ptr<data::AppDatabase> _db;
   std::unique_ptr<state::AuthProvider> _auth;
   std::unique_ptr<state::IncomeProvider> _incomes;
@@ -42,6 +50,8 @@ class AppServices : public QObject {
   std::unique_ptr<state::ProductProvider> _products;
   std::unique_ptr<state::StoreInfoProvider> _storeInfo;
   std::unique_ptr<state::PartyProvider> _parties;
+  std::unique_ptr<state::LowStockThreshold> _lowStock;
+  std::unique_ptr<state::InvoiceCatalogue> _catalogue;
   ui::PrintService _printService;
 };
 

@@ -227,7 +227,7 @@ void MyApp::_showRoot(std::unique_ptr<data::AppDatabase> db) {
   delete takeCentralWidget();
   _services.reset();
   _services = std::make_unique<AppServices>(std::move(db), _config.initialAdminPassword);
-  state::LowStockThreshold::of(_services->database()).bindSettings(_settings);
+  _services->lowStockThreshold().bindSettings(_settings);
   _services->auth().bindSettings(_settings);
   RootScreen::Options options;
   options.adBanner = _config.adBanner;

@@ -137,7 +137,7 @@ QWidget* RootScreen::_buildLogin() {
 QWidget* RootScreen::_buildDashboard() {
   ui::DashboardScreen::Options options;
   options.withBanner = _options.adBanner;
-  _dashboard = new ui::DashboardScreen(_services.database(), _services.auth(), options);
+  _dashboard = new ui::DashboardScreen(_services.database(), _services.auth(), _services.lowStockThreshold(), options);
   _installScreens(*_dashboard);
   connect(_dashboard, &ui::DashboardScreen::screenRequested, this, &RootScreen::push);
   connect(_dashboard->dueChequesPanel(), &ui::DueChequesPanel::listRequested, this,
@@ -156,36 +156,36 @@ QWidget* RootScreen::_buildDashboard() {
   });
   // The header's search opens what it found in its editor; a row deleted in between is said so.
   connect(_dashboard, &ui::DashboardScreen::productRequested, this, [this](qint64 id) {
-    std::optional<data::Product> product;
-    try {
-      product = _services.database().selectSingleOrNull<data::Product>(data::eq(QStringLiteral("id"), id));
-    } catch (const std::exception& e) {
-      ui::Toast::show(this, QStringLiteral("کالا خوانده نشد: ") + QString::fromUtf8(e.what()));
-      return;
-    }
-    if (!product) {
-      ui::Toast::show(this, QStringLiteral("این کالا دیگر وجود ندارد."));
-      return;
-    }
-    push(new ui::ProductEditScreen(_services.products(), product));
+    state::ProductProvider& products = _services.products();
+    _openSearchHit([&] { return products.productById(id); }, QStringLiteral("کالا"), QStringLiteral("این کالا"),
+                   [&](const data::Product& p) { return new ui::ProductEditScreen(products, p); });
   });
   connect(_dashboard, &ui::DashboardScreen::partyRequested, this, [this](qint64 id) {
-    std::optional<data::Party> party;
-    try {
-      party = _services.database().selectSingleOrNull<data::Party>(data::eq(QStringLiteral("id"), id));
-    } catch (const std::exception& e) {
-      ui::Toast::show(this, QStringLiteral("طرف حساب خوانده نشد: ") + QString::fromUtf8(e.what()));
-      return;
-    }
-    if (!party) {
-      ui::Toast::show(this, QStringLiteral("این طرف حساب دیگر وجود ندارد."));
-      return;
-    }
-    push(new ui::PartyEditScreen(_services.parties(), party));
+    state::PartyProvider& parties = _services.parties();
+    _openSearchHit([&] { return parties.partyById(id); }, QStringLiteral("طرف حساب"), QStringLiteral("این طرف حساب"),
+                   [&](const data::Party& p) { return new ui::PartyEditScreen(parties, p); });
   });
   connect(_dashboard, &ui::DashboardScreen::invoiceRequested, this, [this](qint64 id) { push(_invoiceForm(id)); });
   _navigation = new ui::NavigationStack(_dashboard, this);
   return _navigation;
+}
+
+// Reads the row the header's search chose and pushes its editor; a failed read or a row gone
+// meanwhile is told at the bottom of the window instead.
+template <class Read, class Editor>
+void RootScreen::_openSearchHit(Read read, const QString& what, const QString& thisOne, Editor editor) {
+  decltype(read()) row;
+  try {
+    row = read();
+  } catch (const std::exception& e) {
+    ui::Toast::show(this, what + QStringLiteral(" خوانده نشد: ") + QString::fromUtf8(e.what()));
+    return;
+  }
+  if (!row) {
+    ui::Toast::show(this, thisOne + QStringLiteral(" دیگر وجود ندارد."));
+    return;
+  }
+  push(editor(*row));
 }
 
 // The invoice form, new of a kind or editing a stored invoice, with its party and product
@@ -193,7 +193,8 @@ QWidget* RootScreen::_buildDashboard() {
 template <class Opening>
 ui::InvoiceFormScreen* RootScreen::_invoiceForm(Opening opening) {
   AppServices& s = _services;
-  auto* form = new ui::InvoiceFormScreen({s.database(), s.products(), s.parties()}, opening);
+  auto* form = new ui::InvoiceFormScreen(
+      {s.database(), s.products(), s.parties(), s.invoiceCatalogue(), s.lowStockThreshold()}, opening);
   connect(form, &ui::InvoiceFormScreen::newPartyRequested, this,
           [this, &s] { push(new ui::PartyEditScreen(s.parties(), std::nullopt)); });
   connect(form, &ui::InvoiceFormScreen::newProductRequested, this,
@@ -239,7 +240,7 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
     dashboard.setScreenFactory(entryId, [this, kind = kind] { return _invoiceForm(kind); });
   }
   dashboard.setScreenFactory(kStoreSettings, [this, &s] {
-    auto* screen = new ui::StoreSettingsScreen(s.storeInfo());
+    auto* screen = new ui::StoreSettingsScreen(s.storeInfo(), s.lowStockThreshold());
     if (_options.autoBackup) screen->addAutoBackupCard(*_options.autoBackup, s.auth());
     return screen;
   });
@@ -265,12 +266,12 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
     dashboard.setScreenFactory(listId, [this, &s, type = QLatin1String(type)] {
       auto* list = new ui::PaymentListScreen(s.database(), s.printService(), type);
       connect(list, &ui::PaymentListScreen::openEditor, this, [this, &s, type](qint64 id) {
-        push(new ui::PaymentEditScreen(s.database(), s.parties(), s.printService(), type, id));
+        push(new ui::PaymentEditScreen(s.database(), s.invoiceCatalogue(), s.printService(), type, id));
       });
       return list;
     });
     dashboard.setScreenFactory(newId, [&s, type = QLatin1String(type)] {
-      return new ui::PaymentEditScreen(s.database(), s.parties(), s.printService(), type);
+      return new ui::PaymentEditScreen(s.database(), s.invoiceCatalogue(), s.printService(), type);
     });
   }
   dashboard.setScreenFactory(kChequesIn, [&s] { return new ui::ChequeListScreen(s.database(), s.auth(), s.printService(), QStringLiteral("in")); });

@@ -58,6 +58,8 @@ class RootScreen : public QStackedWidget {
   void _installScreens(ui::DashboardScreen& dashboard);
   template <class Opening>
   ui::InvoiceFormScreen* _invoiceForm(Opening opening);
+  template <class Read, class Editor>
+  void _openSearchHit(Read read, const QString& what, const QString& thisOne, Editor editor);
 
   AppServices& _services;
   Options _options;

@@ -1,6 +1,9 @@
 #include "state/auth_provider.h"
 
 #include <QCryptographicHash>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcUserList, "kalvora.users")
 
 using namespace kalvora::data;
 
@@ -22,6 +25,22 @@ void AuthProvider::ensureAdminUser() {
   admin.passwordHash = hashPassword(_initialAdminPassword);
   admin.role = QStringLiteral("manager");
   _db.insert(admin);
+}
+
+data::LiveQuery* AuthProvider::watchUsers(QObject* context, std::function<void(std::vector<User>)> onRows) {
+  return _db.watch(
+      {QStringLiteral("users")},
+      [this, onRows = std::move(onRows)] {
+        std::vector<User> rows;
+        try {
+          rows = _db.select<User>();
+        } catch (const std::exception& e) {
+          qCWarning(lcUserList) << "User list read error:" << e.what();
+          return;
+        }
+        onRows(std::move(rows));
+      },
+      context);
 }
 
 void AuthProvider::setClock(AttemptThrottle::Clock clock) {

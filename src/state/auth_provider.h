@@ -3,9 +3,12 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "data/app_database.h"
+#include "data/live_query.h"
 #include "state/attempt_throttle.h"
 
 class QSettings;
@@ -51,6 +54,11 @@ class AuthProvider : public QObject {
   Refusal resetManagerPasswordWithAnswer(const QString& answer, const QString& newPassword);
   // Whether the logged-in manager's password is still the initial one every copy ships with.
   bool usesInitialPassword();
+
+  // Every account, in the order they were made, delivered now and after every committed change
+  // of "users" (whoever wrote it), for as long as `context` lives. A read that fails is logged
+  // and delivers nothing, so the last rows stand.
+  data::LiveQuery* watchUsers(QObject* context, std::function<void(std::vector<data::User>)> onRows);
 
   data::AppDatabase& database() { return _db; }
 

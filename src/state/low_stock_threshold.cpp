@@ -4,15 +4,9 @@
 
 #include <algorithm>
 
-#include "data/app_database.h"
 #include "state/auth_provider.h"
 
 namespace kalvora::state {
-
-LowStockThreshold& LowStockThreshold::of(data::AppDatabase& db) {
-  if (auto* t = db.findChild<LowStockThreshold*>(QString(), Qt::FindDirectChildrenOnly)) return *t;
-  return *new LowStockThreshold(&db);
-}
 
 LowStockThreshold::LowStockThreshold(QObject* parent) : QObject(parent) {}
 

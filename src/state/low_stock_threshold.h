@@ -8,10 +8,6 @@
 
 class QSettings;
 
-namespace kalvora::data {
-class AppDatabase;
-}
-
 namespace kalvora::state {
 
 class AuthProvider;
@@ -23,9 +19,9 @@ class LowStockThreshold : public QObject {
   static constexpr int kMaximum = 1000000;
   static constexpr const char* kSettingsKey = "low_stock_threshold";
 
-  // The threshold of `db`'s store, kept as the database's child so every screen of the open
-  // books reads the same one; kDefault until bound to the settings.
-  static LowStockThreshold& of(data::AppDatabase& db);
+  // kDefault until bound to the settings. The application's services hold one for the open
+  // books and hand it to every screen that shows or changes it.
+  explicit LowStockThreshold(QObject* parent = nullptr);
 
   // Reads the stored threshold (kDefault when absent or unreadable) and writes every later
   // change back. `settings` must outlive this object.
@@ -41,8 +37,6 @@ class LowStockThreshold : public QObject {
   void changed(int value);
 
  private:
-  explicit LowStockThreshold(QObject* parent);
-
   int _value = kDefault;
   QSettings* _settings = nullptr;
 };

@@ -42,6 +42,10 @@ std::vector<Party> PartyProvider::parties(const std::optional<QString>& type) {
   return rows;
 }
 
+std::optional<Party> PartyProvider::partyById(qint64 id) {
+  return _db.selectSingleOrNull<Party>(data::eq(QStringLiteral("id"), id));
+}
+
 qint64 PartyProvider::saveParty(std::optional<qint64> id, const PartyInput& input) {
   PartiesCompanion row;
   row.code = input.code;

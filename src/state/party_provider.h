@@ -54,6 +54,8 @@ class PartyProvider : public QObject {
   static QString kindCondition();
   // The same list, once.
   std::vector<data::Party> parties(const std::optional<QString>& type = std::nullopt);
+  // The party with that id, nothing when there is none. Throws data::DataError.
+  std::optional<data::Party> partyById(qint64 id);
 
   // Inserts (no id) or updates the row with that id, all eleven values; "is_active" is never
   // written and nothing is checked. Returns the row's id. Throws data::DataError; emits changed().

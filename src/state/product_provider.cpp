@@ -23,6 +23,10 @@ std::vector<Product> ProductProvider::allProducts() {
   return rows;
 }
 
+std::optional<Product> ProductProvider::productById(qint64 id) {
+  return _db.selectSingleOrNull<Product>(data::eq(QStringLiteral("id"), id));
+}
+
 qint64 ProductProvider::saveProduct(std::optional<qint64> id, const ProductInput& input) {
   ProductsCompanion row;
   row.name = input.name;

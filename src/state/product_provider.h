@@ -44,6 +44,8 @@ class ProductProvider : public QObject {
   std::unique_ptr<ListSource> lowStockListSource(int threshold);
   // The same list, once.
   std::vector<data::Product> allProducts();
+  // The product with that id, nothing when there is none. Throws data::DataError.
+  std::optional<data::Product> productById(qint64 id);
 
   // Inserts (no id) or updates the row with that id; "category" and "is_active" are never
   // written. A missing row is no error. Returns the row's id. Throws data::DataError; emits

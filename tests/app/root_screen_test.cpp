@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSettings>
 #include <QApplication>
 #include <QTimer>
@@ -26,6 +27,8 @@
 #include "ui/screens/settings/backup_restore_screen.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard/due_cheques_panel.h"
+#include "ui/screens/dashboard/low_stock_line.h"
+#include "reports/low_stock.h"
 #include "ui/screens/money/cheque_list_screen.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
@@ -455,4 +458,35 @@ TEST_F(RootScreenTest, HeaderSearchOpensTheChosenPartyProductAndInvoice) {
   ASSERT_TRUE(form);
   EXPECT_TRUE(form->loaded());
   EXPECT_EQ(form->invoiceId(), std::optional<qint64>(invoiceId));
+}
+
+// A row the header's search found but another screen deleted meanwhile opens nothing and says so;
+// the store's low-stock threshold is the services' one on the dashboard and in the settings.
+TEST_F(RootScreenTest, HeaderSearchSaysWhenTheRowIsGoneAndTheThresholdIsTheServicesOne) {
+  logIn();
+  ui::DashboardScreen* dashboard = app->rootScreen()->dashboard();
+  ui::NavigationStack* nav = app->rootScreen()->navigation();
+  const struct {
+    void (ui::DashboardScreen::*request)(qint64);
+    QString message;
+  } gone[] = {
+      {&ui::DashboardScreen::productRequested, QStringLiteral("این کالا دیگر وجود ندارد.")},
+      {&ui::DashboardScreen::partyRequested, QStringLiteral("این طرف حساب دیگر وجود ندارد.")},
+  };
+  for (const auto& g : gone) {
+    (dashboard->*g.request)(4242);
+    EXPECT_EQ(nav->depth(), 1) << g.message.toStdString();
+    ASSERT_TRUE(ui::Toast::current(app.get()));
+    EXPECT_EQ(ui::Toast::current(app.get())->text(), g.message);
+  }
+
+  state::LowStockThreshold& threshold = app->services()->lowStockThreshold();
+  threshold.setValue(8);
+  EXPECT_EQ(dashboard->lowStockLine()->figure().threshold(), 8);
+  QTest::mouseClick(entry("storeSettings"), Qt::LeftButton);
+  ASSERT_EQ(nav->depth(), 2);
+  auto* field = nav->top()->findChild<QSpinBox*>("lowStockThresholdField");
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->value(), 8);
+  threshold.setValue(5);
 }

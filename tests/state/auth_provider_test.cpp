@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "state/auth_provider.h"
 #include "support/temp_database.h"
@@ -299,4 +300,24 @@ TEST_F(AuthProviderTest, InitialPasswordIsToldUntilTheManagerChangesIt) {
   configured.ensureAdminUser();
   ASSERT_TRUE(configured.login("admin", "از-پیکربندی"));
   EXPECT_TRUE(configured.usesInitialPassword());
+}
+
+// The manager's user list: every account now, and again after any write to the accounts,
+// whether through the provider or not.
+TEST_F(AuthProviderTest, TheUserListArrivesNowAndAfterEveryWriteToTheAccounts) {
+  QStringList names;
+  QObject context;
+  auth.watchUsers(&context, [&](std::vector<User> rows) {
+    names.clear();
+    for (const User& u : rows) names << u.username;
+  });
+  EXPECT_EQ(names, QStringList{"admin"});
+
+  ASSERT_FALSE(auth.createUser("sara", "123", "user", true));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return names.size() == 2; }));
+  EXPECT_EQ(names, (QStringList{"admin", "sara"}));
+
+  db.execute("UPDATE users SET username = 'reza' WHERE username = 'sara'");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return names.contains("reza"); }));
+  EXPECT_EQ(names, (QStringList{"admin", "reza"}));
 }

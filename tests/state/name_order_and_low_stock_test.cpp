@@ -146,8 +146,7 @@ TEST(LowStockThresholdTest, StoredInTheSettingsAndOnlyAManagersToChange) {
   QSettings settings(dir.filePath(QStringLiteral("kalvora.ini")), QSettings::IniFormat);
   TempDatabase tmp;
   data::AppDatabase db{tmp.path()};
-  state::LowStockThreshold& threshold = state::LowStockThreshold::of(db);
-  EXPECT_EQ(&threshold, &state::LowStockThreshold::of(db));
+  state::LowStockThreshold threshold;
   threshold.bindSettings(settings);
   EXPECT_EQ(threshold.value(), 5);  // nothing stored yet
 
@@ -160,8 +159,7 @@ TEST(LowStockThresholdTest, StoredInTheSettingsAndOnlyAManagersToChange) {
   EXPECT_EQ(settings.value(QLatin1String(state::LowStockThreshold::kSettingsKey)).toInt(), 12);
 
   // Opened again, the books' threshold comes back from the settings.
-  TempDatabase other;
-  data::AppDatabase reopened{other.path()};
-  state::LowStockThreshold::of(reopened).bindSettings(settings);
-  EXPECT_EQ(state::LowStockThreshold::of(reopened).value(), 12);
+  state::LowStockThreshold reopened;
+  reopened.bindSettings(settings);
+  EXPECT_EQ(reopened.value(), 12);
 }

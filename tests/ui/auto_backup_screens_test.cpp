@@ -18,6 +18,7 @@
 
 #include "data/app_database.h"
 #include "state/auth_provider.h"
+#include "state/low_stock_threshold.h"
 #include "state/auto_backup.h"
 #include "state/backup_service.h"
 #include "state/store_info_provider.h"
@@ -40,6 +41,7 @@ class AutoBackupScreensTest : public testing::Test {
   TempDatabase tmp;
   data::AppDatabase db{tmp.path()};
   state::AuthProvider auth{db, "pevko"};
+  state::LowStockThreshold lowStock;
   QSettings settings{tmp.dir() + "/settings.ini", QSettings::IniFormat};
   AutoBackup autoBackup{settings, tmp.path(), [] { return QDateTime(QDate(2026, 12, 15), QTime(8, 0)); }};
   QWidget window;
@@ -134,7 +136,7 @@ TEST_F(AutoBackupScreensTest, TheSettingsCardSavesFolderAndCountForTheManagerOnl
   state::StoreInfoProvider provider{db, auth};
   const QString chosen = tmp.dir() + "/روی فلش";
   auto open = [&] {
-    auto* s = new ui::StoreSettingsScreen(provider, &window);
+    auto* s = new ui::StoreSettingsScreen(provider, lowStock, &window);
     s->addAutoBackupCard(autoBackup, auth);
     s->setBackupFolderPicker([&](QWidget*) { return chosen; });
     s->resize(window.size());

@@ -15,6 +15,7 @@
 #include "ledger/payment_posting.h"
 #include "reports/due_cheques.h"
 #include "state/auth_provider.h"
+#include "state/low_stock_threshold.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "ui/screens/dashboard/due_cheques_panel.h"
@@ -139,6 +140,7 @@ class ChequeLifeScreensTest : public ::testing::Test {
   TempDatabase temp;
   data::AppDatabase db{temp.path()};
   state::AuthProvider auth{db, QStringLiteral("initial")};
+  state::LowStockThreshold lowStock;
   NoPrinting printer;
   QWidget window;
   qint64 ali = 0, box = 0;
@@ -257,7 +259,7 @@ TEST_F(ChequeLifeScreensTest, TheDashboardPanelFollowsANewChequeAndOpensItsDays)
   DashboardScreen::Options options;
   options.withBanner = false;
   options.now = day(12, 9);
-  DashboardScreen dashboard(db, auth, options);
+  DashboardScreen dashboard(db, auth, lowStock, options);
   dashboard.resize(1400, 900);
   dashboard.show();
   auto* panel = dashboard.dueChequesPanel();

@@ -214,7 +214,7 @@ const std::vector<ReachCase>& reachCases() {
       {"product list", [](ScreenBook& b) { return new ProductListScreen(b.products, b.printer); }, {}, "searchField"},
       {"cashbox list", [](ScreenBook& b) { return new CashboxListScreen(b.db); }, {}, "searchField"},
       {"payment editor",
-       [](ScreenBook& b) { return new PaymentEditScreen(b.db, b.parties, b.printer, QStringLiteral("receive")); },
+       [](ScreenBook& b) { return new PaymentEditScreen(b.db, b.catalogue(), b.printer, QStringLiteral("receive")); },
        {"dateButton"}, QString()},
       {"income editor", [](ScreenBook& b) { return MoneyMovementEditScreen::forIncome(b.db, b.incomes); },
        {"dateButton"}, QString()},
@@ -226,7 +226,7 @@ const std::vector<ReachCase>& reachCases() {
       {"day close", [](ScreenBook& b) { return new DayCloseScreen(b.db, b.printer, b.settings); }, {"dayButton"},
        "dayButton"},
       {"stats", [](ScreenBook& b) { return new StatsScreen(b.db); }, {}, "refreshButton"},
-      {"store settings", [](ScreenBook& b) { return new StoreSettingsScreen(b.storeInfo); }, {}, QString()},
+      {"store settings", [](ScreenBook& b) { return new StoreSettingsScreen(b.storeInfo, b.lowStock); }, {}, QString()},
   };
   return cases;
 }

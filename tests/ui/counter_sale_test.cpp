@@ -14,6 +14,8 @@
 
 #include "ledger/cashbox_posting.h"
 #include "ledger/invoice_math.h"
+#include "state/invoice_catalogue.h"
+#include "state/low_stock_threshold.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
 #include "support/key_input.h"
@@ -54,7 +56,7 @@ class CounterSaleTest : public ::testing::Test {
     return parties.saveParty(std::nullopt, in);
   }
   InvoiceFormScreen* openSale() {
-    auto* screen = new InvoiceFormScreen({db, products, parties}, InvoiceKind::Sale, &window);
+    auto* screen = new InvoiceFormScreen({db, products, parties, catalogue(), lowStock}, InvoiceKind::Sale, &window);
     screen->resize(window.size());
     // The keys' own clock: a hand leaves 150 ms between keys, a scanner 4.
     screen->scanFilter()->setClock([this] { return now; });
@@ -93,10 +95,18 @@ class CounterSaleTest : public ::testing::Test {
   }
   double qtyOn(InvoiceFormScreen* s, int line) { return s->lineAt(line)->line().qty; }
 
+  // Read at the first form that offers products or parties, as the application does.
+  state::InvoiceCatalogue& catalogue() {
+    if (!_catalogue) _catalogue = std::make_unique<state::InvoiceCatalogue>(db);
+    return *_catalogue;
+  }
+
   TempDatabase temp;
   data::AppDatabase db{temp.path()};
   state::ProductProvider products{db};
   state::PartyProvider parties{db};
+  state::LowStockThreshold lowStock;
+  std::unique_ptr<state::InvoiceCatalogue> _catalogue;
   QWidget window;
   qint64 now = 1000;
 };

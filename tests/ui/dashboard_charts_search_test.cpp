@@ -12,6 +12,7 @@
 #include "data/app_database.h"
 #include "ledger/sale_posting.h"
 #include "state/auth_provider.h"
+#include "state/low_stock_threshold.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "ui/screens/dashboard/sales_charts_view.h"
@@ -38,6 +39,7 @@ class DashboardChartsSearchTest : public testing::Test {
   TempDatabase tmp;
   data::AppDatabase db{tmp.path()};
   state::AuthProvider auth{db, "pevko"};
+  state::LowStockThreshold lowStock;
   qint64 customer = 0;
 
   void SetUp() override {
@@ -53,7 +55,7 @@ class DashboardChartsSearchTest : public testing::Test {
   std::unique_ptr<DashboardScreen> make() {
     DashboardScreen::Options o;
     o.withBanner = false;
-    auto screen = std::make_unique<DashboardScreen>(db, auth, o);
+    auto screen = std::make_unique<DashboardScreen>(db, auth, lowStock, o);
     screen->resize(1400, 900);
     screen->show();
     QCoreApplication::processEvents();

@@ -14,6 +14,7 @@
 #include "data/database_error.h"
 #include "data/app_database.h"
 #include "state/auth_provider.h"
+#include "state/low_stock_threshold.h"
 #include "state/store_info_provider.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
@@ -34,6 +35,7 @@ class DashboardScreenTest : public testing::Test {
   TempDatabase tmp;
   data::AppDatabase db{tmp.path()};
   state::AuthProvider auth{db, "pevko"};
+  state::LowStockThreshold lowStock;
 
   void SetUp() override {
     ui::applyTheme(*qApp);
@@ -47,7 +49,7 @@ class DashboardScreenTest : public testing::Test {
     DashboardScreen::Options o;
     o.clock = [this] { return now; };
     o.withBanner = false;
-    auto screen = std::make_unique<DashboardScreen>(db, auth, o);
+    auto screen = std::make_unique<DashboardScreen>(db, auth, lowStock, o);
     screen->resize(width, 900);
     screen->show();
     QCoreApplication::processEvents();
@@ -284,7 +286,7 @@ TEST_F(DashboardScreenTest, InitialPasswordWarningLeadsToTheAccountAndGoesAwayAf
 TEST_F(DashboardScreenTest, FunctionKeysOpenTheNewDocumentsOnlyFromTheDashboard) {
   DashboardScreen::Options o;
   o.withBanner = false;
-  auto* screen = new DashboardScreen(db, auth, o);
+  auto* screen = new DashboardScreen(db, auth, lowStock, o);
   ui::NavigationStack stack(screen);
   stack.resize(1280, 680);
   stack.show();

@@ -20,6 +20,8 @@
 #include "ledger/return_posting.h"
 #include "ledger/sale_posting.h"
 #include "print/pdf_tools.h"
+#include "state/invoice_catalogue.h"
+#include "state/low_stock_threshold.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
 #include "support/key_input.h"
@@ -118,7 +120,12 @@ class InvoiceFormTest : public ::testing::Test {
   }
   InvoiceFormScreen* openNew(InvoiceKind kind) { return open(new InvoiceFormScreen(services(), kind)); }
   InvoiceFormScreen* openStored(qint64 id) { return open(new InvoiceFormScreen(services(), id)); }
-  InvoiceFormScreen::Services services() { return {db, products, parties}; }
+  // Read at the first form that offers products or parties, as the application does.
+  state::InvoiceCatalogue& catalogue() {
+    if (!_catalogue) _catalogue = std::make_unique<state::InvoiceCatalogue>(db);
+    return *_catalogue;
+  }
+  InvoiceFormScreen::Services services() { return {db, products, parties, catalogue(), lowStock}; }
   QString toast() {
     Toast* t = Toast::current(&window);
     return t ? t->text() : QString();
@@ -161,6 +168,8 @@ class InvoiceFormTest : public ::testing::Test {
   data::AppDatabase db{temp.path()};
   state::ProductProvider products{db};
   state::PartyProvider parties{db};
+  state::LowStockThreshold lowStock;
+  std::unique_ptr<state::InvoiceCatalogue> _catalogue;
   KeepingPrintService printer;
   QWidget window;
 };

@@ -19,6 +19,8 @@
 #include "ledger/return_posting.h"
 #include "ledger/sale_posting.h"
 #include "print/pdf_tools.h"
+#include "state/invoice_catalogue.h"
+#include "state/low_stock_threshold.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
 #include "support/screenshots.h"
@@ -244,7 +246,9 @@ TEST_F(InvoiceListsTest, APurchaseEditedFromItsListMovesStockAndBalanceButNotThe
   ASSERT_EQ(edit.count(), 1);
   ASSERT_EQ(edit.at(0).at(0).toLongLong(), id);
 
-  auto* editor = new InvoiceFormScreen({db, products, parties}, id, &window);
+  state::InvoiceCatalogue catalogue(db);
+  state::LowStockThreshold lowStock;
+  auto* editor = new InvoiceFormScreen({db, products, parties, catalogue, lowStock}, id, &window);
   editor->resize(window.size());
   editor->show();
   editor->raise();

@@ -23,6 +23,7 @@
 #include "ledger/payment_posting.h"
 #include "ledger/sale_posting.h"
 #include "print/pdf_tools.h"
+#include "state/invoice_catalogue.h"
 #include "state/party_provider.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
@@ -100,7 +101,7 @@ class PaymentEditScreenTest : public ::testing::Test {
   qint64 cashbox(const QString& name) { return ledger::CashboxPosting(db).add({name, QStringLiteral("نقد"), {}}); }
 
   PaymentEditScreen* open(const QString& type, std::optional<qint64> id = std::nullopt) {
-    auto* screen = new PaymentEditScreen(db, parties, printer, type, id, &window);
+    auto* screen = new PaymentEditScreen(db, catalogue(), printer, type, id, &window);
     screen->resize(window.size());
     window.show();
     screen->show();
@@ -151,9 +152,16 @@ class PaymentEditScreenTest : public ::testing::Test {
     return int(db.rawSelect(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table).front().intValue("n"));
   }
 
+  // Read at the first form that offers products or parties, as the application does.
+  state::InvoiceCatalogue& catalogue() {
+    if (!_catalogue) _catalogue = std::make_unique<state::InvoiceCatalogue>(db);
+    return *_catalogue;
+  }
+
   TempDatabase temp;
   data::AppDatabase db{temp.path()};
   state::PartyProvider parties{db};
+  std::unique_ptr<state::InvoiceCatalogue> _catalogue;
   RecordingPrintService printer;
   QWidget window;
 };

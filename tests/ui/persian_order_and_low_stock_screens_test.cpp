@@ -14,6 +14,7 @@
 #include "ledger/sale_posting.h"
 #include "reports/low_stock.h"
 #include "state/auth_provider.h"
+#include "state/invoice_catalogue.h"
 #include "state/low_stock_threshold.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
@@ -23,7 +24,6 @@
 #include "support/temp_database.h"
 #include "ui/screens/dashboard/low_stock_line.h"
 #include "ui/screens/dashboard_screen.h"
-#include "ui/screens/invoices/invoice_catalogue.h"
 #include "ui/screens/invoices/invoice_form_screen.h"
 #include "ui/screens/invoices/invoice_line_row.h"
 #include "ui/screens/invoices/type_ahead_field.h"
@@ -85,6 +85,7 @@ class OrderAndLowStockScreensTest : public testing::Test {
   data::AppDatabase db{temp.path()};
   state::ProductProvider products{db};
   state::PartyProvider parties{db};
+  state::LowStockThreshold lowStock;
   NoPrinting printer;
   QWidget window;
   qint64 customer = 0;
@@ -99,7 +100,7 @@ TEST_F(OrderAndLowStockScreensTest, ProductListAndTypeAheadFollowPersianOrder) {
   EXPECT_EQ(shownNames(list), kPersianOrderedNames);
   saveScreenshot(list, "product_list_persian_order");
 
-  const OfferList offers = InvoiceCatalogue::of(db).productOffers();
+  const OfferList offers = state::InvoiceCatalogue(db).productOffers();
   QStringList offered;
   for (const Offer& o : *offers) offered << o.text;
   EXPECT_EQ(offered, kPersianOrderedNames);
@@ -125,7 +126,7 @@ TEST_F(OrderAndLowStockScreensTest, DashboardLineFollowsASaleAndOpensTheLowStock
   ASSERT_TRUE(auth.login(QStringLiteral("admin"), QStringLiteral("pevko")));
   DashboardScreen::Options o;
   o.withBanner = false;
-  DashboardScreen dashboard(db, auth, o);
+  DashboardScreen dashboard(db, auth, lowStock, o);
   dashboard.resize(1400, 900);
   dashboard.show();
   LowStockLine* line = dashboard.lowStockLine();
@@ -139,14 +140,14 @@ TEST_F(OrderAndLowStockScreensTest, DashboardLineFollowsASaleAndOpensTheLowStock
   saveScreenshot(&dashboard, "dashboard_low_stock_line");
 
   // The manager raises the threshold: the line counts again at once.
-  state::LowStockThreshold::of(db).setValue(6);
+  lowStock.setValue(6);
   EXPECT_EQ(line->button()->text(), QStringLiteral("کالاهای رو به اتمام: ۳"));
 
   QSignalSpy requested(line, &LowStockLine::listRequested);
   QTest::mouseClick(line->button(), Qt::LeftButton);
   ASSERT_EQ(requested.size(), 1);
   EXPECT_EQ(requested.at(0).at(0).toInt(), 6);
-  state::LowStockThreshold::of(db).setValue(5);
+  lowStock.setValue(5);
 }
 
 TEST_F(OrderAndLowStockScreensTest, LowStockListIsLowestFirstAndTakesInAProductASaleBringsDown) {
@@ -166,8 +167,9 @@ TEST_F(OrderAndLowStockScreensTest, LowStockListIsLowestFirstAndTakesInAProductA
 }
 
 TEST_F(OrderAndLowStockScreensTest, SaleFormStockCellTurnsAmberAtOrUnderTheThreshold) {
-  state::LowStockThreshold::of(db).setValue(5);
-  InvoiceFormScreen form({db, products, parties}, InvoiceKind::Sale, &window);
+  lowStock.setValue(5);
+  state::InvoiceCatalogue catalogue(db);
+  InvoiceFormScreen form({db, products, parties, catalogue, lowStock}, InvoiceKind::Sale, &window);
   ASSERT_GE(form.lineCount(), 1);
   InvoiceLineRow* row = form.lineAt(0);
   auto* cell = row->findChild<QLabel*>(QStringLiteral("stockLabel"));
@@ -199,7 +201,7 @@ TEST_F(OrderAndLowStockScreensTest, StoreSettingsChangeTheThresholdForTheManager
   auth.ensureAdminUser();
   ASSERT_TRUE(auth.login(QStringLiteral("admin"), QStringLiteral("pevko")));
   state::StoreInfoProvider info(db, auth);
-  auto* screen = new StoreSettingsScreen(info, &window);
+  auto* screen = new StoreSettingsScreen(info, lowStock, &window);
   window.resize(1100, 1000);
   screen->resize(window.size());
   window.show();
@@ -215,7 +217,7 @@ TEST_F(OrderAndLowStockScreensTest, StoreSettingsChangeTheThresholdForTheManager
   QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QStringLiteral("۱"), Qt::NoModifier);
   QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QStringLiteral("۲"), Qt::NoModifier);
   QTest::mouseClick(save, Qt::LeftButton);
-  EXPECT_EQ(state::LowStockThreshold::of(db).value(), 12);
+  EXPECT_EQ(lowStock.value(), 12);
   EXPECT_EQ(Toast::current(&window)->text(), QStringLiteral("حد کالاهای رو به اتمام ذخیره شد."));
   if (auto* scroll = screen->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(save);
   saveScreenshot(screen, "store_settings_low_stock");
@@ -223,9 +225,9 @@ TEST_F(OrderAndLowStockScreensTest, StoreSettingsChangeTheThresholdForTheManager
   auth.logout();
   field->setValue(3);
   QTest::mouseClick(save, Qt::LeftButton);
-  EXPECT_EQ(state::LowStockThreshold::of(db).value(), 12);
+  EXPECT_EQ(lowStock.value(), 12);
   EXPECT_EQ(Toast::current(&window)->text(), QStringLiteral("فقط مدیر می‌تواند حد کالاهای رو به اتمام را تغییر دهد."));
-  state::LowStockThreshold::of(db).setValue(5);
+  lowStock.setValue(5);
 }
 
 }  // namespace kalvora::ui

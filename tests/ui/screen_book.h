@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/clock.h"
@@ -17,6 +18,8 @@
 #include "state/auth_provider.h"
 #include "state/expense_provider.h"
 #include "state/income_provider.h"
+#include "state/invoice_catalogue.h"
+#include "state/low_stock_threshold.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
 #include "state/store_info_provider.h"
@@ -76,6 +79,12 @@ struct ScreenBook {
     expenses.addExpense(QStringLiteral("برق"), 20000, now, cashboxId);
   }
 
+  // Read at the first form that offers products or parties, as the application does.
+  state::InvoiceCatalogue& catalogue() {
+    if (!_catalogue) _catalogue = std::make_unique<state::InvoiceCatalogue>(db);
+    return *_catalogue;
+  }
+
   TempDatabase temp;
   data::AppDatabase db{temp.path()};
   state::AuthProvider auth{db, QStringLiteral("initial")};
@@ -84,10 +93,14 @@ struct ScreenBook {
   state::ProductProvider products{db};
   state::StoreInfoProvider storeInfo{db, auth};
   state::PartyProvider parties{db};
+  state::LowStockThreshold lowStock;
   SilentPrintService printer;
   QSettings settings{temp.dir() + QStringLiteral("/settings.ini"), QSettings::IniFormat};
   qint64 partyId = 0;
   qint64 cashboxId = 0;
+
+ private:
+  std::unique_ptr<state::InvoiceCatalogue> _catalogue;
 };
 
 }  // namespace kalvora::ui::testing

@@ -66,7 +66,7 @@ const std::vector<SizeCase>& sizeCases() {
        [](ScreenBook& b) {
          DashboardScreen::Options o;
          o.withBanner = false;
-         return new DashboardScreen(b.db, b.auth, o);
+         return new DashboardScreen(b.db, b.auth, b.lowStock, o);
        },
        {"dashboardSidebar", "searchField", "summaryHeading", "tileSales", "tileCustomers", "tileStock", "tileInvoices",
         "logoutButton", "versionLine"}},
@@ -95,7 +95,7 @@ const std::vector<SizeCase>& sizeCases() {
       {"party_editor", [](ScreenBook& b) { return new PartyEditScreen(b.parties, std::nullopt); },
        {"appBarTitle", "nameField", "kindField", "debitField", "creditField", "saveButton"}},
       {"payment_editor",
-       [](ScreenBook& b) { return new PaymentEditScreen(b.db, b.parties, b.printer, QStringLiteral("receive")); },
+       [](ScreenBook& b) { return new PaymentEditScreen(b.db, b.catalogue(), b.printer, QStringLiteral("receive")); },
        {"appBarTitle", "partyField", "dateButton", "noteField", "saveButton"}},
       {"income_editor", [](ScreenBook& b) { return MoneyMovementEditScreen::forIncome(b.db, b.incomes); },
        {"appBarTitle", "dateButton", "amountField", "noteField", "saveButton"}},
@@ -110,7 +110,7 @@ const std::vector<SizeCase>& sizeCases() {
        {"appBarTitle", "productField", "runButton", "printButton", "bodyMessage"}},
       {"stats", [](ScreenBook& b) { return new StatsScreen(b.db); },
        {"appBarTitle", "refreshButton", "period0_0", "period2_3", "total_0"}},
-      {"store_settings", [](ScreenBook& b) { return new StoreSettingsScreen(b.storeInfo); },
+      {"store_settings", [](ScreenBook& b) { return new StoreSettingsScreen(b.storeInfo, b.lowStock); },
        {"appBarTitle", "pickLogoButton", "addressField", "pickPdfDirButton", "saveButton"}},
       {"cashbox_dialog", [](ScreenBook& b) { return new CashboxFormDialog(b.db, std::nullopt); }, {}},
       {"cheque_edit_dialog",

@@ -10,6 +10,7 @@
 
 #include "data/app_database.h"
 #include "state/auth_provider.h"
+#include "state/low_stock_threshold.h"
 #include "state/store_info_provider.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
@@ -27,6 +28,7 @@ class StoreSettingsScreenTest : public testing::Test {
   TempDatabase tmp;
   data::AppDatabase db{tmp.path()};
   state::AuthProvider auth{db, "pevko"};
+  state::LowStockThreshold lowStock;
   state::StoreInfoProvider provider{db, auth};
   QWidget window;
 
@@ -38,7 +40,7 @@ class StoreSettingsScreenTest : public testing::Test {
     window.show();
   }
   StoreSettingsScreen* open() {
-    auto* s = new StoreSettingsScreen(provider, &window);
+    auto* s = new StoreSettingsScreen(provider, lowStock, &window);
     s->resize(window.size());
     s->show();
     EXPECT_TRUE(QTest::qWaitFor([s] { return !s->isLoading(); }, 2000));

@@ -65,13 +65,16 @@ QFrame* chartPanel(const QString& title, const QString& name, QWidget* body, QWi
 
 }  // namespace
 
-DashboardScreen::DashboardScreen(data::AppDatabase& db, state::AuthProvider& auth, QWidget* parent)
-    : DashboardScreen(db, auth, Options{}, parent) {}
+DashboardScreen::DashboardScreen(data::AppDatabase& db, state::AuthProvider& auth, state::LowStockThreshold& lowStock,
+                                 QWidget* parent)
+    : DashboardScreen(db, auth, lowStock, Options{}, parent) {}
 
-DashboardScreen::DashboardScreen(data::AppDatabase& db, state::AuthProvider& auth, const Options& options, QWidget* parent)
+DashboardScreen::DashboardScreen(data::AppDatabase& db, state::AuthProvider& auth, state::LowStockThreshold& lowStock,
+                                 const Options& options, QWidget* parent)
     : QWidget(parent),
       _db(db),
       _auth(auth),
+      _lowStockThreshold(lowStock),
       _clockTimer(new QTimer(this)),
       _now(options.clock ? options.clock : [] { return core::now(); }) {
   setObjectName(QStringLiteral("dashboardScreen"));
@@ -211,7 +214,7 @@ QWidget* DashboardScreen::_buildContent() {
   layout->addWidget(gridHolder);
   _dueCheques = new DueChequesPanel(_db, _figures->todayStart(), page);
   layout->addWidget(_dueCheques);
-  _lowStock = new LowStockLine(_db, page);
+  _lowStock = new LowStockLine(_db, _lowStockThreshold, page);
   layout->addWidget(_lowStock);
 
   auto* panels = new QHBoxLayout();

@@ -20,6 +20,7 @@ class AppDatabase;
 }
 namespace kalvora::state {
 class AuthProvider;
+class LowStockThreshold;
 }
 namespace kalvora::reports {
 class DashboardFigures;
@@ -49,8 +50,11 @@ class DashboardScreen : public QWidget {
     bool withBanner = true;   // the ad banner along the bottom
   };
 
-  DashboardScreen(data::AppDatabase& db, state::AuthProvider& auth, QWidget* parent = nullptr);
-  DashboardScreen(data::AppDatabase& db, state::AuthProvider& auth, const Options& options, QWidget* parent = nullptr);
+  // The low-stock line counts the products at or under `lowStock`, following it.
+  DashboardScreen(data::AppDatabase& db, state::AuthProvider& auth, state::LowStockThreshold& lowStock,
+                  QWidget* parent = nullptr);
+  DashboardScreen(data::AppDatabase& db, state::AuthProvider& auth, state::LowStockThreshold& lowStock,
+                  const Options& options, QWidget* parent = nullptr);
   ~DashboardScreen() override;
 
   // Enables the entry `entryId` (an id of ui::entry) and makes it open what `factory` builds.
@@ -109,6 +113,7 @@ class DashboardScreen : public QWidget {
 
   data::AppDatabase& _db;
   state::AuthProvider& _auth;
+  state::LowStockThreshold& _lowStockThreshold;
   reports::DashboardFigures* _figures;
   reports::SalesCharts* _charts;
   DashboardSidebar* _sidebar;

@@ -36,8 +36,9 @@ class PersianSpinBox : public QSpinBox {
 
 }  // namespace
 
-LowStockSettingRow::LowStockSettingRow(data::AppDatabase& db, const state::AuthProvider& auth, QWidget* parent)
-    : QWidget(parent), _db(db), _auth(auth) {
+LowStockSettingRow::LowStockSettingRow(state::LowStockThreshold& threshold, const state::AuthProvider& auth,
+                                       QWidget* parent)
+    : QWidget(parent), _threshold(threshold), _auth(auth) {
   setObjectName(QStringLiteral("lowStockSettingRow"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -47,7 +48,7 @@ LowStockSettingRow::LowStockSettingRow(data::AppDatabase& db, const state::AuthP
   _field = new PersianSpinBox(this);
   _field->setObjectName(QStringLiteral("lowStockThresholdField"));
   _field->setRange(0, state::LowStockThreshold::kMaximum);
-  _field->setValue(state::LowStockThreshold::of(db).value());
+  _field->setValue(_threshold.value());
   _field->setMinimumWidth(120);
   row->addWidget(_field);
   _save = new QPushButton(makeIcon(IconKind::Save, QColor(0x19, 0x76, 0xD2)), QStringLiteral("ثبت حد موجودی"), this);
@@ -59,7 +60,7 @@ LowStockSettingRow::LowStockSettingRow(data::AppDatabase& db, const state::AuthP
 
 void LowStockSettingRow::_saveThreshold() {
   _field->interpretText();
-  if (const auto refusal = state::LowStockThreshold::of(_db).change(_field->value(), _auth)) {
+  if (const auto refusal = _threshold.change(_field->value(), _auth)) {
     Toast::show(this, *refusal);
     return;
   }

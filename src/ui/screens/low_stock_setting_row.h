@@ -7,11 +7,9 @@
 class QPushButton;
 class QSpinBox;
 
-namespace kalvora::data {
-class AppDatabase;
-}
 namespace kalvora::state {
 class AuthProvider;
+class LowStockThreshold;
 }
 
 namespace kalvora::ui {
@@ -19,7 +17,7 @@ namespace kalvora::ui {
 class LowStockSettingRow : public QWidget {
   Q_OBJECT
  public:
-  LowStockSettingRow(data::AppDatabase& db, const state::AuthProvider& auth, QWidget* parent = nullptr);
+  LowStockSettingRow(state::LowStockThreshold& threshold, const state::AuthProvider& auth, QWidget* parent = nullptr);
 
   QSpinBox* field() const { return _field; }
   QPushButton* saveButton() const { return _save; }
@@ -27,7 +25,7 @@ class LowStockSettingRow : public QWidget {
  private:
   void _saveThreshold();
 
-  data::AppDatabase& _db;
+  state::LowStockThreshold& _threshold;
   const state::AuthProvider& _auth;
   QSpinBox* _field;
   QPushButton* _save;

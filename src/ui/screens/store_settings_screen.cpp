@@ -48,8 +48,9 @@ data::OptText textOrNull(const QString& text) {
 
 }  // namespace
 
-StoreSettingsScreen::StoreSettingsScreen(state::StoreInfoProvider& provider, QWidget* parent)
-    : QWidget(parent), _provider(provider) {
+StoreSettingsScreen::StoreSettingsScreen(state::StoreInfoProvider& provider, state::LowStockThreshold& lowStock,
+                                         QWidget* parent)
+    : QWidget(parent), _provider(provider), _lowStock(lowStock) {
   setObjectName(QStringLiteral("storeSettingsScreen"));
   setLayoutDirection(Qt::RightToLeft);
   _pickLogoFile = [](QWidget* p) {
@@ -170,7 +171,7 @@ QWidget* StoreSettingsScreen::_buildForm() {
   dirLayout->addWidget(pickDirButton, 0, Qt::AlignBottom);
   column->addWidget(_section(QStringLiteral("تنظیمات PDF"), int(IconKind::Pdf), {dirRow}, QStringLiteral("pdfSection")));
   column->addWidget(_section(QStringLiteral("هشدار موجودی"), int(IconKind::Box),
-                             {new LowStockSettingRow(_provider.database(), _provider.auth(), form)},
+                             {new LowStockSettingRow(_lowStock, _provider.auth(), form)},
                              QStringLiteral("lowStockSection")));
 
   // 5. save

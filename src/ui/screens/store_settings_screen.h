@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace kalvora::state {
 class AuthProvider;
 class AutoBackup;
+class LowStockThreshold;
 class StoreInfoProvider;
 }
 
@@ -30,7 +31,8 @@ class StoreSettingsScreen : public QWidget {
   // The platform pickers, replaceable by tests; an empty text means cancelled.
   using Picker = std::function<QString(QWidget* parent)>;
 
-  explicit StoreSettingsScreen(state::StoreInfoProvider& provider, QWidget* parent = nullptr);
+  // `lowStock` is the threshold its low-stock row shows and changes.
+  StoreSettingsScreen(state::StoreInfoProvider& provider, state::LowStockThreshold& lowStock, QWidget* parent = nullptr);
 
   void setLogoPicker(Picker picker) { _pickLogoFile = std::move(picker); }
   void setFolderPicker(Picker picker) { _pickFolder = std::move(picker); }
@@ -64,6 +66,7 @@ class StoreSettingsScreen : public QWidget {
   void _saveAutoBackup();
 
   state::StoreInfoProvider& _provider;
+  state::LowStockThreshold& _lowStock;
   Picker _pickLogoFile;
   Picker _pickFolder;
   bool _loading = true;

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -11,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "core/number_utils.h"
-#include "data/app_database.h"
 #include "state/auth_provider.h"
 #include "ui/icons.h"
 #include "ui/screens/admin/user_form_dialog.h"
@@ -19,8 +17,6 @@
 #include "ui/widgets/back_button.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/screen_frame.h"
-
-Q_LOGGING_CATEGORY(lcUsers, "kalvora.users")
 
 namespace kalvora::ui {
 
@@ -96,8 +92,12 @@ UserManagementScreen::UserManagementScreen(state::AuthProvider& auth, QWidget* p
   _pages->addWidget(_managerPage);
   frame->body()->addWidget(_pages);
 
-  // The list follows the "users" table, whatever screen or dialog wrote it.
-  _auth.database().watch({QStringLiteral("users")}, [this] { _reloadUsers(); }, this);
+  // The list follows the accounts, whatever screen or dialog wrote them.
+  _auth.watchUsers(this, [this](std::vector<data::User> users) {
+    _users = std::move(users);
+    _usersArrived = true;
+    _showUsers();
+  });
   connect(&_auth, &state::AuthProvider::changed, this, &UserManagementScreen::_rebuild);
   _rebuild();
 }
@@ -105,16 +105,6 @@ UserManagementScreen::UserManagementScreen(state::AuthProvider& auth, QWidget* p
 QWidget* UserManagementScreen::openDialog() const { return _dialog; }
 
 void UserManagementScreen::_rebuild() { _pages->setCurrentIndex(_auth.isManager() ? 1 : 0); }
-
-void UserManagementScreen::_reloadUsers() {
-  try {
-    _users = _auth.database().select<data::User>();
-    _usersArrived = true;
-  } catch (const std::exception& e) {
-    qCWarning(lcUsers) << "User list read error:" << e.what();
-  }
-  _showUsers();
-}
 
 void UserManagementScreen::_showUsers() {
   if (!_usersArrived) {

@@ -32,7 +32,6 @@ class UserManagementScreen : public QWidget {
 
  private:
   void _rebuild();
-  void _reloadUsers();
   void _showUsers();
   void _openAdd();
   void _openEdit(const data::User& user);

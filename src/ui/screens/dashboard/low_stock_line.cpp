@@ -10,10 +10,10 @@
 
 namespace kalvora::ui {
 
-LowStockLine::LowStockLine(data::AppDatabase& db, QWidget* parent) : QFrame(parent) {
+LowStockLine::LowStockLine(data::AppDatabase& db, state::LowStockThreshold& threshold, QWidget* parent)
+    : QFrame(parent) {
   setObjectName(QStringLiteral("lowStockLine"));
   setProperty("role", "panel");
-  state::LowStockThreshold& threshold = state::LowStockThreshold::of(db);
   _count = new reports::LowStockCount(db, threshold.value(), this);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(20, 10, 20, 10);

@@ -12,14 +12,17 @@ class AppDatabase;
 namespace kalvora::reports {
 class LowStockCount;
 }
+namespace kalvora::state {
+class LowStockThreshold;
+}
 
 namespace kalvora::ui {
 
 class LowStockLine : public QFrame {
   Q_OBJECT
  public:
-  // Follows the threshold of `db`'s store (state::LowStockThreshold) as it changes.
-  explicit LowStockLine(data::AppDatabase& db, QWidget* parent = nullptr);
+  // Counts the products of `db` at or under `threshold`, following it as it changes.
+  LowStockLine(data::AppDatabase& db, state::LowStockThreshold& threshold, QWidget* parent = nullptr);
 
   const reports::LowStockCount& figure() const { return *_count; }
   QPushButton* button() const { return _button; }

@@ -29,15 +29,15 @@
 #include "ledger/purchase_posting.h"
 #include "ledger/return_posting.h"
 #include "ledger/sale_posting.h"
+#include "state/invoice_catalogue.h"
+#include "state/low_stock_threshold.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
 #include "ui/forms/amount_field.h"
 #include "ui/forms/number_field.h"
 #include "ui/widgets/scan_burst_filter.h"
 #include "ui/icons.h"
-#include "ui/screens/invoices/invoice_catalogue.h"
 #include "ui/screens/invoices/invoice_line_row.h"
-#include "state/low_stock_threshold.h"
 #include "ui/screens/products/product_image_dialog.h"
 #include "ui/widgets/jalali_date_picker.h"
 #include "ui/widgets/screen_frame.h"
@@ -126,20 +126,20 @@ void InvoiceFormScreen::_showPrintable() {
   if (_printButton) _printButton->setEnabled(_loadedOk);
 }
 
-// The products and parties come from the database's one catalogue, read by the first form
-// and kept current after every write; the form only takes its offer lists.
+// The products and parties come from the books' one catalogue, read by the first form and
+// kept current after every write; the form only takes its offer lists.
 void InvoiceFormScreen::_watch() {
-  _catalogue = &InvoiceCatalogue::of(_s.db);
-  _productOffers = _catalogue->productOffers();
-  connect(_catalogue, &InvoiceCatalogue::productsChanged, this, [this] {
-    if (_productOffers == _catalogue->productOffers()) return;
-    _productOffers = _catalogue->productOffers();
+  state::InvoiceCatalogue& catalogue = _s.catalogue;
+  _productOffers = catalogue.productOffers();
+  connect(&catalogue, &state::InvoiceCatalogue::productsChanged, this, [this] {
+    if (_productOffers == _s.catalogue.productOffers()) return;
+    _productOffers = _s.catalogue.productOffers();
     for (InvoiceLineRow* line : _lines) line->setOffers(_productOffers);
   });
   if (_partyField) {
-    _partyField->setOffers(_catalogue->partyOffers(_config.customersOnly));
-    connect(_catalogue, &InvoiceCatalogue::partiesChanged, this,
-            [this] { _partyField->setOffers(_catalogue->partyOffers(_config.customersOnly)); });
+    _partyField->setOffers(catalogue.partyOffers(_config.customersOnly));
+    connect(&catalogue, &state::InvoiceCatalogue::partiesChanged, this,
+            [this] { _partyField->setOffers(_s.catalogue.partyOffers(_config.customersOnly)); });
   }
   if (_cashbox) {
     _s.db.watch({QStringLiteral("cashboxes")}, [this] {
@@ -209,7 +209,7 @@ void InvoiceFormScreen::_pickInvoiceDate() {
 void InvoiceFormScreen::_showDate() { _dateButton->setText(core::formatJalali(_date)); }
 
 void InvoiceFormScreen::_choosePartyById(qint64 id) {
-  std::optional<data::Party> party = _catalogue->party(id);
+  std::optional<data::Party> party = _s.catalogue.party(id);
   if (!party) return;
   _party = std::move(party);
   _showParty();
@@ -238,7 +238,7 @@ double InvoiceFormScreen::_previousBalance() const { return _party ? ledger::par
 
 InvoiceLineRow* InvoiceFormScreen::_addLine() {
   auto* line = new InvoiceLineRow(_config.stockColumns, _lineScroll->widget());
-  if (_config.stockColumns) line->setLowStockThreshold(state::LowStockThreshold::of(_s.db).value());
+  if (_config.stockColumns) line->setLowStockThreshold(_s.lowStock.value());
   line->setOffers(_productOffers);
   _lineBox->insertWidget(static_cast<int>(_lines.size()), line);
   // Shown now, not at the layout's next turn: the focus moves into it at once.
@@ -289,7 +289,7 @@ std::optional<double> InvoiceFormScreen::_priceOf(const data::Product& product) 
 }
 
 void InvoiceFormScreen::_chooseProduct(InvoiceLineRow* line, qint64 productId) {
-  const std::optional<data::Product> product = _catalogue->product(productId);
+  const std::optional<data::Product> product = _s.catalogue.product(productId);
   if (!product || _refusesEmptyStock(line, *product)) return;
   const bool hadQty = !line->qtyField()->text().isEmpty();
   line->setProduct(*product, _priceOf(*product));
@@ -305,7 +305,7 @@ void InvoiceFormScreen::_chooseProduct(InvoiceLineRow* line, qint64 productId) {
 // `at` is the line whose product field took the code, if the code was typed into one.
 void InvoiceFormScreen::_addScanned(const QString& code, InvoiceLineRow* at) {
   const std::optional<qint64> id = offerWithCode(*_productOffers, code);
-  const std::optional<data::Product> product = id ? _catalogue->product(*id) : std::nullopt;
+  const std::optional<data::Product> product = id ? _s.catalogue.product(*id) : std::nullopt;
   if (!product) {
     if (at) at->productField()->setText(at->product() ? at->product()->name : QString());
     showMessage(QStringLiteral("کالایی با کد «%1» پیدا نشد.").arg(core::toPersianDigits(code)));

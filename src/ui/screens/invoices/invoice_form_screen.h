@@ -29,13 +29,14 @@ namespace kalvora::data {
 class AppDatabase;
 }
 namespace kalvora::state {
+class InvoiceCatalogue;
+class LowStockThreshold;
 class PartyProvider;
 class ProductProvider;
 }
 
 namespace kalvora::ui {
 
-class InvoiceCatalogue;
 class InvoiceLineRow;
 class ScanBurstFilter;
 
@@ -46,6 +47,8 @@ class InvoiceFormScreen : public FormScreen {
     data::AppDatabase& db;
     state::ProductProvider& products;
     state::PartyProvider& parties;
+    state::InvoiceCatalogue& catalogue;  // the products and parties offered
+    state::LowStockThreshold& lowStock;  // where a line's stock turns amber
   };
 
   // A new invoice of `kind`.
@@ -137,7 +140,6 @@ class InvoiceFormScreen : public FormScreen {
   bool _linePerScan = false;
   QString _clean;  // the form's signature when it last matched the books (opened, cleared or saved)
   ScanBurstFilter* _scanFilter = nullptr;
-  InvoiceCatalogue* _catalogue = nullptr;
   OfferList _productOffers;
   std::vector<data::Cashbox> _cashboxes;
 

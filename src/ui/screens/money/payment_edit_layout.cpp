@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "documents/receipt_document.h"
+#include "state/invoice_catalogue.h"
 #include "ui/forms/amount_field.h"
 #include "ui/icons.h"
 #include "ui/screens/invoices/type_ahead_field.h"
@@ -155,8 +156,7 @@ QWidget* PaymentEditScreen::_buildFirstRow(QWidget* parent) {
   _partyField->setObjectName(QStringLiteral("partyField"));
   _partyField->setToolTip(QStringLiteral("نام یا کد طرف حساب را بنویسید؛ Enter انتخاب می‌کند"));
   connect(_partyField, &TypeAheadField::picked, this, [this](qint64 id) {
-    for (const data::Party& p : _partyRows)
-      if (p.id == id) _selectParty(p);
+    if (std::optional<data::Party> party = _catalogue.party(id)) _selectParty(party);
     _amount->setFocus(Qt::TabFocusReason);
   });
   // A name changed by hand no longer names the chosen party.

@@ -34,7 +34,7 @@
 #include "ledger/posting_error.h"
 #include "print/print_error.h"
 #include "state/money_documents.h"
-#include "state/party_provider.h"
+#include "state/invoice_catalogue.h"
 #include "state/store_info_provider.h"
 #include "ui/icons.h"
 #include "ui/screens/invoices/type_ahead_field.h"
@@ -78,11 +78,11 @@ void setTone(QLabel* label, double balance) {
 
 }  // namespace
 
-PaymentEditScreen::PaymentEditScreen(data::AppDatabase& db, state::PartyProvider& parties, PrintService& printer,
+PaymentEditScreen::PaymentEditScreen(data::AppDatabase& db, state::InvoiceCatalogue& catalogue, PrintService& printer,
                                      const QString& type, std::optional<qint64> paymentId, QWidget* parent)
     : FormScreen(QStringLiteral("paymentEditScreen"), screenTitle(type, paymentId.has_value()), parent),
       _db(db),
-      _parties(parties),
+      _catalogue(catalogue),
       _printer(printer),
       _type(isReceipt(type) ? QStringLiteral("receive") : QStringLiteral("pay")),
       _paymentId(paymentId),
@@ -116,20 +116,12 @@ bool PaymentEditScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PaymentEditScreen::_watch() {
-  _parties.watchParties(std::nullopt, this, [this](std::vector<data::Party> rows) {
-    std::erase_if(rows, [](const data::Party& p) {
-      return p.type != QLatin1String("customer") && p.type != QLatin1String("supplier") &&
-             p.type != QLatin1String("both");
-    });
-    auto offers = std::make_shared<std::vector<Offer>>();
-    offers->reserve(rows.size());
-    for (const data::Party& p : rows) {
-      offers->push_back(makeOffer(p.id, p.name, p.code));
-      // The balance line follows the party's row as other screens write it.
-      if (_party && p.id == _party->id) _party = p;
-    }
-    _partyRows = std::move(rows);
-    _partyField->setOffers(offers);
+  _partyField->setOffers(_catalogue.counterpartyOffers());
+  connect(&_catalogue, &state::InvoiceCatalogue::partiesChanged, this, [this] {
+    // The balance line follows the party's row as other screens write it.
+    if (_party)
+      if (std::optional<data::Party> fresh = _catalogue.party(_party->id)) _party = std::move(fresh);
+    _partyField->setOffers(_catalogue.counterpartyOffers());
     _refresh();
   });
   _db.watch({QStringLiteral("cashboxes")}, [this] {

@@ -29,7 +29,7 @@ class AppDatabase;
 class LiveQuery;
 }  // namespace kalvora::data
 namespace kalvora::state {
-class PartyProvider;
+class InvoiceCatalogue;
 }
 
 namespace kalvora::ui {
@@ -41,8 +41,8 @@ class PaymentEditScreen : public FormScreen {
   Q_OBJECT
  public:
   // `type` "receive" is a receipt, anything else a payment; `paymentId` opens that stored
-  // document for editing.
-  PaymentEditScreen(data::AppDatabase& db, state::PartyProvider& parties, PrintService& printer, const QString& type,
+  // document for editing. The parties offered come from `catalogue`.
+  PaymentEditScreen(data::AppDatabase& db, state::InvoiceCatalogue& catalogue, PrintService& printer, const QString& type,
                     std::optional<qint64> paymentId = std::nullopt, QWidget* parent = nullptr);
   ~PaymentEditScreen() override;
 
@@ -100,7 +100,7 @@ class PaymentEditScreen : public FormScreen {
   void _refresh();
 
   data::AppDatabase& _db;
-  state::PartyProvider& _parties;
+  state::InvoiceCatalogue& _catalogue;
   PrintService& _printer;
   QString _type;
   std::optional<qint64> _paymentId;
@@ -108,7 +108,6 @@ class PaymentEditScreen : public FormScreen {
   QDateTime _date;
   QDateTime _dueDate;
   std::optional<data::Party> _party;
-  std::vector<data::Party> _partyRows;  // the parties offered
   ledger::PaymentMethod _method = ledger::PaymentMethod::Cash;
   bool _invoiceLinked = false;
   std::optional<data::Invoice> _invoice;

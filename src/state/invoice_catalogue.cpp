@@ -1,4 +1,4 @@
-#include "ui/screens/invoices/invoice_catalogue.h"
+#include "state/invoice_catalogue.h"
 
 #include <QLoggingCategory>
 
@@ -10,7 +10,7 @@
 
 Q_LOGGING_CATEGORY(lcInvoiceCatalogue, "kalvora.invoices")
 
-namespace kalvora::ui {
+namespace kalvora::state {
 
 namespace {
 
@@ -47,16 +47,13 @@ bool isCustomer(const data::Party& party) {
   return party.type == QLatin1String("customer") || party.type == QLatin1String("both");
 }
 
-InvoiceCatalogue& InvoiceCatalogue::of(data::AppDatabase& db) {
-  if (auto* c = db.findChild<InvoiceCatalogue*>(QString(), Qt::FindDirectChildrenOnly)) return *c;
-  return *new InvoiceCatalogue(db);
+bool isCounterparty(const data::Party& party) {
+  return isCustomer(party) || party.type == QLatin1String("supplier");
 }
 
-InvoiceCatalogue::InvoiceCatalogue(data::AppDatabase& db) : QObject(nullptr), _db(db) {
-  // Read before it is the database's child: a failed read leaves no half-made catalogue.
+InvoiceCatalogue::InvoiceCatalogue(data::AppDatabase& db, QObject* parent) : QObject(parent), _db(db) {
   _readProducts();
   _readParties();
-  setParent(&db);
   connect(&db, &data::AppDatabase::rowsChanged, this, &InvoiceCatalogue::_onRowsChanged);
 }
 
@@ -86,13 +83,16 @@ void InvoiceCatalogue::_readParties() {
                     [](const data::Party& p) { return p.id; });
   auto all = std::make_shared<std::vector<Offer>>();
   auto customers = std::make_shared<std::vector<Offer>>();
+  auto counterparties = std::make_shared<std::vector<Offer>>();
   all->reserve(_parties.size());
   for (const data::Party& p : _parties) {
     all->push_back(makeOffer(p.id, p.name, p.code));
     if (isCustomer(p)) customers->push_back(all->back());
+    if (isCounterparty(p)) counterparties->push_back(all->back());
   }
   _partyOffers = all;
   _customerOffers = customers;
+  _counterpartyOffers = counterparties;
 }
 
 // A sale or a purchase changes a few products' stock and one party's balance: only those rows
@@ -108,7 +108,8 @@ void InvoiceCatalogue::_onRowsChanged(const data::TableChanges& changes) {
     }
     if (const auto it = changes.find(QStringLiteral("parties")); it != changes.end()) {
       if (!patchRows(_db, _parties, *it, [](const data::Party& a, const data::Party& b) {
-            return a.name == b.name && a.code == b.code && isCustomer(a) == isCustomer(b);
+            return a.name == b.name && a.code == b.code && isCustomer(a) == isCustomer(b) &&
+                   isCounterparty(a) == isCounterparty(b);
           }))
         _readParties();
       emit partiesChanged();
@@ -119,4 +120,4 @@ void InvoiceCatalogue::_onRowsChanged(const data::TableChanges& changes) {
   }
 }
 
-}  // namespace kalvora::ui
+}  // namespace kalvora::state

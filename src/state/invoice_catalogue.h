@@ -1,4 +1,5 @@
-// InvoiceCatalogue: the products and parties the invoice forms offer, read once per open database and kept current row by row after every write.
+// InvoiceCatalogue: the products and parties the invoice and payment forms offer, read once per
+// open database and kept current row by row after every write.
 #pragma once
 
 #include <QObject>
@@ -8,17 +9,18 @@
 
 #include "data/app_database.h"
 #include "data/records.h"
-#include "ui/screens/invoices/type_ahead_field.h"
+#include "state/offers.h"
 
-namespace kalvora::ui {
+namespace kalvora::state {
 
 class InvoiceCatalogue : public QObject {
   Q_OBJECT
  public:
-  // The catalogue of `db`, read on first use and kept as the database's child, so that every
-  // invoice form opened afterwards starts from it instead of reading 10,000 products again.
-  // Throws data::DataError when the first read fails.
-  static InvoiceCatalogue& of(data::AppDatabase& db);
+  // Reads every product and party of `db` and follows its writes from then on; the
+  // application's services make one, at the first invoice form, so every form opened afterwards
+  // starts from it instead of reading 10,000 products again. Throws data::DataError when the
+  // read fails. `db` must outlive the catalogue.
+  explicit InvoiceCatalogue(data::AppDatabase& db, QObject* parent = nullptr);
 
   // Every product by name, and its offers in that order.
   const std::vector<data::Product>& products() const { return _products; }
@@ -27,6 +29,9 @@ class InvoiceCatalogue : public QObject {
 
   // The offered parties by name: every party, or the customers ("customer" or "both") only.
   const OfferList& partyOffers(bool customersOnly) const { return customersOnly ? _customerOffers : _partyOffers; }
+  // The parties of a kind the books know ("customer", "supplier" or "both"), by name: whom a
+  // payment or a receipt is made with.
+  const OfferList& counterpartyOffers() const { return _counterpartyOffers; }
   std::optional<data::Party> party(qint64 id) const;
 
  signals:
@@ -35,7 +40,6 @@ class InvoiceCatalogue : public QObject {
   void partiesChanged();
 
  private:
-  explicit InvoiceCatalogue(data::AppDatabase& db);
   void _readProducts();
   void _readParties();
   void _onRowsChanged(const data::TableChanges& changes);
@@ -46,9 +50,12 @@ class InvoiceCatalogue : public QObject {
   std::vector<data::Party> _parties;
   OfferList _partyOffers;
   OfferList _customerOffers;
+  OfferList _counterpartyOffers;
 };
 
 // A party a sale or a sale return is made to.
 bool isCustomer(const data::Party& party);
+// A party of one of the kinds the program writes: customer, supplier or both.
+bool isCounterparty(const data::Party& party);
 
-}  // namespace kalvora::ui
+}  // namespace kalvora::state
