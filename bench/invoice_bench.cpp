@@ -29,7 +29,7 @@
 #include "ui/screens/invoices/invoice_form_screen.h"
 #include "ui/screens/invoices/invoice_line_row.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
-#include "ui/screens/invoices/type_ahead_field.h"
+#include "ui/widgets/type_ahead_field.h"
 #include "ui/theme.h"
 #include "ui/widgets/print_service.h"
 #include "ui/widgets/toast.h"

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "ui/screens/invoices/type_ahead_field.h"
+#include "ui/widgets/type_ahead_field.h"
 
 using namespace kalvora;
 

@@ -15,6 +15,7 @@
 #include "ledger/cashbox_posting.h"
 #include "ledger/payment_posting.h"
 #include "ledger_seed.h"
+#include "state/invoice_catalogue.h"
 #include "state/party_provider.h"
 #include "ui/screens/money/cashbox_detail_screen.h"
 #include "ui/screens/money/cashbox_list_screen.h"
@@ -170,10 +171,11 @@ BENCHMARK(BM_CashboxDetailLastMonth5y_RawSql)->Unit(benchmark::kMillisecond)->It
 
 void BM_PaymentEditorOpen5y(benchmark::State& state) {
   Books& b = books();
-  state::PartyProvider parties(b.db);
+  // The catalogue of offered parties is the application's, read once when the books open.
+  state::InvoiceCatalogue catalogue(b.db);
   ui::PrintService printer;
   for (auto _ : state) {
-    ui::PaymentEditScreen screen(b.db, parties, printer, QStringLiteral("receive"), b.receiptId);
+    ui::PaymentEditScreen screen(b.db, catalogue, printer, QStringLiteral("receive"), b.receiptId);
     screen.resize(1280, 800);
     screen.show();
     screen.repaint();

@@ -16,7 +16,7 @@
 #include "state/auto_backup.h"
 #include "ui/screens/settings/backup_restore_screen.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
-#include "ui/screens/dashboard_screen.h"
+#include "ui/screens/dashboard/dashboard_screen.h"
 #include "ui/screens/invoices/invoice_form_screen.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
 #include "ui/screens/invoices/invoice_preview_dialog.h"

@@ -6,7 +6,7 @@
 #include <QStackedWidget>
 #include <functional>
 
-#include "ui/screens/dashboard_screen.h"
+#include "ui/screens/dashboard/dashboard_screen.h"
 #include "ui/widgets/navigation_stack.h"
 
 namespace kalvora::ui {

@@ -20,7 +20,7 @@
 #include "app/my_app.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
-#include "ui/screens/dashboard_screen.h"
+#include "ui/screens/dashboard/dashboard_screen.h"
 #include "ui/screens/admin/login_screen.h"
 #include "ui/theme.h"
 

@@ -30,7 +30,7 @@
 #include "ui/screens/dashboard/low_stock_line.h"
 #include "reports/low_stock.h"
 #include "ui/screens/money/cheque_list_screen.h"
-#include "ui/screens/dashboard_screen.h"
+#include "ui/screens/dashboard/dashboard_screen.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
 #include "ui/screens/money/cashbox_detail_screen.h"
 #include "ui/screens/money/payment_edit_screen.h"

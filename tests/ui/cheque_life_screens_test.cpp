@@ -19,7 +19,7 @@
 #include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "ui/screens/dashboard/due_cheques_panel.h"
-#include "ui/screens/dashboard_screen.h"
+#include "ui/screens/dashboard/dashboard_screen.h"
 #include "ui/screens/money/cheque_clear_dialog.h"
 #include "ui/screens/money/cheque_list_screen.h"
 #include "ui/theme.h"

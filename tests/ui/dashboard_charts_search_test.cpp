@@ -17,7 +17,7 @@
 #include "support/temp_database.h"
 #include "ui/screens/dashboard/sales_charts_view.h"
 #include "ui/screens/dashboard/search_popup.h"
-#include "ui/screens/dashboard_screen.h"
+#include "ui/screens/dashboard/dashboard_screen.h"
 #include "ui/theme.h"
 
 using namespace kalvora;

@@ -21,7 +21,7 @@
 #include "ui/widgets/toast.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/dashboard/stat_card.h"
-#include "ui/screens/dashboard_screen.h"
+#include "ui/screens/dashboard/dashboard_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/navigation_stack.h"
 

@@ -27,7 +27,7 @@
 #include "state/party_provider.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
-#include "ui/screens/invoices/type_ahead_field.h"
+#include "ui/widgets/type_ahead_field.h"
 #include "ui/screens/money/payment_edit_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/print_service.h"

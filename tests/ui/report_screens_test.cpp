@@ -25,7 +25,7 @@
 #include "state/product_provider.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
-#include "ui/screens/invoices/type_ahead_field.h"
+#include "ui/widgets/type_ahead_field.h"
 #include "ui/screens/reports/customer_account_report_screen.h"
 #include "ui/screens/reports/product_sales_report_screen.h"
 #include "ui/screens/reports/stats_screen.h"

@@ -18,7 +18,7 @@
 #include "support/screenshots.h"
 #include "ui/lists/list_screen.h"
 #include "ui/screens/dashboard/dashboard_sidebar.h"
-#include "ui/screens/dashboard_screen.h"
+#include "ui/screens/dashboard/dashboard_screen.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
 #include "ui/screens/admin/login_screen.h"
 #include "ui/screens/money/cashbox_detail_screen.h"

@@ -13,7 +13,7 @@
 #include "ledger/ledger_reads.h"
 #include "ui/forms/form_screen.h"
 #include "ui/screens/invoices/invoice_form_config.h"
-#include "ui/screens/invoices/type_ahead_field.h"
+#include "ui/widgets/type_ahead_field.h"
 
 class QButtonGroup;
 class QComboBox;

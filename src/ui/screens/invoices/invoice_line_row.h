@@ -7,7 +7,7 @@
 
 #include "data/records.h"
 #include "ledger/drafts.h"
-#include "ui/screens/invoices/type_ahead_field.h"
+#include "ui/widgets/type_ahead_field.h"
 
 class QLabel;
 class QLineEdit;

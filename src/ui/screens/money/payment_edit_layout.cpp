@@ -20,7 +20,7 @@
 #include "state/invoice_catalogue.h"
 #include "ui/forms/amount_field.h"
 #include "ui/icons.h"
-#include "ui/screens/invoices/type_ahead_field.h"
+#include "ui/widgets/type_ahead_field.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/screen_frame.h"
 

@@ -37,7 +37,7 @@
 #include "state/invoice_catalogue.h"
 #include "state/store_info_provider.h"
 #include "ui/icons.h"
-#include "ui/screens/invoices/type_ahead_field.h"
+#include "ui/widgets/type_ahead_field.h"
 #include "ui/widgets/jalali_date_picker.h"
 #include "ui/widgets/print_service.h"
 #include "ui/widgets/toast.h"

@@ -13,7 +13,7 @@
 #include "documents/pdf_output.h"
 #include "state/product_provider.h"
 #include "state/store_info_provider.h"
-#include "ui/screens/invoices/type_ahead_field.h"
+#include "ui/widgets/type_ahead_field.h"
 #include "ui/lists/list_columns.h"
 #include "ui/screens/reports/report_widgets.h"
 #include "ui/widgets/back_button.h"

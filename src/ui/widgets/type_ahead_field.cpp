@@ -1,4 +1,4 @@
-#include "ui/screens/invoices/type_ahead_field.h"
+#include "ui/widgets/type_ahead_field.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>

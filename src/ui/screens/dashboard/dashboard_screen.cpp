@@ -1,5 +1,5 @@
 #include "ui/widgets/toast.h"
-#include "ui/screens/dashboard_screen.h"
+#include "ui/screens/dashboard/dashboard_screen.h"
 
 #include <QEvent>
 #include <QGridLayout>
