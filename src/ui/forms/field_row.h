@@ -27,14 +27,14 @@ enum class FieldKind {
 
 // What a form row is: the form builds its widgets from it.
 struct FieldRow {
-  QString caption;  // empty: the row has no caption line
-  QString name;     // the field's object name
+  QString caption{};  // empty: the row has no caption line
+  QString name{};     // the field's object name
   FieldKind kind = FieldKind::Line;
   QWidget* widget = nullptr;  // the field of a Custom row
-  QString hint;               // a muted line under the field
-  QString errorName;          // the error line's object name; empty: `name` + "Error"
-  QString group;              // the rows of one group are laid out together (one card)
-  QString cellName;           // the object name of the row's own widget, when something looks for it
+  QString hint{};               // a muted line under the field
+  QString errorName{};          // the error line's object name; empty: `name` + "Error"
+  QString group{};              // the rows of one group are laid out together (one card)
+  QString cellName{};           // the object name of the row's own widget, when something looks for it
   bool beside = false;        // on the previous row's line instead of a line of its own
   bool gapBefore = false;     // on a shared line: free room pushes this row to the far end
   bool captionBeside = false;  // the caption stands before the field instead of above it
@@ -46,10 +46,10 @@ struct FieldRow {
   bool tabStop = true;        // false: the row stays out of the Tab chain the form sets
   bool clearErrorOnEdit = false;  // typing in the field takes its error line away
   NumberKind number = NumberKind::Rial;
-  QIcon icon;                  // an icon at the start of a line edit
+  QIcon icon{};                  // an icon at the start of a line edit
   QWidget* trailing = nullptr;  // a button after the field, on its line (a folder picker)
   // The message for the row's error line, or an empty text when the field is fine.
-  std::function<QString(QWidget* field)> check;
+  std::function<QString(QWidget* field)> check{};
 };
 
 class FieldRowWidget : public QWidget {
