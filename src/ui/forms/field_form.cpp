@@ -16,27 +16,40 @@ FieldForm::FieldForm(std::vector<FieldRow> rows, QWidget* owner) : QObject(owner
     }
     _rows.push_back(new FieldRowWidget(spec, owner));
   }
-  _chainTabOrder();
+  chainTabOrder();
 }
 
-void FieldForm::_chainTabOrder() const {
+void FieldForm::chainTabOrder() const {
   const std::vector<QWidget*> chain = tabChain();
   for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void FieldForm::layOut(QBoxLayout* layout, const QString& group) const {
   QHBoxLayout* line = nullptr;
+  int shares = 0;
+  // Rows that take no share of their line leave the rest of it empty.
+  const auto closeLine = [&] {
+    if (line && shares == 0) line->addStretch(1);
+  };
   for (FieldRowWidget* r : _rows) {
     if (r->spec().group != group) continue;
     if (!r->spec().beside || !line) {
+      closeLine();
       line = new QHBoxLayout();
+      shares = 0;
       layout->addLayout(line);
     }
-    if (r->spec().gapBefore) line->addStretch(1);
-    line->addWidget(r, r->spec().width > 0 ? 0 : r->spec().stretch, Qt::AlignTop);
+    if (r->spec().gapBefore) {
+      line->addStretch(1);
+      ++shares;
+    }
+    const int stretch = r->spec().width > 0 ? 0 : r->spec().stretch;
+    shares += stretch;
+    line->addWidget(r, stretch, Qt::AlignTop);
   }
+  closeLine();
   // Moving the rows into the caller's widgets may have moved them in the focus chain.
-  _chainTabOrder();
+  chainTabOrder();
 }
 
 FieldRowWidget* FieldForm::row(const QString& name) const {
@@ -73,8 +86,7 @@ void FieldForm::focusFirstField() const {
 std::vector<QWidget*> FieldForm::tabChain() const {
   std::vector<QWidget*> chain;
   for (FieldRowWidget* r : _rows) {
-    if (!r->spec().tabStop) continue;
-    chain.push_back(r->field());
+    if (r->spec().tabStop) chain.push_back(r->field());
     if (r->spec().trailing) chain.push_back(r->spec().trailing);
   }
   return chain;

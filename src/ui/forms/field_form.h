@@ -41,6 +41,9 @@ class FieldForm : public QObject {
   void focusFirstField() const;
   // The fields in the Tab order the form set.
   std::vector<QWidget*> tabChain() const;
+  // Sets that order again; layOut does, but rows moved into a card that is not yet in the
+  // window leave the window's focus chain until the card is placed.
+  void chainTabOrder() const;
 
   // Shows `message` under the row `name` (hides it for an empty text); true when it is empty.
   bool setError(const QString& name, const QString& message) const;
@@ -49,8 +52,6 @@ class FieldForm : public QObject {
   FieldRowWidget* validate() const;
 
  private:
-  void _chainTabOrder() const;
-
   std::vector<FieldRowWidget*> _rows;
 };
 

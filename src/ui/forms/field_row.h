@@ -38,12 +38,12 @@ struct FieldRow {
   bool beside = false;        // on the previous row's line instead of a line of its own
   bool gapBefore = false;     // on a shared line: free room pushes this row to the far end
   bool captionBeside = false;  // the caption stands before the field instead of above it
-  int stretch = 1;            // the row's share of its line
+  int stretch = 1;            // the row's share of its line; a line of no shares keeps its rows narrow
   int width = 0;              // a fixed width for the row; 0: it takes its share
   bool hidden = false;        // not built at all (a field this use of the form does without)
   bool password = false;      // a line edit that hides what is typed
   bool first = false;         // the field focused when the form opens; none marked: the first row
-  bool tabStop = true;        // false: the row stays out of the Tab chain the form sets
+  bool tabStop = true;        // false: the field (not its trailing button) stays out of the Tab chain
   bool clearErrorOnEdit = false;  // typing in the field takes its error line away
   NumberKind number = NumberKind::Rial;
   QIcon icon{};                  // an icon at the start of a line edit
