@@ -108,7 +108,7 @@ TEST_F(FieldFormTest, BuildsRowsInOrderChainsTabAndFocusesTheFirstField) {
 
     QStringList built;
     for (FieldRowWidget* r : form.rows()) built << r->field()->objectName();
-    EXPECT_EQ(built, c.built);
+    EXPECT_EQ(built.join(' ').toStdString(), c.built.join(' ').toStdString());
     for (FieldRowWidget* r : form.rows()) {
       EXPECT_TRUE(r->isVisible()) << r->spec().name.toStdString();
       EXPECT_EQ(r->caption()->text(), r->spec().caption);
@@ -124,7 +124,7 @@ TEST_F(FieldFormTest, BuildsRowsInOrderChainsTabAndFocusesTheFirstField) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       walked << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
     }
-    EXPECT_EQ(walked, c.chain);
+    EXPECT_EQ(walked.join(' ').toStdString(), c.chain.join(' ').toStdString());
     delete owner;
   }
 }

@@ -21,7 +21,9 @@ FieldForm::FieldForm(std::vector<FieldRow> rows, QWidget* owner) : QObject(owner
 
 void FieldForm::chainTabOrder() const {
   const std::vector<QWidget*> chain = tabChain();
-  for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+  // Rows still in a card outside the window are chained when chainTabOrder is called again.
+  for (std::size_t i = 1; i < chain.size(); ++i)
+    if (chain[i - 1]->window() == chain[i]->window()) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void FieldForm::layOut(QBoxLayout* layout, const QString& group) const {
