@@ -26,7 +26,7 @@ void FieldForm::chainTabOrder() const {
     if (chain[i - 1]->window() == chain[i]->window()) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
-void FieldForm::layOut(QBoxLayout* layout, const QString& group) const {
+void FieldForm::layOut(QBoxLayout* layout, const QString& group, int spacing) const {
   QHBoxLayout* line = nullptr;
   int shares = 0;
   // Rows that take no share of their line leave the rest of it empty.
@@ -38,6 +38,7 @@ void FieldForm::layOut(QBoxLayout* layout, const QString& group) const {
     if (!r->spec().beside || !line) {
       closeLine();
       line = new QHBoxLayout();
+      if (spacing >= 0) line->setSpacing(spacing);
       shares = 0;
       layout->addLayout(line);
     }
@@ -47,7 +48,11 @@ void FieldForm::layOut(QBoxLayout* layout, const QString& group) const {
     }
     const int stretch = r->spec().width > 0 ? 0 : r->spec().stretch;
     shares += stretch;
-    line->addWidget(r, stretch, Qt::AlignTop);
+    line->addWidget(r, stretch, r->spec().kind == FieldKind::Check ? Qt::AlignBottom : Qt::AlignTop);
+    if (r->spec().gapAfter) {
+      line->addStretch(1);
+      ++shares;
+    }
   }
   closeLine();
   // Moving the rows into the caller's widgets may have moved them in the focus chain.

@@ -21,8 +21,9 @@ class FieldForm : public QObject {
   // Builds the rows that are not hidden, as children of `owner`, and chains their Tab order.
   FieldForm(std::vector<FieldRow> rows, QWidget* owner);
 
-  // Adds the lines of `group`'s rows to `layout`, in the rows' order.
-  void layOut(QBoxLayout* layout, const QString& group = {}) const;
+  // Adds the lines of `group`'s rows to `layout`, in the rows' order; `spacing` between the rows
+  // of a line (negative: the style's).
+  void layOut(QBoxLayout* layout, const QString& group = {}, int spacing = -1) const;
 
   // The built rows, in order (hidden rows are not among them).
   const std::vector<FieldRowWidget*>& rows() const { return _rows; }

@@ -20,7 +20,7 @@ enum class FieldKind {
   Number,  // a number of `FieldRow::number`'s kind
   Text,    // two lines of right-to-left text (addresses, notes)
   Combo,   // a drop-down
-  Check,   // a check box; the caption is its own text
+  Check,   // a check box; the caption is its own text, and it sits at the foot of its line
   Date,    // a button showing a day, which opens the day picker
   Custom,  // the caller's widget (`FieldRow::widget`)
 };
@@ -36,7 +36,8 @@ struct FieldRow {
   QString group{};              // the rows of one group are laid out together (one card)
   QString cellName{};           // the object name of the row's own widget, when something looks for it
   bool beside = false;        // on the previous row's line instead of a line of its own
-  bool gapBefore = false;     // on a shared line: free room pushes this row to the far end
+  bool gapBefore = false;     // free room of one share before the row (pushes it to the far end)
+  bool gapAfter = false;      // free room of one share after the row (keeps a place empty)
   bool captionBeside = false;  // the caption stands before the field instead of above it
   int stretch = 1;            // the row's share of its line; a line of no shares keeps its rows narrow
   int width = 0;              // a fixed width for the row; 0: it takes its share
