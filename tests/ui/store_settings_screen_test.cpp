@@ -1,6 +1,7 @@
 // StoreSettingsScreen: first save inserts, later saves update, digits, nulls, logo and failures.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +107,23 @@ TEST_F(StoreSettingsScreenTest, NameOfSpacesIsRefusedUnderTheField) {
   EXPECT_TRUE(error->isVisible());
   EXPECT_EQ(error->text(), "نام فروشگاه الزامی است");
   EXPECT_TRUE(db.select<data::StoreInfo>().empty());
+  delete s;
+}
+
+// The fields sit in three cards; Tab still goes through them in reading order, the PDF folder
+// by its button, and on to the save button.
+TEST_F(StoreSettingsScreenTest, TabWalksTheFieldsCardByCardFromTheFocusedName) {
+  auto* s = open();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget(); }));
+  QStringList walked{QApplication::focusWidget()->objectName()};
+  for (int i = 0; i < 7; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    walked << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(walked.join(' ').toStdString(),
+            "storeNameField managerNameField addressField phoneField mobileField emailField pickPdfDirButton saveButton");
   delete s;
 }
 

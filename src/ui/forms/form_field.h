@@ -1,30 +1,24 @@
-// FormField: a labelled line edit with its own red check message underneath.
+// FormField: a one-row form of its own — a captioned line edit with its red check message
+// underneath — for the screens that place their fields one by one.
 #pragma once
 
 #include <QString>
-#include <QWidget>
 
-class QLabel;
+#include "ui/forms/field_row.h"
+
 class QLineEdit;
 
 namespace kalvora::ui {
 
-class FormField : public QWidget {
+class FormField : public FieldRowWidget {
   Q_OBJECT
  public:
-  // The line edit is named `name`, its message `name` + "Error".
+  // The line edit is named `name`, its message `name` + "Error"; `hidden` hides what is typed.
   FormField(const QString& label, const QString& name, bool hidden, QWidget* parent = nullptr);
 
-  QLineEdit* edit() const { return _edit; }
+  QLineEdit* edit() const;
   QString text() const;
   void clear();
-  // Shows `message` under the field (nothing for an empty text); true when it is empty.
-  bool setError(const QString& message);
-  QString error() const;
-
- private:
-  QLineEdit* _edit;
-  QLabel* _error;
 };
 
 }  // namespace kalvora::ui

@@ -1,5 +1,6 @@
 #include "ui/widgets/file_dialogs.h"
 #include "ui/forms/amount_field.h"
+#include "ui/forms/field_form.h"
 #include "ui/screens/store_settings_screen.h"
 
 #include <QFileDialog>
@@ -114,62 +115,48 @@ QWidget* StoreSettingsScreen::_buildForm() {
   logoLayout->addStretch(1);
   column->addWidget(_section(QStringLiteral("لوگوی فروشگاه"), int(IconKind::Image), {logoRow}, QStringLiteral("logoSection")));
 
-  // 2. store
-  auto* nameCell = new QWidget(form);
-  auto* nameLayout = new QVBoxLayout(nameCell);
-  nameLayout->setContentsMargins(0, 0, 0, 0);
-  nameLayout->setSpacing(4);
-  _name = _input(QStringLiteral("نام فروشگاه *"), int(IconKind::Store), QStringLiteral("storeNameField"), nameCell);
-  nameLayout->addWidget(_labelled(QStringLiteral("نام فروشگاه *"), _name, nameCell));
-  _nameError = new QLabel(nameCell);
-  _nameError->setObjectName(QStringLiteral("storeNameError"));
-  _nameError->setProperty("role", "fieldError");
-  _nameError->setVisible(false);
-  nameLayout->addWidget(_nameError);
-  _manager = _input(QStringLiteral("نام مدیر"), int(IconKind::Person), QStringLiteral("managerNameField"), form);
-  auto* storeRow = new QWidget(form);
-  auto* storeRowLayout = new QHBoxLayout(storeRow);
-  storeRowLayout->setContentsMargins(0, 0, 0, 0);
-  storeRowLayout->setSpacing(12);
-  storeRowLayout->addWidget(nameCell, 1, Qt::AlignTop);
-  storeRowLayout->addWidget(_labelled(QStringLiteral("نام مدیر"), _manager, storeRow), 1, Qt::AlignTop);
-  _address = new QPlainTextEdit(form);
-  makeRightToLeft(_address);
-  _address->setObjectName(QStringLiteral("addressField"));
-  _address->setAccessibleName(QStringLiteral("آدرس فروشگاه"));
-  _address->setTabChangesFocus(true);
-  _address->setFixedHeight(2 * _address->fontMetrics().lineSpacing() + 24);
-  
-  column->addWidget(_section(QStringLiteral("اطلاعات فروشگاه"), int(IconKind::Store),
-                             {storeRow, _labelled(QStringLiteral("آدرس فروشگاه"), _address, form)}, QStringLiteral("storeSection")));
-
-  // 3. contact
-  _phone = _input(QStringLiteral("تلفن ثابت"), int(IconKind::Phone), QStringLiteral("phoneField"), form);
-  _mobile = _input(QStringLiteral("موبایل"), int(IconKind::Phone), QStringLiteral("mobileField"), form);
-  _email = _input(QStringLiteral("ایمیل"), int(IconKind::Email), QStringLiteral("emailField"), form);
-  auto* phones = new QWidget(form);
-  auto* phonesLayout = new QHBoxLayout(phones);
-  phonesLayout->setContentsMargins(0, 0, 0, 0);
-  phonesLayout->setSpacing(12);
-  phonesLayout->addWidget(_labelled(QStringLiteral("تلفن ثابت"), _phone, phones), 1);
-  phonesLayout->addWidget(_labelled(QStringLiteral("موبایل"), _mobile, phones), 1);
-  column->addWidget(_section(QStringLiteral("اطلاعات تماس"), int(IconKind::Phone),
-                             {phones, _labelled(QStringLiteral("ایمیل"), _email, form)}, QStringLiteral("contactSection")));
-
-  // 4. PDF folder
-  _pdfDir = _input(QStringLiteral("مسیر ذخیره خودکار PDF"), int(IconKind::Pdf), QStringLiteral("pdfDirField"), form);
-  _pdfDir->setReadOnly(true);
+  // 2.-4. the store, its contacts and the PDF folder
   auto* pickDirButton = new QPushButton(makeIcon(IconKind::FolderOpen, QColor(0x19, 0x76, 0xD2)), QString(), form);
   pickDirButton->setObjectName(QStringLiteral("pickPdfDirButton"));
   pickDirButton->setToolTip(QStringLiteral("انتخاب پوشه"));
   pickDirButton->setProperty("variant", "outlined");
   connect(pickDirButton, &QPushButton::clicked, this, &StoreSettingsScreen::_pickInvoicePdfDir);
-  auto* dirRow = new QWidget(form);
-  auto* dirLayout = new QHBoxLayout(dirRow);
-  dirLayout->setContentsMargins(0, 0, 0, 0);
-  dirLayout->addWidget(_labelled(QStringLiteral("مسیر ذخیره خودکار PDF"), _pdfDir, dirRow), 1);
-  dirLayout->addWidget(pickDirButton, 0, Qt::AlignBottom);
-  column->addWidget(_section(QStringLiteral("تنظیمات PDF"), int(IconKind::Pdf), {dirRow}, QStringLiteral("pdfSection")));
+  std::vector<FieldRow> rows(7);
+  rows[0] = {.caption = QStringLiteral("نام فروشگاه *"), .name = QStringLiteral("storeNameField"),
+             .errorName = QStringLiteral("storeNameError"), .group = QStringLiteral("store"),
+             .icon = makeIcon(IconKind::Store)};
+  rows[0].check = [](QWidget* field) {
+    return static_cast<QLineEdit*>(field)->text().trimmed().isEmpty() ? QStringLiteral("نام فروشگاه الزامی است")
+                                                                       : QString();
+  };
+  rows[1] = {.caption = QStringLiteral("نام مدیر"), .name = QStringLiteral("managerNameField"),
+             .group = QStringLiteral("store"), .beside = true, .icon = makeIcon(IconKind::Person)};
+  rows[2] = {.caption = QStringLiteral("آدرس فروشگاه"), .name = QStringLiteral("addressField"), .kind = FieldKind::Text,
+             .group = QStringLiteral("store")};
+  rows[3] = {.caption = QStringLiteral("تلفن ثابت"), .name = QStringLiteral("phoneField"), .group = QStringLiteral("contact"),
+             .icon = makeIcon(IconKind::Phone)};
+  rows[4] = {.caption = QStringLiteral("موبایل"), .name = QStringLiteral("mobileField"), .group = QStringLiteral("contact"),
+             .beside = true, .icon = makeIcon(IconKind::Phone)};
+  rows[5] = {.caption = QStringLiteral("ایمیل"), .name = QStringLiteral("emailField"), .group = QStringLiteral("contact"),
+             .icon = makeIcon(IconKind::Email)};
+  // The folder is chosen with its button, never typed: Tab goes to the button.
+  rows[6] = {.caption = QStringLiteral("مسیر ذخیره خودکار PDF"), .name = QStringLiteral("pdfDirField"),
+             .group = QStringLiteral("pdf"), .tabStop = false, .icon = makeIcon(IconKind::Pdf), .trailing = pickDirButton};
+  _form = new FieldForm(std::move(rows), form);
+  _name = _form->edit(QStringLiteral("storeNameField"));
+  _manager = _form->edit(QStringLiteral("managerNameField"));
+  _address = _form->field<QPlainTextEdit>(QStringLiteral("addressField"));
+  _phone = _form->edit(QStringLiteral("phoneField"));
+  _mobile = _form->edit(QStringLiteral("mobileField"));
+  _email = _form->edit(QStringLiteral("emailField"));
+  _pdfDir = _form->edit(QStringLiteral("pdfDirField"));
+  _pdfDir->setReadOnly(true);
+  column->addWidget(_section(QStringLiteral("اطلاعات فروشگاه"), int(IconKind::Store), {}, QStringLiteral("storeSection"), _form,
+                             QStringLiteral("store")));
+  column->addWidget(_section(QStringLiteral("اطلاعات تماس"), int(IconKind::Phone), {}, QStringLiteral("contactSection"), _form,
+                             QStringLiteral("contact")));
+  column->addWidget(_section(QStringLiteral("تنظیمات PDF"), int(IconKind::Pdf), {}, QStringLiteral("pdfSection"), _form,
+                             QStringLiteral("pdf")));
   column->addWidget(_section(QStringLiteral("هشدار موجودی"), int(IconKind::Box),
                              {new LowStockSettingRow(_lowStock, _provider.auth(), form)},
                              QStringLiteral("lowStockSection")));
@@ -189,19 +176,15 @@ QWidget* StoreSettingsScreen::_buildForm() {
   column->addStretch(1);
 
   connect(_name, &QLineEdit::returnPressed, this, &StoreSettingsScreen::_save);
-  setTabOrder(_name, _manager);
-  setTabOrder(_manager, _address);
-  setTabOrder(_address, _phone);
-  setTabOrder(_phone, _mobile);
-  setTabOrder(_mobile, _email);
-  setTabOrder(_email, pickDirButton);
+  _form->chainTabOrder();
   setTabOrder(pickDirButton, _saveButton);
 
   scroll->setWidget(page);
   return scroll;
 }
 
-QWidget* StoreSettingsScreen::_section(const QString& title, int icon, const QList<QWidget*>& children, const QString& name) {
+QWidget* StoreSettingsScreen::_section(const QString& title, int icon, const QList<QWidget*>& children, const QString& name,
+                                       FieldForm* fields, const QString& group) {
   auto* card = new QFrame();
   card->setObjectName(QStringLiteral("card"));
   card->setProperty("section", name);
@@ -221,32 +204,17 @@ QWidget* StoreSettingsScreen::_section(const QString& title, int icon, const QLi
   divider->setFixedHeight(1);
   divider->setProperty("role", "divider");
   layout->addWidget(divider);
+  const bool placed = children.contains(nullptr);
+  if (fields && !placed) fields->layOut(layout, group);
   for (QWidget* child : children) {
+    if (!child) {
+      if (fields) fields->layOut(layout, group);
+      continue;
+    }
     child->setParent(card);
     layout->addWidget(child);
   }
   return card;
-}
-
-QLineEdit* StoreSettingsScreen::_input(const QString& label, int icon, const QString& name, QWidget* parent) {
-  auto* field = new QLineEdit(parent);
-  field->setObjectName(name);
-  field->setAccessibleName(label);
-  field->addAction(makeIcon(IconKind(icon)), QLineEdit::LeadingPosition);
-  return field;
-}
-
-QWidget* StoreSettingsScreen::_labelled(const QString& label, QWidget* field, QWidget* parent) {
-  auto* box = new QWidget(parent);
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(4);
-  auto* l = new QLabel(label, box);
-  l->setProperty("role", "fieldLabel");
-  layout->addWidget(l);
-  field->setParent(box);
-  layout->addWidget(field);
-  return box;
 }
 
 void StoreSettingsScreen::_loadInitial() {
@@ -271,7 +239,7 @@ void StoreSettingsScreen::_loadInitial() {
   }
   _buildLogoPreview();
   _pages->setCurrentIndex(1);
-  _name->setFocus(Qt::OtherFocusReason);
+  _form->focusFirstField();
 }
 
 void StoreSettingsScreen::_buildLogoPreview() {
@@ -309,14 +277,8 @@ void StoreSettingsScreen::_pickInvoicePdfDir() {
 
 void StoreSettingsScreen::_save() {
   if (_saving || _loading) return;
-  const bool nameMissing = _name->text().trimmed().isEmpty();
-  _nameError->setText(nameMissing ? QStringLiteral("نام فروشگاه الزامی است") : QString());
-  _nameError->setVisible(nameMissing);
-  _name->setProperty("invalid", nameMissing);
-  _name->style()->unpolish(_name);
-  _name->style()->polish(_name);
-  if (nameMissing) {
-    _name->setFocus(Qt::OtherFocusReason);
+  if (FieldRowWidget* wrong = _form->validate()) {
+    wrong->field()->setFocus(Qt::OtherFocusReason);
     return;
   }
   _setSaving(true);
@@ -363,10 +325,6 @@ void StoreSettingsScreen::addAutoBackupCard(state::AutoBackup& autoBackup, const
   QWidget* form = _saveButton->parentWidget();
   const bool manager = auth.isManager();
 
-  _backupFolder = _input(QStringLiteral("پوشه پشتیبان خودکار"), int(IconKind::Folder), QStringLiteral("autoBackupFolderField"), form);
-  _backupFolder->setReadOnly(true);
-  _backupFolder->setLayoutDirection(Qt::LeftToRight);
-  _backupFolder->setText(QDir::toNativeSeparators(autoBackup.folder()));
   auto* pick = new QPushButton(makeIcon(IconKind::FolderOpen, QColor(0x19, 0x76, 0xD2)), QString(), form);
   pick->setObjectName(QStringLiteral("pickAutoBackupFolderButton"));
   pick->setToolTip(QStringLiteral("انتخاب پوشه"));
@@ -375,24 +333,21 @@ void StoreSettingsScreen::addAutoBackupCard(state::AutoBackup& autoBackup, const
     const QString dir = _pickBackupFolder(this);
     if (!dir.isEmpty()) _backupFolder->setText(QDir::toNativeSeparators(dir));
   });
-  auto* folderRow = new QWidget(form);
-  auto* folderLayout = new QHBoxLayout(folderRow);
-  folderLayout->setContentsMargins(0, 0, 0, 0);
-  folderLayout->addWidget(_labelled(QStringLiteral("پوشه پشتیبان خودکار"), _backupFolder, folderRow), 1);
-  folderLayout->addWidget(pick, 0, Qt::AlignBottom);
-
   _backupKeep = new QSpinBox(form);
-  _backupKeep->setObjectName(QStringLiteral("autoBackupKeepField"));
-  _backupKeep->setAccessibleName(QStringLiteral("تعداد پشتیبان‌های نگه‌داشته"));
   _backupKeep->setLocale(QLocale(QLocale::Persian, QLocale::Iran));  // Persian digits
   _backupKeep->setRange(1, state::AutoBackup::kMaxKeep);
   _backupKeep->setValue(autoBackup.keep());
   _backupKeep->setMinimumWidth(140);
-  auto* keepRow = new QWidget(form);
-  auto* keepLayout = new QHBoxLayout(keepRow);
-  keepLayout->setContentsMargins(0, 0, 0, 0);
-  keepLayout->addWidget(_labelled(QStringLiteral("تعداد پشتیبان‌های نگه‌داشته"), _backupKeep, keepRow));
-  keepLayout->addStretch(1);
+  std::vector<FieldRow> rows(2);
+  rows[0] = {.caption = QStringLiteral("پوشه پشتیبان خودکار"), .name = QStringLiteral("autoBackupFolderField"),
+             .icon = makeIcon(IconKind::Folder), .trailing = pick};
+  rows[1] = {.caption = QStringLiteral("تعداد پشتیبان‌های نگه‌داشته"), .name = QStringLiteral("autoBackupKeepField"),
+             .kind = FieldKind::Custom, .widget = _backupKeep, .stretch = 0};
+  auto* backupFields = new FieldForm(std::move(rows), form);
+  _backupFolder = backupFields->edit(QStringLiteral("autoBackupFolderField"));
+  _backupFolder->setReadOnly(true);
+  _backupFolder->setLayoutDirection(Qt::LeftToRight);
+  _backupFolder->setText(QDir::toNativeSeparators(autoBackup.folder()));
 
   auto* note = new QLabel(QStringLiteral("هنگام بستن برنامه و در نخستین اجرای هر روز پشتیبان خودکار گرفته می‌شود. "
                                          "از پشتیبان‌های خودکار فقط همین تعداد آخر نگه داشته می‌شود؛ "
@@ -412,7 +367,7 @@ void StoreSettingsScreen::addAutoBackupCard(state::AutoBackup& autoBackup, const
   saveLayout->addWidget(save);
   saveLayout->addStretch(1);
 
-  QList<QWidget*> children{folderRow, keepRow, note, saveRow};
+  QList<QWidget*> children{nullptr, note, saveRow};  // the fields go in place of the null
   if (!manager) {
     auto* managerOnly = new QLabel(QStringLiteral("فقط مدیر می‌تواند تنظیمات پشتیبان خودکار را تغییر دهد."), form);
     managerOnly->setObjectName(QStringLiteral("autoBackupManagerOnly"));
@@ -424,7 +379,8 @@ void StoreSettingsScreen::addAutoBackupCard(state::AutoBackup& autoBackup, const
   // After the store's own save button: this card keeps its own settings and its own button.
   _formColumn->insertWidget(_formColumn->indexOf(_saveButton) + 1,
                             _section(QStringLiteral("پشتیبان‌گیری خودکار"), int(IconKind::Backup), children,
-                                     QStringLiteral("autoBackupSection")));
+                                     QStringLiteral("autoBackupSection"), backupFields));
+  backupFields->chainTabOrder();
 }
 
 void StoreSettingsScreen::_saveAutoBackup() {

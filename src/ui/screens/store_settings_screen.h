@@ -24,6 +24,7 @@ class StoreInfoProvider;
 namespace kalvora::ui {
 
 class BusyIndicator;
+class FieldForm;
 
 class StoreSettingsScreen : public QWidget {
   Q_OBJECT
@@ -59,9 +60,10 @@ class StoreSettingsScreen : public QWidget {
   void _runSave();
   void _buildLogoPreview();
   QWidget* _buildForm();
-  QWidget* _section(const QString& title, int icon, const QList<QWidget*>& children, const QString& name);
-  QLineEdit* _input(const QString& label, int icon, const QString& name, QWidget* parent);
-  QWidget* _labelled(const QString& label, QWidget* field, QWidget* parent);
+  // A card of `children`, and of the rows of `fields`' `group` where a null child stands (else
+  // before the children).
+  QWidget* _section(const QString& title, int icon, const QList<QWidget*>& children, const QString& name,
+                    FieldForm* fields = nullptr, const QString& group = {});
   void _setSaving(bool saving);
   void _saveAutoBackup();
 
@@ -74,9 +76,9 @@ class StoreSettingsScreen : public QWidget {
   std::optional<QString> _logoPath;
 
   QStackedWidget* _pages;
+  FieldForm* _form = nullptr;
   QLabel* _logoPreview = nullptr;
   QLineEdit* _name = nullptr;
-  QLabel* _nameError = nullptr;
   QLineEdit* _manager = nullptr;
   QPlainTextEdit* _address = nullptr;
   QLineEdit* _phone = nullptr;

@@ -2,12 +2,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "ui/forms/form_field.h"
+#include "ui/forms/field_form.h"
 
 namespace kalvora::ui {
 
@@ -17,30 +15,26 @@ UserFormDialog::UserFormDialog(state::AuthProvider& auth, const std::optional<da
                         parent),
       _auth(auth),
       _user(user) {
-  _username = new FormField(QStringLiteral("نام کاربری"), QStringLiteral("usernameField"), false, this);
-  form()->addWidget(_username);
-  if (!user) {
-    _password = new FormField(QStringLiteral("رمز عبور"), QStringLiteral("passwordField"), true, this);
-    _confirm = new FormField(QStringLiteral("تکرار رمز عبور"), QStringLiteral("confirmField"), true, this);
-    form()->addWidget(_password);
-    form()->addWidget(_confirm);
-  }
-
-  auto* roleRow = new QHBoxLayout();
-  roleRow->addWidget(new QLabel(QStringLiteral("نقش:"), this));
-  _role = new QComboBox(this);
-  _role->setObjectName(QStringLiteral("roleCombo"));
+  std::vector<FieldRow> rows(5);
+  rows[0] = {.caption = QStringLiteral("نام کاربری"), .name = QStringLiteral("usernameField")};
+  // A password is set when the user is added; an edit leaves it to the password dialog.
+  rows[1] = {.caption = QStringLiteral("رمز عبور"), .name = QStringLiteral("passwordField"), .hidden = user.has_value(),
+             .password = true};
+  rows[2] = {.caption = QStringLiteral("تکرار رمز عبور"), .name = QStringLiteral("confirmField"),
+             .hidden = user.has_value(), .password = true};
+  rows[3] = {.caption = QStringLiteral("نقش:"), .name = QStringLiteral("roleCombo"), .kind = FieldKind::Combo,
+             .captionBeside = true, .stretch = 0};
+  rows[4] = {.caption = QStringLiteral("فعال"), .name = QStringLiteral("activeSwitch"), .kind = FieldKind::Check,
+             .beside = true, .gapBefore = true, .stretch = 0};
+  _form = new FieldForm(std::move(rows), this);
+  _form->layOut(form());
+  _role = _form->field<QComboBox>(QStringLiteral("roleCombo"));
   _role->addItem(QStringLiteral("مدیر"), QStringLiteral("manager"));
   _role->addItem(QStringLiteral("کاربر"), QStringLiteral("user"));
-  roleRow->addWidget(_role);
-  roleRow->addStretch(1);
-  _active = new QCheckBox(QStringLiteral("فعال"), this);
-  _active->setObjectName(QStringLiteral("activeSwitch"));
-  roleRow->addWidget(_active);
-  form()->addLayout(roleRow);
+  _active = _form->field<QCheckBox>(QStringLiteral("activeSwitch"));
 
   if (user) {
-    _username->edit()->setText(user->username);
+    _form->edit(QStringLiteral("usernameField"))->setText(user->username);
     _role->setCurrentIndex(user->role == QLatin1String("manager") ? 0 : 1);
     _active->setChecked(user->isActive);
   } else {
@@ -50,30 +44,32 @@ UserFormDialog::UserFormDialog(state::AuthProvider& auth, const std::optional<da
 }
 
 bool UserFormDialog::_validate() {
-  const QString name = _username->text();
+  const QString name = _form->text(QStringLiteral("usernameField"));
   QString nameError;
   if (name.trimmed().isEmpty()) nameError = QStringLiteral("نام کاربری را وارد کنید");
   else if (name.trimmed().size() < 3) nameError = QStringLiteral("نام کاربری باید حداقل ۳ کاراکتر باشد");
-  bool ok = _username->setError(nameError);
-  if (_password) {
+  bool ok = _form->setError(QStringLiteral("usernameField"), nameError);
+  if (!_user) {
     // Passwords are taken as typed: no trimming.
-    const QString pass = _password->text();
+    const QString pass = _form->text(QStringLiteral("passwordField"));
+    const QString confirm = _form->text(QStringLiteral("confirmField"));
     QString passError;
     if (pass.isEmpty()) passError = QStringLiteral("رمز عبور را وارد کنید");
     else if (pass.size() < 3) passError = QStringLiteral("رمز عبور باید حداقل ۳ کاراکتر باشد");
-    ok = _password->setError(passError) && ok;
+    ok = _form->setError(QStringLiteral("passwordField"), passError) && ok;
     QString confirmError;
-    if (_confirm->text().isEmpty()) confirmError = QStringLiteral("تکرار رمز عبور را وارد کنید");
-    else if (_confirm->text() != pass) confirmError = QStringLiteral("تکرار رمز عبور مطابقت ندارد");
-    ok = _confirm->setError(confirmError) && ok;
+    if (confirm.isEmpty()) confirmError = QStringLiteral("تکرار رمز عبور را وارد کنید");
+    else if (confirm != pass) confirmError = QStringLiteral("تکرار رمز عبور مطابقت ندارد");
+    ok = _form->setError(QStringLiteral("confirmField"), confirmError) && ok;
   }
   return ok;
 }
 
 state::Refusal UserFormDialog::_perform() {
   const QString role = _role->currentData().toString();
-  return _user ? _auth.updateUser(_user->id, _username->text(), role, _active->isChecked())
-               : _auth.createUser(_username->text(), _password->text(), role, _active->isChecked());
+  const QString name = _form->text(QStringLiteral("usernameField"));
+  return _user ? _auth.updateUser(_user->id, name, role, _active->isChecked())
+               : _auth.createUser(name, _form->text(QStringLiteral("passwordField")), role, _active->isChecked());
 }
 
 }  // namespace kalvora::ui

@@ -11,7 +11,7 @@ class QComboBox;
 
 namespace kalvora::ui {
 
-class FormField;
+class FieldForm;
 
 class UserFormDialog : public ServiceFormDialog {
   Q_OBJECT
@@ -26,9 +26,7 @@ class UserFormDialog : public ServiceFormDialog {
  private:
   state::AuthProvider& _auth;
   std::optional<data::User> _user;
-  FormField* _username;
-  FormField* _password = nullptr;
-  FormField* _confirm = nullptr;
+  FieldForm* _form;
   QComboBox* _role;
   QCheckBox* _active;
 };

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "ui/forms/form_field.h"
+#include "ui/forms/field_form.h"
 
 namespace kalvora::ui {
 
@@ -11,24 +11,29 @@ UserPasswordDialog::UserPasswordDialog(state::AuthProvider& auth, const data::Us
                         "Password reset error:", parent),
       _auth(auth),
       _user(user) {
-  _password = new FormField(QStringLiteral("رمز جدید"), QStringLiteral("newPasswordField"), true, this);
-  _confirm = new FormField(QStringLiteral("تکرار رمز جدید"), QStringLiteral("confirmField"), true, this);
-  form()->addWidget(_password);
-  form()->addWidget(_confirm);
+  std::vector<FieldRow> rows(2);
+  rows[0] = {.caption = QStringLiteral("رمز جدید"), .name = QStringLiteral("newPasswordField"), .password = true};
+  rows[1] = {.caption = QStringLiteral("تکرار رمز جدید"), .name = QStringLiteral("confirmField"), .password = true};
+  _form = new FieldForm(std::move(rows), this);
+  _form->layOut(form());
 }
 
 bool UserPasswordDialog::_validate() {
-  if (_password->text().isEmpty() || _confirm->text().isEmpty()) {
+  const QString password = _form->text(QStringLiteral("newPasswordField"));
+  const QString confirm = _form->text(QStringLiteral("confirmField"));
+  if (password.isEmpty() || confirm.isEmpty()) {
     _setError(QStringLiteral("رمز جدید و تکرار آن را وارد کنید"));
     return false;
   }
-  if (_password->text() != _confirm->text()) {
+  if (password != confirm) {
     _setError(QStringLiteral("تکرار رمز جدید مطابقت ندارد"));
     return false;
   }
   return true;
 }
 
-state::Refusal UserPasswordDialog::_perform() { return _auth.resetUserPassword(_user.id, _password->text()); }
+state::Refusal UserPasswordDialog::_perform() {
+  return _auth.resetUserPassword(_user.id, _form->text(QStringLiteral("newPasswordField")));
+}
 
 }  // namespace kalvora::ui

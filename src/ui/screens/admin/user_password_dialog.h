@@ -6,7 +6,7 @@
 
 namespace kalvora::ui {
 
-class FormField;
+class FieldForm;
 
 class UserPasswordDialog : public ServiceFormDialog {
   Q_OBJECT
@@ -20,8 +20,7 @@ class UserPasswordDialog : public ServiceFormDialog {
  private:
   state::AuthProvider& _auth;
   data::User _user;
-  FormField* _password;
-  FormField* _confirm;
+  FieldForm* _form;
 };
 
 }  // namespace kalvora::ui

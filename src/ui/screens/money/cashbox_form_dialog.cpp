@@ -5,7 +5,7 @@
 
 #include "data/database_error.h"
 #include "ledger/cashbox_posting.h"
-#include "ui/forms/form_field.h"
+#include "ui/forms/field_form.h"
 
 namespace kalvora::ui {
 
@@ -15,28 +15,31 @@ CashboxFormDialog::CashboxFormDialog(data::AppDatabase& db, const std::optional<
                         QStringLiteral("cashboxDialog"), "Cashbox save error:", parent),
       _db(db),
       _existing(existing) {
-  _name = new FormField(QStringLiteral("نام صندوق"), QStringLiteral("cashboxNameField"), false, this);
-  _kind = new FormField(QStringLiteral("نوع صندوق (مثلاً کارت‌خوان، نقد، انتقال)"), QStringLiteral("cashboxTypeField"),
-                        false, this);
-  _description = new FormField(QStringLiteral("توضیحات"), QStringLiteral("cashboxDescriptionField"), false, this);
+  std::vector<FieldRow> rows(3);
+  rows[0] = {.caption = QStringLiteral("نام صندوق"), .name = QStringLiteral("cashboxNameField")};
+  rows[0].check = [](QWidget* field) {
+    return static_cast<QLineEdit*>(field)->text().trimmed().isEmpty() ? QStringLiteral("نام صندوق را وارد کنید")
+                                                                       : QString();
+  };
+  rows[1] = {.caption = QStringLiteral("نوع صندوق (مثلاً کارت‌خوان، نقد، انتقال)"), .name = QStringLiteral("cashboxTypeField")};
+  rows[2] = {.caption = QStringLiteral("توضیحات"), .name = QStringLiteral("cashboxDescriptionField")};
+  _form = new FieldForm(std::move(rows), this);
   // The dialog sizes itself to its fields, so the width is held by one of them.
-  _name->setMinimumWidth(352);
-  form()->addWidget(_name);
-  form()->addWidget(_kind);
-  form()->addWidget(_description);
+  _form->rows().front()->setMinimumWidth(352);
+  _form->layOut(form());
   if (existing) {
-    _name->edit()->setText(existing->name);
-    _kind->edit()->setText(existing->type.value_or(QString()));
-    _description->edit()->setText(existing->description.value_or(QString()));
+    _form->edit(QStringLiteral("cashboxNameField"))->setText(existing->name);
+    _form->edit(QStringLiteral("cashboxTypeField"))->setText(existing->type.value_or(QString()));
+    _form->edit(QStringLiteral("cashboxDescriptionField"))->setText(existing->description.value_or(QString()));
   }
 }
 
-bool CashboxFormDialog::_validate() {
-  return _name->setError(_name->text().trimmed().isEmpty() ? QStringLiteral("نام صندوق را وارد کنید") : QString());
-}
+bool CashboxFormDialog::_validate() { return _form->validate() == nullptr; }
 
 state::Refusal CashboxFormDialog::_perform() {
-  const ledger::CashboxDraft draft{_name->text(), _kind->text(), _description->text()};
+  const ledger::CashboxDraft draft{_form->text(QStringLiteral("cashboxNameField")),
+                                   _form->text(QStringLiteral("cashboxTypeField")),
+                                   _form->text(QStringLiteral("cashboxDescriptionField"))};
   try {
     ledger::CashboxPosting posting(_db);
     if (_existing) posting.edit(_existing->id, draft);

@@ -13,7 +13,7 @@ class AppDatabase;
 
 namespace kalvora::ui {
 
-class FormField;
+class FieldForm;
 
 class CashboxFormDialog : public ServiceFormDialog {
   Q_OBJECT
@@ -27,9 +27,7 @@ class CashboxFormDialog : public ServiceFormDialog {
  private:
   data::AppDatabase& _db;
   std::optional<data::Cashbox> _existing;
-  FormField* _name;
-  FormField* _kind;
-  FormField* _description;
+  FieldForm* _form;
 };
 
 }  // namespace kalvora::ui

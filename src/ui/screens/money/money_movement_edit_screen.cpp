@@ -18,7 +18,7 @@
 #include "state/expense_provider.h"
 #include "state/income_provider.h"
 #include "ui/forms/amount_field.h"
-#include "ui/forms/form_field.h"
+#include "ui/forms/field_form.h"
 #include "ui/widgets/jalali_date_picker.h"
 #include "ui/widgets/screen_frame.h"
 #include "ui/widgets/toast.h"
@@ -30,19 +30,6 @@ namespace kalvora::ui {
 using state::MoneyMovementKind;
 
 namespace {
-
-QWidget* labelled(const QString& label, QWidget* input, QWidget* parent) {
-  auto* box = new QWidget(parent);
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(4);
-  auto* text = new QLabel(label, box);
-  text->setBuddy(input);
-  layout->addWidget(text);
-  layout->addWidget(input);
-  input->setAccessibleName(label);
-  return box;
-}
 
 std::optional<QString> textOrNone(const QString& text) {
   const QString t = text.trimmed();
@@ -66,18 +53,25 @@ MoneyMovementEditScreen::MoneyMovementEditScreen(data::AppDatabase& db, MoneyMov
   layout->setContentsMargins(16, 16, 16, 16);
   layout->setSpacing(12);
 
-  _dateButton = new QPushButton(core::formatJalali(_date), form);
-  _dateButton->setObjectName(QStringLiteral("dateButton"));
-  _dateButton->setProperty("variant", "outlined");
+  std::vector<FieldRow> rows(6);
+  rows[0] = {.caption = QStringLiteral("تاریخ"), .name = QStringLiteral("dateButton"), .kind = FieldKind::Date};
+  rows[1] = {.caption = income ? QStringLiteral("عنوان درآمد") : QStringLiteral("عنوان هزینه"),
+             .name = QStringLiteral("titleField"), .first = true};
+  rows[1].check = [](QWidget* field) {
+    return static_cast<QLineEdit*>(field)->text().trimmed().isEmpty() ? QStringLiteral("عنوان الزامی است") : QString();
+  };
+  rows[2] = {.caption = QStringLiteral("انتخاب صندوق"), .name = QStringLiteral("cashboxCombo"), .kind = FieldKind::Combo};
+  rows[3] = {.caption = QStringLiteral("دسته‌بندی"), .name = QStringLiteral("categoryField")};
+  rows[4] = {.caption = QStringLiteral("مبلغ (ریال)"), .name = QStringLiteral("amountField"), .kind = FieldKind::Amount};
+  rows[5] = {.caption = QStringLiteral("توضیحات"), .name = QStringLiteral("noteField")};
+  _form = new FieldForm(std::move(rows), form);
+  _form->layOut(layout);
+
+  _dateButton = _form->field<QPushButton>(QStringLiteral("dateButton"));
+  _dateButton->setText(core::formatJalali(_date));
   connect(_dateButton, &QPushButton::clicked, this, &MoneyMovementEditScreen::_pickDate);
-  layout->addWidget(labelled(QStringLiteral("تاریخ"), _dateButton, form));
 
-  _title = new FormField(income ? QStringLiteral("عنوان درآمد") : QStringLiteral("عنوان هزینه"),
-                         QStringLiteral("titleField"), false, form);
-  layout->addWidget(_title);
-
-  _cashbox = new QComboBox(form);
-  _cashbox->setObjectName(QStringLiteral("cashboxCombo"));
+  _cashbox = _form->field<QComboBox>(QStringLiteral("cashboxCombo"));
   _cashbox->setPlaceholderText(QStringLiteral("انتخاب صندوق"));
   try {
     for (const data::Cashbox& c : ledger::allCashboxes(db)) _cashbox->addItem(c.name, c.id);
@@ -85,20 +79,9 @@ MoneyMovementEditScreen::MoneyMovementEditScreen(data::AppDatabase& db, MoneyMov
     qCWarning(lcMoneyMovementEdit) << "Cashbox read error:" << e.what();
   }
   _cashbox->setCurrentIndex(-1);
-  layout->addWidget(labelled(QStringLiteral("انتخاب صندوق"), _cashbox, form));
-
-  _category = new QLineEdit(form);
-  _category->setObjectName(QStringLiteral("categoryField"));
-  layout->addWidget(labelled(QStringLiteral("دسته‌بندی"), _category, form));
-
-  _amount = new QLineEdit(form);
-  _amount->setObjectName(QStringLiteral("amountField"));
-  makeAmountField(_amount);
-  layout->addWidget(labelled(QStringLiteral("مبلغ (ریال)"), _amount, form));
-
-  _note = new QLineEdit(form);
-  _note->setObjectName(QStringLiteral("noteField"));
-  layout->addWidget(labelled(QStringLiteral("توضیحات"), _note, form));
+  _category = _form->edit(QStringLiteral("categoryField"));
+  _amount = _form->edit(QStringLiteral("amountField"));
+  _note = _form->edit(QStringLiteral("noteField"));
 
   layout->addWidget(makeSaveButton(income ? QStringLiteral("ثبت درآمد (F2)") : QStringLiteral("ثبت هزینه (F2)"), form));
   layout->addStretch(1);
@@ -108,7 +91,7 @@ MoneyMovementEditScreen::MoneyMovementEditScreen(data::AppDatabase& db, MoneyMov
   centre->addWidget(form, 3);
   centre->addStretch(1);
   frame()->body()->addLayout(centre);
-  setFirstField(_title->edit());
+  setFirstField(_form->firstField());
 }
 
 MoneyMovementEditScreen* MoneyMovementEditScreen::forIncome(data::AppDatabase& db, state::IncomeProvider& incomes) {
@@ -136,7 +119,7 @@ void MoneyMovementEditScreen::_pickDate() {
 
 void MoneyMovementEditScreen::save() {
   const bool income = _kind == MoneyMovementKind::Income;
-  if (!_title->setError(_title->text().trimmed().isEmpty() ? QStringLiteral("عنوان الزامی است") : QString())) return;
+  if (_form->validate()) return;
   if (_cashbox->currentIndex() < 0) {
     showMessage(QStringLiteral("لطفاً صندوق را انتخاب کنید."));
     return;
@@ -148,7 +131,7 @@ void MoneyMovementEditScreen::save() {
   }
   setBusy(true);
   try {
-    _add(_title->text().trimmed(), amount, _date, _cashbox->currentData().toLongLong(), textOrNone(_category->text()),
+    _add(_form->text(QStringLiteral("titleField")).trimmed(), amount, _date, _cashbox->currentData().toLongLong(), textOrNone(_category->text()),
          textOrNone(_note->text()));
   } catch (const std::exception& e) {
     setBusy(false);

@@ -23,7 +23,7 @@ class ExpenseProvider;
 
 namespace kalvora::ui {
 
-class FormField;
+class FieldForm;
 
 class MoneyMovementEditScreen : public FormScreen {
   Q_OBJECT
@@ -53,7 +53,7 @@ class MoneyMovementEditScreen : public FormScreen {
   Add _add;
   QDateTime _date;
   QPushButton* _dateButton;
-  FormField* _title;
+  FieldForm* _form;
   QComboBox* _cashbox;
   QLineEdit* _category;
   QLineEdit* _amount;

@@ -19,6 +19,7 @@
 #include "documents/receipt_document.h"
 #include "state/invoice_catalogue.h"
 #include "ui/forms/amount_field.h"
+#include "ui/forms/field_form.h"
 #include "ui/icons.h"
 #include "ui/widgets/type_ahead_field.h"
 #include "ui/widgets/card.h"
@@ -31,31 +32,24 @@ using ledger::PaymentMethod;
 
 namespace {
 
-QLineEdit* namedEdit(const char* name, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QLatin1String(name));
-  return edit;
+FieldRow row(const QString& caption, const char* name, const char* group, FieldKind kind = FieldKind::Line) {
+  FieldRow r;
+  r.caption = caption;
+  r.name = QLatin1String(name);
+  r.group = QLatin1String(group);
+  r.kind = kind;
+  return r;
 }
 
-// A caption over its field; the caption is the field's accessible name.
-QWidget* labelled(const QString& label, QWidget* input, QWidget* parent, int width = 0) {
-  auto* box = new QWidget(parent);
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(4);
-  auto* text = new QLabel(label, box);
-  text->setProperty("role", "fieldLabel");
-  text->setBuddy(input);
-  layout->addWidget(text);
-  layout->addWidget(input);
-  input->setAccessibleName(label);
-  if (width > 0) box->setFixedWidth(width);
-  return box;
+FieldRow beside(FieldRow r) {
+  r.beside = true;
+  return r;
 }
 
 }  // namespace
 
 void PaymentEditScreen::_build() {
+  _buildFields();
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("paymentFormScroll"));
   scroll->setWidgetResizable(true);
@@ -79,23 +73,12 @@ void PaymentEditScreen::_build() {
   body->addWidget(_buildInvoiceCard(card));
   body->addWidget(_buildChequeCard(card));
 
-  _amount = namedEdit("amountField", card);
-  makeAmountField(_amount);
   _amount->setToolTip(QStringLiteral("Enter: رفتن به توضیحات — F2: ذخیره"));
   connect(_amount, &QLineEdit::textChanged, this, &PaymentEditScreen::_refresh);
-  auto* amountRow = new QHBoxLayout();
-  amountRow->addWidget(labelled(QStringLiteral("مبلغ (ریال)"), _amount, card, 320));
-  amountRow->addStretch(1);
-  body->addLayout(amountRow);
+  _form->layOut(body, QStringLiteral("amount"));
 
-  _note = new QPlainTextEdit(card);
-  _note->setObjectName(QStringLiteral("noteField"));
-  makeRightToLeft(_note);
-  _note->setTabChangesFocus(true);
   _note->setToolTip(QStringLiteral("Tab: رفتن به دکمه ذخیره — F2: ذخیره"));
-  // Two lines of text, whatever the font.
-  _note->setFixedHeight(_note->fontMetrics().lineSpacing() * 2 + 24);
-  body->addWidget(labelled(QStringLiteral("توضیحات"), _note, card));
+  _form->layOut(body, QStringLiteral("note"));
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
@@ -125,35 +108,74 @@ void PaymentEditScreen::_build() {
     w->installEventFilter(this);
   // Drop-downs as tall as the fields beside them, so the first row lines up.
   for (QComboBox* combo : {_cashbox, _invoiceCombo}) combo->setMinimumHeight(_number->sizeHint().height());
-  setFirstField(_partyField);
+  setFirstField(_form->firstField());
+}
+
+// The editor's fields, row by row; the screen's own parts (method chips, balance, invoice
+// figures, buttons) are laid out between them.
+void PaymentEditScreen::_buildFields() {
+  std::vector<FieldRow> rows{
+      row(QStringLiteral("شماره سند"), "numberField", "first"),
+      beside(row(QStringLiteral("تاریخ"), "dateButton", "first", FieldKind::Date)),
+      beside(row(QStringLiteral("صندوق"), "cashboxCombo", "first", FieldKind::Combo)),
+      beside(row(QStringLiteral("طرف حساب (نام یا کد)"), "partyField", "first", FieldKind::Custom)),
+      beside(row(QStringLiteral("فاکتور"), "invoiceLinkCheck", "first", FieldKind::Check)),
+      beside(row(QStringLiteral("فاکتور طرف حساب"), "invoiceCombo", "first", FieldKind::Combo)),
+      // Two lines of three keep the cheque card short enough for the amount and the buttons to stay in view.
+      row(QStringLiteral("تاریخ سررسید"), "dueDateButton", "cheque", FieldKind::Date),
+      beside(row(QStringLiteral("شماره چک"), "chequeNumberField", "cheque")),
+      beside(row(QStringLiteral("بانک"), "bankField", "cheque")),
+      row(QStringLiteral("شعبه"), "branchField", "cheque"),
+      beside(row(QStringLiteral("صاحب حساب"), "accountOwnerField", "cheque")),
+      row(QStringLiteral("مبلغ (ریال)"), "amountField", "amount", FieldKind::Amount),
+      row(QStringLiteral("توضیحات"), "noteField", "note", FieldKind::Text),
+  };
+  rows[0].width = 120;
+  rows[0].tabStop = false;
+  rows[1].width = 160;
+  rows[2].width = 170;
+  rows[3].widget = new TypeAheadField(this);
+  rows[3].stretch = 2;
+  rows[3].first = true;
+  rows[4].stretch = 0;
+  rows[5].stretch = 2;
+  rows[5].cellName = QStringLiteral("invoiceChoice");
+  rows[5].hint = QStringLiteral("فاکتوری برای این طرف حساب نیست.");
+  rows[10].gapAfter = true;
+  rows[11].width = 320;
+  _form = new FieldForm(std::move(rows), this);
+  _number = _form->edit(QStringLiteral("numberField"));
+  _dateButton = _form->field<QPushButton>(QStringLiteral("dateButton"));
+  _cashbox = _form->field<QComboBox>(QStringLiteral("cashboxCombo"));
+  _partyField = _form->field<TypeAheadField>(QStringLiteral("partyField"));
+  _invoiceLink = _form->field<QCheckBox>(QStringLiteral("invoiceLinkCheck"));
+  _invoiceCombo = _form->field<QComboBox>(QStringLiteral("invoiceCombo"));
+  _noInvoices = _form->row(QStringLiteral("invoiceCombo"))->hint();
+  _noInvoices->setObjectName(QStringLiteral("noInvoicesText"));
+  _dueDateButton = _form->field<QPushButton>(QStringLiteral("dueDateButton"));
+  _chequeNumber = _form->edit(QStringLiteral("chequeNumberField"));
+  _bank = _form->edit(QStringLiteral("bankField"));
+  _branch = _form->edit(QStringLiteral("branchField"));
+  _owner = _form->edit(QStringLiteral("accountOwnerField"));
+  _amount = _form->edit(QStringLiteral("amountField"));
+  _note = _form->field<QPlainTextEdit>(QStringLiteral("noteField"));
 }
 
 QWidget* PaymentEditScreen::_buildFirstRow(QWidget* parent) {
   auto* row = new QWidget(parent);
-  auto* layout = new QHBoxLayout(row);
+  auto* layout = new QVBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(12);
+  _form->layOut(layout, QStringLiteral("first"), 12);
 
-  _number = namedEdit("numberField", row);
   _number->setReadOnly(true);
   _number->setFocusPolicy(Qt::NoFocus);
-  layout->addWidget(labelled(QStringLiteral("شماره سند"), _number, row, 120));
 
-  _dateButton = new QPushButton(row);
-  _dateButton->setObjectName(QStringLiteral("dateButton"));
-  _dateButton->setProperty("variant", "outlined");
   _dateButton->setToolTip(QStringLiteral("انتخاب تاریخ (Enter)"));
   connect(_dateButton, &QPushButton::clicked, this, &PaymentEditScreen::_pickPaymentDate);
-  layout->addWidget(labelled(QStringLiteral("تاریخ"), _dateButton, row, 160));
 
-  _cashbox = new QComboBox(row);
-  _cashbox->setObjectName(QStringLiteral("cashboxCombo"));
   _cashbox->setPlaceholderText(QStringLiteral("انتخاب صندوق"));
   _cashbox->setToolTip(QStringLiteral("صندوق (بالا و پایین: انتخاب، Enter: بعدی)"));
-  layout->addWidget(labelled(QStringLiteral("صندوق"), _cashbox, row, 170));
 
-  _partyField = new TypeAheadField(row);
-  _partyField->setObjectName(QStringLiteral("partyField"));
   _partyField->setToolTip(QStringLiteral("نام یا کد طرف حساب را بنویسید؛ Enter انتخاب می‌کند"));
   connect(_partyField, &TypeAheadField::picked, this, [this](qint64 id) {
     if (std::optional<data::Party> party = _catalogue.party(id)) _selectParty(party);
@@ -163,37 +185,16 @@ QWidget* PaymentEditScreen::_buildFirstRow(QWidget* parent) {
   connect(_partyField, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (_party && text.trimmed() != _party->name.trimmed()) _selectParty(std::nullopt);
   });
-  layout->addWidget(labelled(QStringLiteral("طرف حساب (نام یا کد)"), _partyField, row), 2);
 
-  _invoiceLink = new QCheckBox(QStringLiteral("فاکتور"), row);
-  _invoiceLink->setObjectName(QStringLiteral("invoiceLinkCheck"));
   _invoiceLink->setToolTip(QStringLiteral("پیوند به فاکتور طرف حساب (فاصله)"));
   connect(_invoiceLink, &QCheckBox::toggled, this, &PaymentEditScreen::_setInvoiceLink);
-  layout->addWidget(_invoiceLink, 0, Qt::AlignBottom);
 
-  auto* invoiceBox = new QWidget(row);
-  invoiceBox->setObjectName(QStringLiteral("invoiceChoice"));
-  auto* invoiceLayout = new QVBoxLayout(invoiceBox);
-  invoiceLayout->setContentsMargins(0, 0, 0, 0);
-  invoiceLayout->setSpacing(4);
-  auto* invoiceLabel = new QLabel(QStringLiteral("فاکتور طرف حساب"), invoiceBox);
-  invoiceLabel->setProperty("role", "fieldLabel");
-  invoiceLayout->addWidget(invoiceLabel);
-  _invoiceCombo = new QComboBox(invoiceBox);
-  _invoiceCombo->setObjectName(QStringLiteral("invoiceCombo"));
-  _invoiceCombo->setAccessibleName(QStringLiteral("فاکتور طرف حساب"));
   connect(_invoiceCombo, &QComboBox::activated, this, [this](int index) {
     const qint64 id = _invoiceCombo->itemData(index).toLongLong();
     for (const data::Invoice& inv : _partyInvoices)
       if (inv.id == id) _invoice = inv;
     _refresh();
   });
-  invoiceLayout->addWidget(_invoiceCombo);
-  _noInvoices = new QLabel(QStringLiteral("فاکتوری برای این طرف حساب نیست."), invoiceBox);
-  _noInvoices->setObjectName(QStringLiteral("noInvoicesText"));
-  _noInvoices->setProperty("role", "muted");
-  invoiceLayout->addWidget(_noInvoices);
-  layout->addWidget(invoiceBox, 2);
   return row;
 }
 
@@ -246,27 +247,9 @@ QWidget* PaymentEditScreen::_buildChequeCard(QWidget* parent) {
   _chequeCard = makeTitledCard(QStringLiteral("مشخصات چک"), parent, &body);
   _chequeCard->setObjectName(QStringLiteral("chequeCard"));
   _chequeCard->setProperty("role", "panel");
-  _dueDateButton = new QPushButton(_chequeCard);
-  _dueDateButton->setObjectName(QStringLiteral("dueDateButton"));
-  _dueDateButton->setProperty("variant", "outlined");
   _dueDateButton->setToolTip(QStringLiteral("انتخاب تاریخ سررسید (Enter)"));
   connect(_dueDateButton, &QPushButton::clicked, this, &PaymentEditScreen::_pickChequeDueDate);
-  _chequeNumber = namedEdit("chequeNumberField", _chequeCard);
-  _bank = namedEdit("bankField", _chequeCard);
-  _branch = namedEdit("branchField", _chequeCard);
-  _owner = namedEdit("accountOwnerField", _chequeCard);
-  // Two rows of three keep the card short enough for the amount and the buttons to stay in view.
-  const auto row = [&](std::initializer_list<QWidget*> cells) {
-    auto* line = new QHBoxLayout();
-    line->setSpacing(12);
-    for (QWidget* cell : cells) line->addWidget(cell, 1);
-    body->addLayout(line);
-  };
-  row({labelled(QStringLiteral("تاریخ سررسید"), _dueDateButton, _chequeCard),
-       labelled(QStringLiteral("شماره چک"), _chequeNumber, _chequeCard),
-       labelled(QStringLiteral("بانک"), _bank, _chequeCard)});
-  row({labelled(QStringLiteral("شعبه"), _branch, _chequeCard), labelled(QStringLiteral("صاحب حساب"), _owner, _chequeCard),
-       new QWidget(_chequeCard)});
+  _form->layOut(body, QStringLiteral("cheque"), 12);
   return _chequeCard;
 }
 

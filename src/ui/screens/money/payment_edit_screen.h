@@ -35,6 +35,7 @@ class InvoiceCatalogue;
 namespace kalvora::ui {
 
 class PrintService;
+class FieldForm;
 class TypeAheadField;
 
 class PaymentEditScreen : public FormScreen {
@@ -69,6 +70,7 @@ class PaymentEditScreen : public FormScreen {
                                                        ledger::PaymentMethod::Transfer, ledger::PaymentMethod::Cheque};
 
   void _build();
+  void _buildFields();
   QWidget* _buildFirstRow(QWidget* parent);
   QWidget* _buildMethodRow(QWidget* parent);
   QWidget* _buildInvoiceCard(QWidget* parent);
@@ -114,6 +116,7 @@ class PaymentEditScreen : public FormScreen {
   std::vector<data::Invoice> _partyInvoices;
   QPointer<data::LiveQuery> _invoiceQuery;
 
+  FieldForm* _form = nullptr;
   QLineEdit* _number = nullptr;
   QPushButton* _dateButton = nullptr;
   QComboBox* _cashbox = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/widgets/card.h"
 #include "ui/forms/amount_field.h"
+#include "ui/forms/field_form.h"
 #include "ui/forms/number_field.h"
 #include "ui/screens/parties/party_edit_screen.h"
 
@@ -43,34 +44,6 @@ QFrame* card(const QString& title, QWidget* parent, QVBoxLayout*& content) {
   return makeTitledCard(title, parent, &content);
 }
 
-QWidget* labelled(const QString& label, QWidget* input, QWidget* parent) {
-  auto* box = new QWidget(parent);
-  auto* l = new QVBoxLayout(box);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
-  auto* text = new QLabel(label, box);
-  text->setProperty("role", "fieldLabel");
-  l->addWidget(text);
-  l->addWidget(input);
-  input->setAccessibleName(label);
-  return box;
-}
-
-template <class T>
-T* named(T* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
-
-QPlainTextEdit* twoLines(QWidget* parent, const char* name) {
-  auto* edit = named(new QPlainTextEdit(parent), name);
-  edit->setTabChangesFocus(true);
-  makeRightToLeft(edit);
-  edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 2 + 22);
-  
-  return edit;
-}
-
 std::optional<QString> textOrNone(const QString& text) {
   const QString t = text.trimmed();
   return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
@@ -110,49 +83,59 @@ PartyEditScreen::PartyEditScreen(state::PartyProvider& parties, std::optional<Pa
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
 
-  QVBoxLayout* box = nullptr;
-  column->addWidget(card(QStringLiteral("اطلاعات اصلی"), _content, box));
-  auto* line = new QHBoxLayout();
-  _code = named(new QLineEdit(_content), "codeField");
-  _name = named(new QLineEdit(_content), "nameField");
-  line->addWidget(labelled(QStringLiteral("کد طرف حساب"), _code, _content), 1);
-  line->addWidget(labelled(QStringLiteral("نام طرف حساب *"), _name, _content), 2);
-  box->addLayout(line);
-  _nameError = named(new QLabel(_content), "nameError");
-  _nameError->setProperty("role", "fieldError");
-  _nameError->setVisible(false);
-  box->addWidget(_nameError);
-  _kind = named(new QComboBox(_content), "kindField");
+  const auto amountCheck = [](const QString& label) {
+    return [label](QWidget* field) {
+      return readAmount(static_cast<QLineEdit*>(field)) ? QString()
+                                                        : QStringLiteral("مبلغ %1 عدد معتبر نیست.").arg(label);
+    };
+  };
+  std::vector<FieldRow> rows(10);
+  rows[0] = {.caption = QStringLiteral("کد طرف حساب"), .name = QStringLiteral("codeField"), .group = QStringLiteral("main")};
+  rows[1] = {.caption = QStringLiteral("نام طرف حساب *"), .name = QStringLiteral("nameField"),
+             .errorName = QStringLiteral("nameError"), .group = QStringLiteral("main"), .beside = true, .stretch = 2,
+             .first = true, .clearErrorOnEdit = true};
+  rows[1].check = [](QWidget* field) {
+    return static_cast<QLineEdit*>(field)->text().trimmed().isEmpty() ? QStringLiteral("نام الزامی است") : QString();
+  };
+  rows[2] = {.caption = QStringLiteral("نوع طرف حساب"), .name = QStringLiteral("kindField"), .kind = FieldKind::Combo,
+             .group = QStringLiteral("main")};
+  rows[3] = {.caption = QStringLiteral("تلفن ثابت"), .name = QStringLiteral("phoneField"), .group = QStringLiteral("contact")};
+  rows[4] = {.caption = QStringLiteral("موبایل"), .name = QStringLiteral("mobileField"), .group = QStringLiteral("contact"),
+             .beside = true};
+  rows[5] = {.caption = QStringLiteral("آدرس"), .name = QStringLiteral("addressField"), .kind = FieldKind::Text,
+             .group = QStringLiteral("contact")};
+  rows[6] = {.caption = QStringLiteral("کد ملی / شناسه ملی"), .name = QStringLiteral("nationalCodeField"),
+             .group = QStringLiteral("contact")};
+  rows[7] = {.caption = QStringLiteral("بدهکاری اولیه (ریال)"), .name = QStringLiteral("debitField"),
+             .kind = FieldKind::Amount, .group = QStringLiteral("money")};
+  rows[7].check = amountCheck(QStringLiteral("بدهکاری اولیه"));
+  rows[8] = {.caption = QStringLiteral("بستانکاری اولیه (ریال)"), .name = QStringLiteral("creditField"),
+             .kind = FieldKind::Amount, .group = QStringLiteral("money"), .beside = true};
+  rows[8].check = amountCheck(QStringLiteral("بستانکاری اولیه"));
+  rows[9] = {.caption = QStringLiteral("توضیحات"), .name = QStringLiteral("noteField"), .kind = FieldKind::Text,
+             .group = QStringLiteral("money")};
+  _form = new FieldForm(std::move(rows), _content);
+  _code = _form->edit(QStringLiteral("codeField"));
+  _name = _form->edit(QStringLiteral("nameField"));
+  _kind = _form->field<QComboBox>(QStringLiteral("kindField"));
+  _phone = _form->edit(QStringLiteral("phoneField"));
+  _mobile = _form->edit(QStringLiteral("mobileField"));
+  _address = _form->field<QPlainTextEdit>(QStringLiteral("addressField"));
+  _nationalCode = _form->edit(QStringLiteral("nationalCodeField"));
+  _debit = _form->edit(QStringLiteral("debitField"));
+  _credit = _form->edit(QStringLiteral("creditField"));
+  _note = _form->field<QPlainTextEdit>(QStringLiteral("noteField"));
   for (const auto& k : state::PartyProvider::kinds()) _kind->addItem(k.label, k.type);
-  box->addWidget(labelled(QStringLiteral("نوع طرف حساب"), _kind, _content));
-
-  column->addWidget(card(QStringLiteral("اطلاعات تماس"), _content, box));
-  line = new QHBoxLayout();
-  _phone = named(new QLineEdit(_content), "phoneField");
-  _mobile = named(new QLineEdit(_content), "mobileField");
   for (QLineEdit* e : {_phone, _mobile}) e->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  line->addWidget(labelled(QStringLiteral("تلفن ثابت"), _phone, _content));
-  line->addWidget(labelled(QStringLiteral("موبایل"), _mobile, _content));
-  box->addLayout(line);
-  _address = twoLines(_content, "addressField");
-  box->addWidget(labelled(QStringLiteral("آدرس"), _address, _content));
-  _nationalCode = named(new QLineEdit(_content), "nationalCodeField");
-  box->addWidget(labelled(QStringLiteral("کد ملی / شناسه ملی"), _nationalCode, _content));
 
-  column->addWidget(card(QStringLiteral("اطلاعات مالی اولیه"), _content, box));
-  line = new QHBoxLayout();
-  _debit = named(new QLineEdit(_content), "debitField");
-  _credit = named(new QLineEdit(_content), "creditField");
-  for (QLineEdit* e : {_debit, _credit}) makeAmountField(e);
-  line->addWidget(labelled(QStringLiteral("بدهکاری اولیه (ریال)"), _debit, _content));
-  line->addWidget(labelled(QStringLiteral("بستانکاری اولیه (ریال)"), _credit, _content));
-  box->addLayout(line);
-  _amountError = named(new QLabel(_content), "amountError");
-  _amountError->setProperty("role", "fieldError");
-  _amountError->setVisible(false);
-  box->addWidget(_amountError);
-  _note = twoLines(_content, "noteField");
-  box->addWidget(labelled(QStringLiteral("توضیحات"), _note, _content));
+  const std::pair<const char*, QString> cards[] = {{"main", QStringLiteral("اطلاعات اصلی")},
+                                                   {"contact", QStringLiteral("اطلاعات تماس")},
+                                                   {"money", QStringLiteral("اطلاعات مالی اولیه")}};
+  for (const auto& [group, title] : cards) {
+    QVBoxLayout* box = nullptr;
+    column->addWidget(card(title, _content, box));
+    _form->layOut(box, QLatin1String(group));
+  }
 
   _saveButton = makeSaveButton(QString(), _content);
   _saveButton->setFixedHeight(50);
@@ -182,18 +165,12 @@ PartyEditScreen::PartyEditScreen(state::PartyProvider& parties, std::optional<Pa
   }
   _updateTexts();
 
-  connect(_name, &QLineEdit::textEdited, this, [this] {
-    _nameError->setVisible(false);
-    _name->setProperty("invalid", false);
-    _name->style()->unpolish(_name);
-    _name->style()->polish(_name);
-  });
   for (QLineEdit* e : {_code, _name, _phone, _mobile, _nationalCode, _debit, _credit}) {
     connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
   }
   setFocusPolicy(Qt::StrongFocus);
   setFocusProxy(_name);
-  setFirstField(_name);
+  setFirstField(_form->firstField());
 }
 
 void PartyEditScreen::_updateTexts() {
@@ -207,25 +184,7 @@ void PartyEditScreen::resizeEvent(QResizeEvent* event) {
   _content->setFixedWidth(width() <= 900 ? qMax(320, width() - 40) : 850);
 }
 
-bool PartyEditScreen::_validate() {
-  const bool nameOk = !_name->text().trimmed().isEmpty();
-  _nameError->setText(nameOk ? QString() : QStringLiteral("نام الزامی است"));
-  _nameError->setVisible(!nameOk);
-  _name->setProperty("invalid", !nameOk);
-  QStringList bad;
-  for (auto [edit, label] : {std::pair{_debit, QStringLiteral("بدهکاری اولیه")}, std::pair{_credit, QStringLiteral("بستانکاری اولیه")}}) {
-    const bool ok = readAmount(edit).has_value();
-    edit->setProperty("invalid", !ok);
-    edit->style()->unpolish(edit);
-    edit->style()->polish(edit);
-    if (!ok) bad << label;
-  }
-  _amountError->setText(bad.isEmpty() ? QString() : QStringLiteral("مبلغ %1 عدد معتبر نیست.").arg(bad.join(QStringLiteral(" و "))));
-  _amountError->setVisible(!bad.isEmpty());
-  _name->style()->unpolish(_name);
-  _name->style()->polish(_name);
-  return nameOk && bad.isEmpty();
-}
+bool PartyEditScreen::_validate() { return _form->validate() == nullptr; }
 
 void PartyEditScreen::save() {
   if (!_validate()) return;

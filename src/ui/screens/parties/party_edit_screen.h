@@ -22,6 +22,7 @@ class PartyProvider;
 namespace kalvora::ui {
 
 class BusyIndicator;
+class FieldForm;
 
 class PartyEditScreen : public FormScreen {
   Q_OBJECT
@@ -49,9 +50,9 @@ class PartyEditScreen : public FormScreen {
   state::PartyProvider& _parties;
   std::optional<qint64> _id;
   QWidget* _content;
+  FieldForm* _form;
   QLineEdit* _code;
   QLineEdit* _name;
-  QLabel* _nameError;
   QComboBox* _kind;
   QLineEdit* _phone;
   QLineEdit* _mobile;
@@ -59,7 +60,6 @@ class PartyEditScreen : public FormScreen {
   QLineEdit* _nationalCode;
   QLineEdit* _debit;
   QLineEdit* _credit;
-  QLabel* _amountError;
   QPlainTextEdit* _note;
   QPushButton* _saveButton;
   class ScreenFrame* _frame;

@@ -1,4 +1,5 @@
 #include "ui/forms/amount_field.h"
+#include "ui/forms/field_form.h"
 #include "ui/forms/number_field.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/screens/products/product_edit_screen.h"
@@ -40,21 +41,6 @@ constexpr int kSmallestPicture = 240;
 
 using data::Product;
 
-namespace {
-
-QLineEdit* field(const QString& label, const char* name, QVBoxLayout* form, QWidget* parent) {
-  auto* l = new QLabel(label, parent);
-  l->setProperty("role", "fieldLabel");
-  form->addWidget(l);
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QLatin1String(name));
-  edit->setAccessibleName(label);
-  form->addWidget(edit);
-  return edit;
-}
-
-}  // namespace
-
 ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::optional<Product> product, QWidget* parent)
     : FormScreen(QStringLiteral("productEditScreen"),
                  product ? QStringLiteral("ویرایش کالا") : QStringLiteral("کالای جدید"), parent),
@@ -88,20 +74,29 @@ ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::opti
   _fileName->setObjectName(QStringLiteral("pictureFileName"));
   _fileName->setProperty("role", "caption");
   form->addWidget(_fileName);
-  _name = field(QStringLiteral("نام کالا *"), "nameField", form, formBox);
-  _nameError = new QLabel(formBox);
-  _nameError->setObjectName(QStringLiteral("nameError"));
-  _nameError->setProperty("role", "fieldError");
-  _nameError->setVisible(false);
-  form->addWidget(_nameError);
-  _code = field(QStringLiteral("کد / بارکد"), "codeField", form, formBox);
-  _unit = field(QStringLiteral("واحد کالا (مثلاً کیلوگرم، لیتر)"), "unitField", form, formBox);
-  _buyPrice = field(QStringLiteral("قیمت خرید (ریال)"), "buyPriceField", form, formBox);
-  _sellPrice = field(QStringLiteral("قیمت فروش (ریال)"), "sellPriceField", form, formBox);
-  _stock = field(QStringLiteral("موجودی"), "stockField", form, formBox);
-  for (QLineEdit* e : {_buyPrice, _sellPrice}) makeAmountField(e);
-  makeNumberField(_stock, NumberKind::Stock);
-  setFirstField(_name);
+  std::vector<FieldRow> rows(6);
+  rows[0] = {.caption = QStringLiteral("نام کالا *"), .name = QStringLiteral("nameField"),
+             .errorName = QStringLiteral("nameError"), .clearErrorOnEdit = true};
+  rows[0].check = [](QWidget* field) {
+    return static_cast<QLineEdit*>(field)->text().trimmed().isEmpty() ? QStringLiteral("نام کالا الزامی است.")
+                                                                       : QString();
+  };
+  rows[1] = {.caption = QStringLiteral("کد / بارکد"), .name = QStringLiteral("codeField")};
+  rows[2] = {.caption = QStringLiteral("واحد کالا (مثلاً کیلوگرم، لیتر)"), .name = QStringLiteral("unitField")};
+  rows[3] = {.caption = QStringLiteral("قیمت خرید (ریال)"), .name = QStringLiteral("buyPriceField"), .kind = FieldKind::Amount};
+  rows[4] = {.caption = QStringLiteral("قیمت فروش (ریال)"), .name = QStringLiteral("sellPriceField"),
+             .kind = FieldKind::Amount};
+  rows[5] = {.caption = QStringLiteral("موجودی"), .name = QStringLiteral("stockField"), .kind = FieldKind::Number,
+             .number = NumberKind::Stock};
+  _form = new FieldForm(std::move(rows), formBox);
+  _form->layOut(form);
+  _name = _form->edit(QStringLiteral("nameField"));
+  _code = _form->edit(QStringLiteral("codeField"));
+  _unit = _form->edit(QStringLiteral("unitField"));
+  _buyPrice = _form->edit(QStringLiteral("buyPriceField"));
+  _sellPrice = _form->edit(QStringLiteral("sellPriceField"));
+  _stock = _form->edit(QStringLiteral("stockField"));
+  setFirstField(_form->firstField());
   form->addSpacing(12);
   auto* saveButton = makeSaveButton(_product ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ثبت کالا"), formBox);
   saveButton->setFixedWidth(160);
@@ -136,12 +131,11 @@ ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::opti
   _showPicture();
 
   connect(choose, &QPushButton::clicked, this, &ProductEditScreen::_chooseImage);
-  connect(_name, &QLineEdit::textEdited, this, [this] { _setNameError({}); });
   // Enter moves to the next field; in the last one it saves.
-  const std::vector<QLineEdit*> order{_name, _code, _unit, _buyPrice, _sellPrice, _stock};
+  const std::vector<QWidget*> order = _form->tabChain();
   for (std::size_t i = 0; i < order.size(); ++i) {
-    QLineEdit* next = i + 1 < order.size() ? order[i + 1] : nullptr;
-    connect(order[i], &QLineEdit::returnPressed, this, [this, next] {
+    QWidget* next = i + 1 < order.size() ? order[i + 1] : nullptr;
+    connect(static_cast<QLineEdit*>(order[i]), &QLineEdit::returnPressed, this, [this, next] {
       if (next) next->setFocus(Qt::TabFocusReason);
       else save();
     });
@@ -191,22 +185,12 @@ void ProductEditScreen::_chooseImage() {
   _showPicture();
 }
 
-void ProductEditScreen::_setNameError(const QString& text) {
-  _nameError->setText(text);
-  _nameError->setVisible(!text.isEmpty());
-  _name->setProperty("invalid", !text.isEmpty());
-  _name->style()->unpolish(_name);
-  _name->style()->polish(_name);
-}
-
 void ProductEditScreen::save() {
-  const QString name = _name->text().trimmed();
-  if (name.isEmpty()) {
-    _setNameError(QStringLiteral("نام کالا الزامی است."));
-    _name->setFocus(Qt::OtherFocusReason);
+  if (FieldRowWidget* wrong = _form->validate()) {
+    wrong->field()->setFocus(Qt::OtherFocusReason);
     return;
   }
-  _setNameError({});
+  const QString name = _name->text().trimmed();
   Product values;
   values.name = name;
   const QString code = _code->text().trimmed();

@@ -21,6 +21,7 @@ class ProductProvider;
 namespace kalvora::ui {
 
 class BusyIndicator;
+class FieldForm;
 
 class ProductEditScreen : public FormScreen {
   Q_OBJECT
@@ -45,15 +46,14 @@ class ProductEditScreen : public FormScreen {
   void _showPicture();
   // The picture square: up to 600 on a large window, smaller where the window is short or narrow.
   void _fitPicture();
-  void _setNameError(const QString& text);
 
   state::ProductProvider& _products;
   std::optional<data::Product> _product;
   std::optional<QString> _imagePath;
   std::function<QString(QWidget*)> _pickImage;
   QLabel* _fileName;
+  FieldForm* _form;
   QLineEdit* _name;
-  QLabel* _nameError;
   QLineEdit* _code;
   QLineEdit* _unit;
   QLineEdit* _buyPrice;
