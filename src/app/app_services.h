@@ -8,8 +8,7 @@
 
 #include "data/app_database.h"
 #include "state/auth_provider.h"
-#include "state/expense_provider.h"
-#include "state/income_provider.h"
+#include "state/money_movement_provider.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
 #include "state/store_info_provider.h"
@@ -25,20 +24,21 @@ class AppServices : public QObject {
 
   data::AppDatabase& database() { return *_db; }
   state::AuthProvider& auth() { return *_auth; }
-  state::IncomeProvider& incomes() { return *_incomes; }
-  state::ExpenseProvider& expenses() { return *_expenses; }
+  state::MoneyMovementProvider& incomes() { return *_incomes; }
+  state::MoneyMovementProvider& expenses() { return *_expenses; }
   state::ProductProvider& products() { return *_products; }
   state::StoreInfoProvider& storeInfo() { return *_storeInfo; }
   state::PartyProvider& parties() { return *_parties; }
   ui::PrintService& printService() { return _printService; }
 
  private:
-  // Registration order: database, AuthProvider, IncomeProvider, ExpenseProvider,
+  // Registration order: database, AuthProvider, the incomes' and then the expenses'
+  // MoneyMovementProvider,
   // ProductProvider, StoreInfoProvider, PartyProvider; destroyed in reverse.
   std::unique_ptr<data::AppDatabase> _db;
   std::unique_ptr<state::AuthProvider> _auth;
-  std::unique_ptr<state::IncomeProvider> _incomes;
-  std::unique_ptr<state::ExpenseProvider> _expenses;
+  std::unique_ptr<state::MoneyMovementProvider> _incomes;
+  std::unique_ptr<state::MoneyMovementProvider> _expenses;
   std::unique_ptr<state::ProductProvider> _products;
   std::unique_ptr<state::StoreInfoProvider> _storeInfo;
   std::unique_ptr<state::PartyProvider> _parties;

@@ -57,7 +57,8 @@ TEST(BalanceRuleTest, WhatAPaymentLeavesOfAnInvoice) {
   const struct {
     double total, paying, left;
   } cases[] = {{1'000, 400, 600}, {1'000, 1'000, 0}, {1'000, 1'500, -500}, {0, 0, 0}};
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(invoiceLeftAfterPayment(c.total, c.paying), c.left) << c.total << " " << c.paying;
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(invoiceLeftAfterPayment(c.total, c.paying), c.left) << c.total << " " << c.paying;
 }
 
 }  // namespace

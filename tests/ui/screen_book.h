@@ -14,8 +14,7 @@
 #include "ledger/cashbox_posting.h"
 #include "ledger/payment_posting.h"
 #include "state/auth_provider.h"
-#include "state/expense_provider.h"
-#include "state/income_provider.h"
+#include "state/money_movement_provider.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
 #include "state/store_info_provider.h"
@@ -71,15 +70,15 @@ struct ScreenBook {
       c.chequeNumber = std::optional<QString>(QStringLiteral("4455"));
       db.insert(c);
     }
-    incomes.addIncome(QStringLiteral("کرایه"), 30000, now, cashboxId);
-    expenses.addExpense(QStringLiteral("برق"), 20000, now, cashboxId);
+    incomes.add(QStringLiteral("کرایه"), 30000, now, cashboxId);
+    expenses.add(QStringLiteral("برق"), 20000, now, cashboxId);
   }
 
   TempDatabase temp;
   data::AppDatabase db{temp.path()};
   state::AuthProvider auth{db, QStringLiteral("initial")};
-  state::IncomeProvider incomes{db};
-  state::ExpenseProvider expenses{db};
+  state::MoneyMovementProvider incomes{db, state::MoneyMovementProvider::Side::Income};
+  state::MoneyMovementProvider expenses{db, state::MoneyMovementProvider::Side::Expense};
   state::ProductProvider products{db};
   state::StoreInfoProvider storeInfo{db, auth};
   state::PartyProvider parties{db};

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "documents/invoice_list_document.h"
+#include "ledger/invoice_kind.h"
 #include "ui/lists/list_screen.h"
 
 namespace kalvora::data {
@@ -24,10 +25,11 @@ class InvoiceListScreen : public ListScreen {
   // In reading order: the first is the rightmost column of a right-to-left view.
   enum Column { Position, Number, Date, Party, Amount, Discount, Tax, Paid, Remaining, ColumnCount };
 
-  // `type` is the stored invoice kind: "sale", "sale_return", "purchase" or "purchase_return".
-  InvoiceListScreen(data::AppDatabase& db, PrintService& printer, const QString& type, QWidget* parent = nullptr);
+  InvoiceListScreen(data::AppDatabase& db, PrintService& printer, ledger::InvoiceKind kind, QWidget* parent = nullptr);
   ~InvoiceListScreen() override;
 
+  ledger::InvoiceKind kind() const { return _kind; }
+  // The kind's stored type text.
   const QString& type() const { return _type; }
   // Where the printed list's copy goes; "Reports" under the documents folder by default.
   void setReportsFolder(const QString& folder) { _reportsFolder = folder; }
@@ -38,12 +40,13 @@ class InvoiceListScreen : public ListScreen {
   void editRequested(qint64 invoiceId);
 
  private:
-  static ListScreenConfig _config(InvoiceListScreen* self, const QString& type);
+  static ListScreenConfig _config(InvoiceListScreen* self, ledger::InvoiceKind kind);
   void _remove(qint64 invoiceId);
   void _printAndSave();
 
   data::AppDatabase& _db;
   PrintService& _printer;
+  ledger::InvoiceKind _kind;
   QString _type;
   std::shared_ptr<const print::PdfFonts> _fonts;
   QString _reportsFolder;
