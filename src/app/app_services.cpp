@@ -14,8 +14,8 @@ AppServices::AppServices(std::unique_ptr<data::AppDatabase> db, const QString& i
   } catch (const std::exception& e) {
     qCWarning(lcServices) << "Could not make sure the administrator exists:" << e.what();
   }
-  _incomes = std::make_unique<state::IncomeProvider>(*_db);
-  _expenses = std::make_unique<state::ExpenseProvider>(*_db);
+  _incomes = std::make_unique<state::MoneyMovementProvider>(*_db, state::MoneyMovementProvider::Side::Income);
+  _expenses = std::make_unique<state::MoneyMovementProvider>(*_db, state::MoneyMovementProvider::Side::Expense);
   _products = std::make_unique<state::ProductProvider>(*_db);
   _storeInfo = std::make_unique<state::StoreInfoProvider>(*_db, *_auth);
   _parties = std::make_unique<state::PartyProvider>(*_db);

@@ -8,10 +8,9 @@
 
 #include "data/app_database.h"
 #include "state/auth_provider.h"
-#include "state/expense_provider.h"
-#include "state/income_provider.h"
 #include "state/invoice_catalogue.h"
 #include "state/low_stock_threshold.h"
+#include "state/money_movement_provider.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
 #include "state/store_info_provider.h"
@@ -27,8 +26,8 @@ class AppServices : public QObject {
 
   data::AppDatabase& database() { return *_db; }
   state::AuthProvider& auth() { return *_auth; }
-  state::IncomeProvider& incomes() { return *_incomes; }
-  state::ExpenseProvider& expenses() { return *_expenses; }
+  state::MoneyMovementProvider& incomes() { return *_incomes; }
+  state::MoneyMovementProvider& expenses() { return *_expenses; }
   state::ProductProvider& products() { return *_products; }
   state::StoreInfoProvider& storeInfo() { return *_storeInfo; }
   state::PartyProvider& parties() { return *_parties; }
@@ -40,13 +39,13 @@ class AppServices : public QObject {
   ui::PrintService& printService() { return _printService; }
 
  private:
-  // Registration order: database, AuthProvider, IncomeProvider, ExpenseProvider,
-  // ProductProvider, StoreInfoProvider, PartyProvider, LowStockThreshold, then InvoiceCatalogue
-  // when first asked for; destroyed in reverse.
+  // Registration order: database, AuthProvider, the incomes' and then the expenses'
+  // MoneyMovementProvider, ProductProvider, StoreInfoProvider, PartyProvider, LowStockThreshold,
+  // then InvoiceCatalogue when first asked for; destroyed in reverse.
   std::unique_ptr<data::AppDatabase> _db;
   std::unique_ptr<state::AuthProvider> _auth;
-  std::unique_ptr<state::IncomeProvider> _incomes;
-  std::unique_ptr<state::ExpenseProvider> _expenses;
+  std::unique_ptr<state::MoneyMovementProvider> _incomes;
+  std::unique_ptr<state::MoneyMovementProvider> _expenses;
   std::unique_ptr<state::ProductProvider> _products;
   std::unique_ptr<state::StoreInfoProvider> _storeInfo;
   std::unique_ptr<state::PartyProvider> _parties;

@@ -224,11 +224,12 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
     return list;
   });
   dashboard.setScreenFactory(kPartyNew, [&s] { return new ui::PartyEditScreen(s.parties(), std::nullopt); });
-  for (const auto& [entryId, type] : {std::pair{kSaleInvoiceList, "sale"}, std::pair{kSaleReturnList, "sale_return"},
-                                      std::pair{kPurchaseInvoiceList, "purchase"},
-                                      std::pair{kPurchaseReturnList, "purchase_return"}}) {
-    dashboard.setScreenFactory(entryId, [this, type = type] {
-      auto* list = new ui::InvoiceListScreen(_services.database(), _services.printService(), QLatin1String(type));
+  for (const auto& [entryId, kind] : {std::pair{kSaleInvoiceList, ledger::InvoiceKind::Sale},
+                                      std::pair{kSaleReturnList, ledger::InvoiceKind::SaleReturn},
+                                      std::pair{kPurchaseInvoiceList, ledger::InvoiceKind::Purchase},
+                                      std::pair{kPurchaseReturnList, ledger::InvoiceKind::PurchaseReturn}}) {
+    dashboard.setScreenFactory(entryId, [this, kind = kind] {
+      auto* list = new ui::InvoiceListScreen(_services.database(), _services.printService(), kind);
       connect(list, &ui::InvoiceListScreen::editRequested, this, [this](qint64 id) { push(_invoiceForm(id)); });
       return list;
     });
@@ -283,20 +284,21 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
     return list;
   });
   dashboard.setScreenFactory(kIncomeList, [this, &s] {
-    auto* list = ui::MoneyMovementListScreen::forIncomes(s.database(), s.incomes());
+    auto* list = ui::MoneyMovementListScreen::forProvider(s.database(), s.incomes());
     connect(list, &ui::MoneyMovementListScreen::addRequested, this,
-            [this, &s] { push(ui::MoneyMovementEditScreen::forIncome(s.database(), s.incomes())); });
+            [this, &s] { push(ui::MoneyMovementEditScreen::forProvider(s.database(), s.incomes())); });
     return list;
   });
   dashboard.setScreenFactory(kExpenseList, [this, &s] {
-    auto* list = ui::MoneyMovementListScreen::forExpenses(s.database(), s.expenses());
+    auto* list = ui::MoneyMovementListScreen::forProvider(s.database(), s.expenses());
     connect(list, &ui::MoneyMovementListScreen::addRequested, this,
-            [this, &s] { push(ui::MoneyMovementEditScreen::forExpense(s.database(), s.expenses())); });
+            [this, &s] { push(ui::MoneyMovementEditScreen::forProvider(s.database(), s.expenses())); });
     return list;
   });
-  dashboard.setScreenFactory(kIncomeNew, [&s] { return ui::MoneyMovementEditScreen::forIncome(s.database(), s.incomes()); });
+  dashboard.setScreenFactory(kIncomeNew,
+                             [&s] { return ui::MoneyMovementEditScreen::forProvider(s.database(), s.incomes()); });
   dashboard.setScreenFactory(kExpenseNew,
-                             [&s] { return ui::MoneyMovementEditScreen::forExpense(s.database(), s.expenses()); });
+                             [&s] { return ui::MoneyMovementEditScreen::forProvider(s.database(), s.expenses()); });
   dashboard.setScreenFactory(kBackup, [this, &s] {
     std::function<QString()> path = _options.storedDbPath;
     if (!path) path = [&s] { return s.database().path(); };

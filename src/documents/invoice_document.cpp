@@ -11,6 +11,7 @@
 #include "core/build_settings.h"
 #include "core/date_utils.h"
 #include "core/number_utils.h"
+#include "ledger/balance_rule.h"
 #include "ledger/invoice_math.h"
 
 namespace kalvora::documents {
@@ -23,7 +24,7 @@ constexpr double kMargin = 16;
 
 // What differs between the printed kinds: who the party is to the store and who signs where.
 struct Variant {
-  QString type;
+  ledger::InvoiceKind kind;
   QString title;
   QString partyLabel;  // the turned word on the party box
   bool nationalCode;   // the party's first line carries the national code
@@ -34,17 +35,18 @@ struct Variant {
 
 const Variant& variantOf(const QString& type) {
   static const std::vector<Variant> variants{
-      {QStringLiteral("sale"), QStringLiteral("فاکتور فروش"), QStringLiteral("خریدار"), true,
+      {ledger::InvoiceKind::Sale, QStringLiteral("فاکتور فروش"), QStringLiteral("خریدار"), true,
        QStringLiteral("امضا خریدار"), QStringLiteral("مهر و امضا فروشنده"), QStringLiteral("invoice_")},
-      {QStringLiteral("purchase"), QStringLiteral("فاکتور خرید"), QStringLiteral("فروشنده"), false,
+      {ledger::InvoiceKind::Purchase, QStringLiteral("فاکتور خرید"), QStringLiteral("فروشنده"), false,
        QStringLiteral("امضا فروشنده"), QStringLiteral("مهر و امضا خریدار"), QStringLiteral("purchase_invoice_")},
-      {QStringLiteral("sale_return"), QStringLiteral("برگشت از فروش"), QStringLiteral("مشتری"), true,
+      {ledger::InvoiceKind::SaleReturn, QStringLiteral("برگشت از فروش"), QStringLiteral("مشتری"), true,
        QStringLiteral("امضا مشتری"), QStringLiteral("مهر و امضا فروشنده"), QStringLiteral("sale_return_invoice_")},
-      {QStringLiteral("purchase_return"), QStringLiteral("برگشت از خرید"), QStringLiteral("فروشنده"), false,
+      {ledger::InvoiceKind::PurchaseReturn, QStringLiteral("برگشت از خرید"), QStringLiteral("فروشنده"), false,
        QStringLiteral("امضا فروشنده"), QStringLiteral("مهر و امضا خریدار"), QStringLiteral("purchase_return_invoice_")},
   };
+  const std::optional<ledger::InvoiceKind> kind = ledger::invoiceKindOf(type);
   for (const Variant& v : variants)
-    if (v.type == type) return v;
+    if (kind == v.kind) return v;
   return variants.front();
 }
 
@@ -192,9 +194,8 @@ InvoicePrintout InvoicePrintout::fromStored(const ledger::StoredInvoice& stored,
   out.discount = invoice.discountAmount;
   out.taxPercent = invoice.taxPercent;
   out.paid = invoice.paidAmount;
-  // The party's balance already holds this invoice; before it, it did not.
-  out.previousBalance = stored.party ? ledger::partyBalance(*stored.party) -
-                                           ledger::balanceSign(invoice.type) * invoice.totalAmount
+  out.previousBalance = stored.party ? ledger::balanceBeforeStoredInvoice(invoice.type, ledger::partyBalance(*stored.party),
+                                                                   invoice.totalAmount)
                                      : 0.0;
   out.note = invoice.note.value_or(QString());
   return out;
@@ -222,7 +223,7 @@ Document InvoiceDocument::build(const InvoicePrintout& invoice, const std::optio
                                 const QByteArray& logo, PageFormat format) {
   const Variant& variant = variantOf(invoice.type);
   const ledger::InvoiceTotals totals = ledger::invoiceTotals(invoice.gross, invoice.discount, invoice.taxPercent, invoice.paid);
-  const double balanceAfter = invoice.previousBalance + ledger::balanceSign(invoice.type) * totals.net;
+  const double balanceAfter = ledger::balanceAfterInvoice(invoice.type, invoice.previousBalance, totals.net);
 
   FlowPages pages;
   pages.format = format;

@@ -11,6 +11,7 @@
 
 #include "data/records.h"
 #include "ledger/drafts.h"
+#include "ledger/invoice_kind.h"
 #include "ledger/ledger_reads.h"
 #include "print/document.h"
 
@@ -26,7 +27,7 @@ struct InvoicePrintLine {
 
 // What an invoice prints: the form's state or a stored invoice, as plain values.
 struct InvoicePrintout {
-  QString type = QStringLiteral("sale");  // the invoice kind, as stored
+  QString type = ledger::invoiceTypeText(ledger::InvoiceKind::Sale);  // the invoice kind, as stored
   QString title;                          // the form's "عنوان فاکتور"
   QString number;                         // as the number field shows it; empty prints "-"
   QDateTime date;

@@ -13,7 +13,10 @@ using namespace kalvora::print;
 
 namespace {
 
-bool isReturn(const QString& type) { return type.endsWith(QStringLiteral("_return")); }
+bool isReturn(const QString& type) {
+  const std::optional<ledger::InvoiceKind> kind = ledger::invoiceKindOf(type);
+  return kind && ledger::isReturn(*kind);
+}
 
 // The five amounts of a row: invoice amount, discount, tax, paid, remaining.
 std::array<double, 5> amounts(const data::Invoice& inv) {
@@ -24,15 +27,19 @@ std::array<double, 5> amounts(const data::Invoice& inv) {
 }  // namespace
 
 QString InvoiceListDocument::title(const QString& type) {
-  if (type == QLatin1String("sale_return")) return QStringLiteral("لیست فاکتورهای برگشت از فروش");
-  if (type == QLatin1String("purchase")) return QStringLiteral("لیست فاکتورهای خرید");
-  if (type == QLatin1String("purchase_return")) return QStringLiteral("لیست فاکتورهای برگشت از خرید");
+  switch (ledger::invoiceKindOf(type).value_or(ledger::InvoiceKind::Sale)) {
+    case ledger::InvoiceKind::Sale: break;
+    case ledger::InvoiceKind::SaleReturn: return QStringLiteral("لیست فاکتورهای برگشت از فروش");
+    case ledger::InvoiceKind::Purchase: return QStringLiteral("لیست فاکتورهای خرید");
+    case ledger::InvoiceKind::PurchaseReturn: return QStringLiteral("لیست فاکتورهای برگشت از خرید");
+  }
   return QStringLiteral("لیست فاکتورهای فروش");
 }
 
 QString InvoiceListDocument::partyHeader(const QString& type) {
-  if (type == QLatin1String("sale")) return QStringLiteral("نام خریدار");
-  if (type == QLatin1String("sale_return")) return QStringLiteral("نام مشتری");
+  const std::optional<ledger::InvoiceKind> kind = ledger::invoiceKindOf(type);
+  if (kind == ledger::InvoiceKind::Sale) return QStringLiteral("نام خریدار");
+  if (kind == ledger::InvoiceKind::SaleReturn) return QStringLiteral("نام مشتری");
   return QStringLiteral("طرف حساب");
 }
 

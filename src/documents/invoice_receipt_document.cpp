@@ -6,6 +6,7 @@
 #include "core/build_settings.h"
 #include "core/date_utils.h"
 #include "core/number_utils.h"
+#include "ledger/balance_rule.h"
 #include "ledger/invoice_math.h"
 
 namespace kalvora::documents {
@@ -73,7 +74,8 @@ Table totals(const InvoicePrintout& invoice, const ledger::InvoiceTotals& sums, 
 }  // namespace
 
 bool InvoiceReceiptDocument::offeredFor(const QString& type) {
-  return type == QLatin1String("sale") || type == QLatin1String("sale_return");
+  const std::optional<ledger::InvoiceKind> kind = ledger::invoiceKindOf(type);
+  return kind && ledger::isSaleSide(*kind);
 }
 
 QString InvoiceReceiptDocument::quantityText(const InvoicePrintLine& line) {
@@ -97,7 +99,7 @@ Document InvoiceReceiptDocument::build(const InvoicePrintout& invoice, const std
                                        const QByteArray& logo) {
   const ledger::InvoiceTotals sums =
       ledger::invoiceTotals(invoice.gross, invoice.discount, invoice.taxPercent, invoice.paid);
-  const double balanceAfter = invoice.previousBalance + ledger::balanceSign(invoice.type) * sums.net;
+  const double balanceAfter = ledger::balanceAfterInvoice(invoice.type, invoice.previousBalance, sums.net);
 
   FlowPages pages;
   pages.format = PageFormat::roll(kRollMm);
@@ -121,7 +123,8 @@ Document InvoiceReceiptDocument::build(const InvoicePrintout& invoice, const std
   body.push_back(sides(QStringLiteral("شماره: ") + (number.isEmpty() ? QStringLiteral("-") : number), when, kBody, kBody));
   const QString party = invoice.party ? invoice.party->name.trimmed() : QString();
   if (!party.isEmpty()) {
-    const QString label = invoice.type == QLatin1String("sale") ? QStringLiteral("خریدار: ") : QStringLiteral("مشتری: ");
+    const QString label = ledger::invoiceKindOf(invoice.type) == ledger::InvoiceKind::Sale ? QStringLiteral("خریدار: ")
+                                                                                           : QStringLiteral("مشتری: ");
     body.emplace_back(Text{label + party, kBody});
   }
 

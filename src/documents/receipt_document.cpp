@@ -4,6 +4,7 @@
 #include "core/build_settings.h"
 #include "core/date_utils.h"
 #include "core/number_utils.h"
+#include "ledger/invoice_kind.h"
 
 namespace kalvora::documents {
 
@@ -128,10 +129,14 @@ QString ReceiptDocument::methodLabel(ledger::PaymentMethod method) {
 }
 
 QString ReceiptDocument::invoiceTypeLabel(const QString& type) {
-  if (type == QLatin1String("sale")) return QStringLiteral("فروش");
-  if (type == QLatin1String("sale_return")) return QStringLiteral("برگشت از فروش");
-  if (type == QLatin1String("purchase")) return QStringLiteral("خرید");
-  if (type == QLatin1String("purchase_return")) return QStringLiteral("برگشت از خرید");
+  const std::optional<ledger::InvoiceKind> kind = ledger::invoiceKindOf(type);
+  if (!kind) return QStringLiteral("فاکتور");
+  switch (*kind) {
+    case ledger::InvoiceKind::Sale: return QStringLiteral("فروش");
+    case ledger::InvoiceKind::SaleReturn: return QStringLiteral("برگشت از فروش");
+    case ledger::InvoiceKind::Purchase: return QStringLiteral("خرید");
+    case ledger::InvoiceKind::PurchaseReturn: return QStringLiteral("برگشت از خرید");
+  }
   return QStringLiteral("فاکتور");
 }
 

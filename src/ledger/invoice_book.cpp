@@ -9,26 +9,21 @@ namespace kalvora::ledger::detail {
 
 using data::eq;
 
-InvoiceKind saleKind() { return {QStringLiteral("sale"), -1, +1, true}; }
-InvoiceKind saleReturnKind() { return {QStringLiteral("sale_return"), +1, -1, false}; }
-InvoiceKind purchaseKind() { return {QStringLiteral("purchase"), +1, -1, false}; }
-InvoiceKind purchaseReturnKind() { return {QStringLiteral("purchase_return"), -1, +1, false}; }
-
-std::optional<data::Invoice> findInvoice(data::AppDatabase& db, qint64 invoiceId, const QString& type) {
+std::optional<data::Invoice> findInvoice(data::AppDatabase& db, qint64 invoiceId, InvoiceKind kind) {
   std::optional<data::Invoice> inv = db.selectSingleOrNull<data::Invoice>(eq("id", invoiceId));
-  if (!inv || inv->type != type) return std::nullopt;
+  if (!inv || inv->type != invoiceTypeText(kind)) return std::nullopt;
   return inv;
 }
 
-data::Invoice requireInvoice(data::AppDatabase& db, qint64 invoiceId, const QString& type) {
-  std::optional<data::Invoice> inv = findInvoice(db, invoiceId, type);
+data::Invoice requireInvoice(data::AppDatabase& db, qint64 invoiceId, InvoiceKind kind) {
+  std::optional<data::Invoice> inv = findInvoice(db, invoiceId, kind);
   if (!inv) throw PostingError(invoiceMissingText(), PostingError::Kind::Failed);
   return *inv;
 }
 
-qint64 insertInvoiceHead(data::AppDatabase& db, const InvoiceKind& kind, const InvoiceDraft& draft, double net) {
+qint64 insertInvoiceHead(data::AppDatabase& db, InvoiceKind kind, const InvoiceDraft& draft, double net) {
   data::InvoicesCompanion c;
-  c.type = kind.type;
+  c.type = invoiceTypeText(kind);
   c.partyId = *draft.partyId;
   c.date = draft.date;
   c.isCredit = true;
@@ -48,7 +43,7 @@ QString stockShortText(const QString& productName) {
 
 }  // namespace
 
-void applyLines(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId, const std::vector<InvoiceLine>& lines,
+void applyLines(data::AppDatabase& db, InvoiceKind kind, qint64 invoiceId, const std::vector<InvoiceLine>& lines,
                 bool weightedPrice) {
   for (const InvoiceLine& line : lines) {
     if (!line.isValid()) continue;
@@ -62,41 +57,41 @@ void applyLines(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId
 
     // Read afresh, so a product on two lines is checked against the already moved stock.
     const data::Product product = requireProduct(db, *line.productId);
-    if (kind.checkStock && product.stockQty < line.qty)
+    if (checksStock(kind) && product.stockQty < line.qty)
       throw PostingError(stockShortText(product.name), PostingError::Kind::Failed);
-    const double newStock = product.stockQty + kind.stockDirection * line.qty;
+    const double newStock = product.stockQty + stockSign(kind) * line.qty;
     std::optional<double> buyPrice;
     if (weightedPrice) buyPrice = weightedBuyPrice(product.stockQty, product.buyPrice, line.qty, line.unitPrice);
     writeStock(db, product.id, newStock, buyPrice);
   }
 }
 
-void undoLines(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId, bool skipMissingProducts) {
+void undoLines(data::AppDatabase& db, InvoiceKind kind, qint64 invoiceId, bool skipMissingProducts) {
   for (const data::InvoiceItem& item : db.select<data::InvoiceItem>(eq("invoice_id", invoiceId), {data::asc("id")})) {
     std::optional<data::Product> product = db.selectSingleOrNull<data::Product>(eq("id", item.productId));
     if (!product) {
       if (skipMissingProducts) continue;
       throw PostingError(productMissingText(item.productId), PostingError::Kind::Failed);
     }
-    writeStock(db, product->id, product->stockQty - kind.stockDirection * item.qty);
+    writeStock(db, product->id, product->stockQty - stockSign(kind) * item.qty);
   }
 }
 
 void deleteLines(data::AppDatabase& db, qint64 invoiceId) { db.remove<data::InvoiceItem>(eq("invoice_id", invoiceId)); }
 
-qint64 postNew(data::AppDatabase& db, const InvoiceKind& kind, const InvoiceDraft& draft, bool weightedPrice) {
+qint64 postNew(data::AppDatabase& db, InvoiceKind kind, const InvoiceDraft& draft, bool weightedPrice) {
   const double net = invoiceTotals(draft).net;
   const qint64 id = insertInvoiceHead(db, kind, draft, net);
   applyLines(db, kind, id, draft.lines, weightedPrice);
-  moveBalance(db, *draft.partyId, kind.balanceDirection * net);
+  moveBalance(db, *draft.partyId, balanceSign(kind) * net);
   return id;
 }
 
-void postEdit(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId, const InvoiceDraft& draft) {
+void postEdit(data::AppDatabase& db, InvoiceKind kind, qint64 invoiceId, const InvoiceDraft& draft) {
   // The stored total is read inside the transaction: that is the amount the books carry now.
-  const data::Invoice stored = requireInvoice(db, invoiceId, kind.type);
+  const data::Invoice stored = requireInvoice(db, invoiceId, kind);
   undoLines(db, kind, invoiceId, false);
-  moveBalance(db, stored.partyId, -kind.balanceDirection * stored.totalAmount);
+  moveBalance(db, stored.partyId, -balanceSign(kind) * stored.totalAmount);
   deleteLines(db, invoiceId);
   applyLines(db, kind, invoiceId, draft.lines, false);
 
@@ -110,29 +105,29 @@ void postEdit(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId, 
   c.note = trimmedOrNull(draft.note);
   db.update(eq("id", invoiceId), c);
 
-  moveBalance(db, stored.partyId, kind.balanceDirection * net);
+  moveBalance(db, stored.partyId, balanceSign(kind) * net);
 }
 
-void postDelete(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId) {
-  const data::Invoice stored = requireInvoice(db, invoiceId, kind.type);
+void postDelete(data::AppDatabase& db, InvoiceKind kind, qint64 invoiceId) {
+  const data::Invoice stored = requireInvoice(db, invoiceId, kind);
   undoLines(db, kind, invoiceId, true);
-  moveBalanceIfExists(db, stored.partyId, -kind.balanceDirection * stored.totalAmount);
+  moveBalanceIfExists(db, stored.partyId, -balanceSign(kind) * stored.totalAmount);
   deleteLines(db, invoiceId);
   db.remove<data::Invoice>(eq("id", invoiceId));
 }
 
-void checkNewBalance(data::AppDatabase& db, const InvoiceKind& kind, const InvoiceDraft& draft) {
-  if (draft.partyId) checkBalanceAfter(db, *draft.partyId, kind.balanceDirection * invoiceTotals(draft).net);
+void checkNewBalance(data::AppDatabase& db, InvoiceKind kind, const InvoiceDraft& draft) {
+  if (draft.partyId) checkBalanceAfter(db, *draft.partyId, balanceSign(kind) * invoiceTotals(draft).net);
 }
 
-void checkEditedBalance(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId, const InvoiceDraft& draft) {
-  if (std::optional<data::Invoice> stored = findInvoice(db, invoiceId, kind.type))
-    checkBalanceAfter(db, stored->partyId, kind.balanceDirection * (invoiceTotals(draft).net - stored->totalAmount));
+void checkEditedBalance(data::AppDatabase& db, InvoiceKind kind, qint64 invoiceId, const InvoiceDraft& draft) {
+  if (std::optional<data::Invoice> stored = findInvoice(db, invoiceId, kind))
+    checkBalanceAfter(db, stored->partyId, balanceSign(kind) * (invoiceTotals(draft).net - stored->totalAmount));
 }
 
-void checkDeletedBalance(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId) {
-  if (std::optional<data::Invoice> stored = findInvoice(db, invoiceId, kind.type))
-    checkBalanceAfter(db, stored->partyId, -kind.balanceDirection * stored->totalAmount);
+void checkDeletedBalance(data::AppDatabase& db, InvoiceKind kind, qint64 invoiceId) {
+  if (std::optional<data::Invoice> stored = findInvoice(db, invoiceId, kind))
+    checkBalanceAfter(db, stored->partyId, -balanceSign(kind) * stored->totalAmount);
 }
 
 void checkHasValidLine(const InvoiceDraft& draft) {

@@ -66,15 +66,13 @@ double weightedBuyPrice(double oldStock, double oldPrice, double qty, double pri
 }
 
 int balanceSign(const QString& invoiceType) {
-  if (invoiceType == QLatin1String("sale") || invoiceType == QLatin1String("purchase_return")) return 1;
-  if (invoiceType == QLatin1String("sale_return") || invoiceType == QLatin1String("purchase")) return -1;
-  return 0;
+  const std::optional<InvoiceKind> kind = invoiceKindOf(invoiceType);
+  return kind ? balanceSign(*kind) : 0;
 }
 
 int stockSign(const QString& invoiceType) {
-  if (invoiceType == QLatin1String("purchase") || invoiceType == QLatin1String("sale_return")) return 1;
-  if (invoiceType == QLatin1String("sale") || invoiceType == QLatin1String("purchase_return")) return -1;
-  return 0;
+  const std::optional<InvoiceKind> kind = invoiceKindOf(invoiceType);
+  return kind ? stockSign(*kind) : 0;
 }
 
 }  // namespace kalvora::ledger

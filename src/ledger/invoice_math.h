@@ -6,6 +6,7 @@
 
 #include "data/records.h"
 #include "ledger/drafts.h"
+#include "ledger/invoice_kind.h"
 
 namespace kalvora::ledger {
 
@@ -51,10 +52,8 @@ double cashboxBalance(const std::vector<data::CashboxTransaction>& transactions)
 // average when the old and the new stock are above 0, else the price just paid.
 double weightedBuyPrice(double oldStock, double oldPrice, double qty, double price);
 
-// Sign of an invoice kind on its party's balance: sale and purchase return +1, sale return and
-// purchase −1 (0 for an unknown kind).
+// The signs of InvoiceKind read from a stored type text; 0 for an unknown text.
 int balanceSign(const QString& invoiceType);
-// Sign of an invoice kind on stock: purchase and sale return +1, sale and purchase return −1.
 int stockSign(const QString& invoiceType);
 
 }  // namespace kalvora::ledger

@@ -28,6 +28,14 @@ void refuseSettlementReceipt(data::AppDatabase& db, const data::Payment& stored)
   if (const std::optional<QString> refusal = settlementReceiptRefusal(db, stored)) throw PostingError(*refusal);
 }
 
+// A cheque that cleared or bounced has moved the money on: its document stays as it is.
+std::optional<QString> movedChequeRefusal(data::AppDatabase& db, qint64 paymentId) {
+  for (const data::Cheque& c : db.select<data::Cheque>(eq("payment_id", paymentId)))
+    if (c.status != QLatin1String("pending"))
+      return QStringLiteral("این سند دارای چک وصول‌شده/برگشتی است و قابل ویرایش نیست.");
+  return std::nullopt;
+}
+
 void checkDraft(const PaymentDraft& draft) {
   if (const std::optional<QString> refusal = settlementNoteRefusal(draft)) throw PostingError(*refusal);
   checkDraftNumber(draft.amount);
@@ -105,6 +113,17 @@ data::Payment requirePayment(data::AppDatabase& db, qint64 paymentId) {
 
 }  // namespace
 
+std::optional<QString> PaymentPosting::removeRefusal(qint64 paymentId) {
+  const std::optional<data::Payment> stored = _db.selectSingleOrNull<data::Payment>(eq("id", paymentId));
+  if (!stored) return std::nullopt;
+  return settlementReceiptRefusal(_db, *stored);
+}
+
+std::optional<QString> PaymentPosting::editRefusal(qint64 paymentId) {
+  if (std::optional<QString> refusal = removeRefusal(paymentId)) return refusal;
+  return movedChequeRefusal(_db, paymentId);
+}
+
 qint64 PaymentPosting::save(const PaymentDraft& draft) {
   checkDraft(draft);
   checkReplacementFits(_db, std::nullopt, &draft);
@@ -127,9 +146,7 @@ void PaymentPosting::edit(qint64 paymentId, const PaymentDraft& draft) {
   if (std::optional<data::Payment> stored = _db.selectSingleOrNull<data::Payment>(eq("id", paymentId)))
     refuseSettlementReceipt(_db, *stored);
   checkDraft(draft);
-  for (const data::Cheque& c : _db.select<data::Cheque>(eq("payment_id", paymentId)))
-    if (c.status != QLatin1String("pending"))
-      throw PostingError(QStringLiteral("این سند دارای چک وصول‌شده/برگشتی است و قابل ویرایش نیست."));
+  if (const std::optional<QString> refusal = movedChequeRefusal(_db, paymentId)) throw PostingError(*refusal);
   if (std::optional<data::Payment> stored = _db.selectSingleOrNull<data::Payment>(eq("id", paymentId)))
     checkReplacementFits(_db, stored, &draft);
 

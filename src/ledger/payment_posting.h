@@ -1,6 +1,9 @@
 // PaymentPosting: payment and receipt documents with their cashbox movement or cheque, and the party balance.
 #pragma once
 
+#include <QString>
+#include <optional>
+
 #include "data/app_database.h"
 #include "ledger/drafts.h"
 #include "ledger/posting_error.h"
@@ -25,6 +28,13 @@ class PaymentPosting {
   // Refused for a sale's own receipt. Undoes the document on its party (which must exist),
   // deletes its cashbox movements, its cheques whatever their status, and the payment row.
   void remove(qint64 paymentId);
+
+  // Why edit() refuses the stored document whatever the draft says: a sale's own receipt, or
+  // a cheque of it that is no longer pending. Why remove() refuses it: a sale's own receipt.
+  // Nothing when it may, or when there is no such document. The operations keep these
+  // themselves; a form asks first to show the sentence before the user types.
+  std::optional<QString> editRefusal(qint64 paymentId);
+  std::optional<QString> removeRefusal(qint64 paymentId);
 
  private:
   data::AppDatabase& _db;

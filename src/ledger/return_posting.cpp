@@ -10,7 +10,7 @@ using namespace detail;
 
 namespace {
 
-void checkNew(data::AppDatabase& db, const InvoiceKind& kind, const InvoiceDraft& draft, const QString& noPartyText) {
+void checkNew(data::AppDatabase& db, InvoiceKind kind, const InvoiceDraft& draft, const QString& noPartyText) {
   checkInvoiceNumbers(draft);
   if (!draft.partyId) throw PostingError(noPartyText);
   checkHasValidLine(draft);
@@ -18,10 +18,10 @@ void checkNew(data::AppDatabase& db, const InvoiceKind& kind, const InvoiceDraft
   checkNewBalance(db, kind, draft);
 }
 
-void checkEdit(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId, const InvoiceDraft& draft,
+void checkEdit(data::AppDatabase& db, InvoiceKind kind, qint64 invoiceId, const InvoiceDraft& draft,
                const QString& missingText) {
   checkInvoiceNumbers(draft);
-  std::optional<data::Invoice> stored = findInvoice(db, invoiceId, kind.type);
+  std::optional<data::Invoice> stored = findInvoice(db, invoiceId, kind);
   if (!stored || !db.selectSingleOrNull<data::Party>(eq("id", stored->partyId))) throw PostingError(missingText);
   checkHasValidLine(draft);
   checkGrossAboveZero(draft);
@@ -31,37 +31,37 @@ void checkEdit(data::AppDatabase& db, const InvoiceKind& kind, qint64 invoiceId,
 }  // namespace
 
 qint64 SaleReturnPosting::save(const InvoiceDraft& draft) {
-  checkNew(_db, saleReturnKind(), draft, QStringLiteral("لطفاً مشتری را انتخاب کنید."));
+  checkNew(_db, InvoiceKind::SaleReturn, draft, QStringLiteral("لطفاً مشتری را انتخاب کنید."));
   qint64 id = 0;
-  _db.transaction([&] { id = postNew(_db, saleReturnKind(), draft, false); });
+  _db.transaction([&] { id = postNew(_db, InvoiceKind::SaleReturn, draft, false); });
   return id;
 }
 
 void SaleReturnPosting::edit(qint64 invoiceId, const InvoiceDraft& draft) {
-  checkEdit(_db, saleReturnKind(), invoiceId, draft, QStringLiteral("فاکتور یا مشتری یافت نشد."));
-  _db.transaction([&] { postEdit(_db, saleReturnKind(), invoiceId, draft); });
+  checkEdit(_db, InvoiceKind::SaleReturn, invoiceId, draft, QStringLiteral("فاکتور یا مشتری یافت نشد."));
+  _db.transaction([&] { postEdit(_db, InvoiceKind::SaleReturn, invoiceId, draft); });
 }
 
 void SaleReturnPosting::remove(qint64 invoiceId) {
-  checkDeletedBalance(_db, saleReturnKind(), invoiceId);
-  _db.transaction([&] { postDelete(_db, saleReturnKind(), invoiceId); });
+  checkDeletedBalance(_db, InvoiceKind::SaleReturn, invoiceId);
+  _db.transaction([&] { postDelete(_db, InvoiceKind::SaleReturn, invoiceId); });
 }
 
 qint64 PurchaseReturnPosting::save(const InvoiceDraft& draft) {
-  checkNew(_db, purchaseReturnKind(), draft, QStringLiteral("لطفاً فروشنده/طرف حساب را انتخاب کنید."));
+  checkNew(_db, InvoiceKind::PurchaseReturn, draft, QStringLiteral("لطفاً فروشنده/طرف حساب را انتخاب کنید."));
   qint64 id = 0;
-  _db.transaction([&] { id = postNew(_db, purchaseReturnKind(), draft, false); });
+  _db.transaction([&] { id = postNew(_db, InvoiceKind::PurchaseReturn, draft, false); });
   return id;
 }
 
 void PurchaseReturnPosting::edit(qint64 invoiceId, const InvoiceDraft& draft) {
-  checkEdit(_db, purchaseReturnKind(), invoiceId, draft, QStringLiteral("فاکتور یا طرف حساب یافت نشد."));
-  _db.transaction([&] { postEdit(_db, purchaseReturnKind(), invoiceId, draft); });
+  checkEdit(_db, InvoiceKind::PurchaseReturn, invoiceId, draft, QStringLiteral("فاکتور یا طرف حساب یافت نشد."));
+  _db.transaction([&] { postEdit(_db, InvoiceKind::PurchaseReturn, invoiceId, draft); });
 }
 
 void PurchaseReturnPosting::remove(qint64 invoiceId) {
-  checkDeletedBalance(_db, purchaseReturnKind(), invoiceId);
-  _db.transaction([&] { postDelete(_db, purchaseReturnKind(), invoiceId); });
+  checkDeletedBalance(_db, InvoiceKind::PurchaseReturn, invoiceId);
+  _db.transaction([&] { postDelete(_db, InvoiceKind::PurchaseReturn, invoiceId); });
 }
 
 }  // namespace kalvora::ledger

@@ -82,7 +82,7 @@ std::optional<qint64> settlementNoteSaleId(const data::Payment& payment) { retur
 std::optional<qint64> settledSaleId(data::AppDatabase& db, const data::Payment& payment) {
   const std::optional<qint64> id = settlementNoteSaleId(payment);
   if (!id) return std::nullopt;
-  std::optional<data::Invoice> sale = findInvoice(db, *id, QStringLiteral("sale"));
+  std::optional<data::Invoice> sale = findInvoice(db, *id, InvoiceKind::Sale);
   if (!sale || sale->partyId != payment.partyId) return std::nullopt;
   return id;
 }
@@ -162,7 +162,7 @@ bool SalePosting::isDuplicate(const InvoiceDraft& draft) {
     if (l.isValid()) valid.push_back(&l);
 
   const std::vector<data::Invoice> candidates = _db.select<data::Invoice>(
-      eq("type", "sale") && eq("party_id", *draft.partyId) && eq("date", draft.date) &&
+      eq("type", invoiceTypeText(InvoiceKind::Sale)) && eq("party_id", *draft.partyId) && eq("date", draft.date) &&
       eq("total_amount", totals.net) && eq("discount_amount", draft.discount) && eq("tax_percent", draft.taxPercent) &&
       eq("paid_amount", draft.paid));
   for (const data::Invoice& inv : candidates) {
@@ -199,11 +199,11 @@ qint64 SalePosting::save(const InvoiceDraft& draft) {
   if (isDuplicate(draft))
     throw PostingError(QStringLiteral("این فاکتور قبلاً ثبت و ذخیره شده است و نیازی به ذخیره مجدد نیست."),
                        PostingError::Kind::Duplicate);
-  checkNewBalance(_db, saleKind(), draft);
+  checkNewBalance(_db, InvoiceKind::Sale, draft);
 
   qint64 id = 0;
   _db.transaction([&] {
-    id = postNew(_db, saleKind(), draft, false);
+    id = postNew(_db, InvoiceKind::Sale, draft, false);
     if (draft.paid > 0 && draft.cashboxId)
       writeReceipt(_db, *draft.partyId, draft.date, draft.paid, *draft.cashboxId, saleSettlementNote(id));
   });
@@ -212,15 +212,15 @@ qint64 SalePosting::save(const InvoiceDraft& draft) {
 
 void SalePosting::edit(qint64 invoiceId, const InvoiceDraft& draft) {
   checkInvoiceNumbers(draft);
-  std::optional<data::Invoice> stored = findInvoice(_db, invoiceId, QStringLiteral("sale"));
+  std::optional<data::Invoice> stored = findInvoice(_db, invoiceId, InvoiceKind::Sale);
   if (!stored || !_db.selectSingleOrNull<data::Party>(eq("id", stored->partyId)))
     throw PostingError(QStringLiteral("فاکتور یا مشتری یافت نشد."));
   checkHasValidLine(draft);
-  checkEditedBalance(_db, saleKind(), invoiceId, draft);
+  checkEditedBalance(_db, InvoiceKind::Sale, invoiceId, draft);
 
   const qint64 partyId = stored->partyId;
   _db.transaction([&] {
-    postEdit(_db, saleKind(), invoiceId, draft);
+    postEdit(_db, InvoiceKind::Sale, invoiceId, draft);
     // Paid 0, or paid by cheque (no cashbox), must not leave the earlier money in a box.
     removeSettlementReceipts(_db, invoiceId, partyId);
     if (draft.cashboxId && draft.paid > 0)
@@ -229,11 +229,11 @@ void SalePosting::edit(qint64 invoiceId, const InvoiceDraft& draft) {
 }
 
 void SalePosting::remove(qint64 invoiceId) {
-  checkDeletedBalance(_db, saleKind(), invoiceId);
+  checkDeletedBalance(_db, InvoiceKind::Sale, invoiceId);
   _db.transaction([&] {
-    if (std::optional<data::Invoice> stored = findInvoice(_db, invoiceId, QStringLiteral("sale")))
+    if (std::optional<data::Invoice> stored = findInvoice(_db, invoiceId, InvoiceKind::Sale))
       removeSettlementReceipts(_db, invoiceId, stored->partyId);
-    postDelete(_db, saleKind(), invoiceId);
+    postDelete(_db, InvoiceKind::Sale, invoiceId);
   });
 }
 

@@ -13,9 +13,7 @@ namespace {
 
 using data::SqlValue;
 
-bool negativeKind(const QString& type) {
-  return type == QLatin1String("sale_return") || type == QLatin1String("purchase");
-}
+bool negativeKind(const QString& type) { return ledger::balanceSign(type) < 0; }
 
 // The receipts and payments that count: every row but a sale's own receipt.
 QString countedPayments() {
@@ -111,10 +109,14 @@ QString accountReportTitle(AccountReportType type) {
 }
 
 QString invoiceTypeLabel(const QString& type) {
-  if (type == QLatin1String("sale")) return QStringLiteral("فروش");
-  if (type == QLatin1String("purchase")) return QStringLiteral("خرید");
-  if (type == QLatin1String("sale_return")) return QStringLiteral("برگشت از فروش");
-  if (type == QLatin1String("purchase_return")) return QStringLiteral("برگشت از خرید");
+  const std::optional<ledger::InvoiceKind> kind = ledger::invoiceKindOf(type);
+  if (!kind) return QStringLiteral("سایر");
+  switch (*kind) {
+    case ledger::InvoiceKind::Sale: return QStringLiteral("فروش");
+    case ledger::InvoiceKind::Purchase: return QStringLiteral("خرید");
+    case ledger::InvoiceKind::SaleReturn: return QStringLiteral("برگشت از فروش");
+    case ledger::InvoiceKind::PurchaseReturn: return QStringLiteral("برگشت از خرید");
+  }
   return QStringLiteral("سایر");
 }
 
@@ -168,12 +170,15 @@ StatementResult accountStatement(data::AppDatabase& db, qint64 partyId, const Da
     const QString type = r.textValue(QStringLiteral("type"));
     const QString number = QString::number(r.intValue(QStringLiteral("id")));
     const double t = r.doubleValue(QStringLiteral("total_amount")), p = r.doubleValue(QStringLiteral("paid_amount"));
-    QString description;
-    if (type == QLatin1String("sale")) description = QStringLiteral("فاکتور فروش شماره ");
-    else if (type == QLatin1String("sale_return")) description = QStringLiteral("فاکتور برگشت از فروش شماره ");
-    else if (type == QLatin1String("purchase")) description = QStringLiteral("فاکتور خرید شماره ");
-    else if (type == QLatin1String("purchase_return")) description = QStringLiteral("فاکتور برگشت از خرید شماره ");
-    else description = QStringLiteral("فاکتور شماره ");
+    QString description = QStringLiteral("فاکتور شماره ");
+    if (const std::optional<ledger::InvoiceKind> kind = ledger::invoiceKindOf(type)) {
+      switch (*kind) {
+        case ledger::InvoiceKind::Sale: description = QStringLiteral("فاکتور فروش شماره "); break;
+        case ledger::InvoiceKind::SaleReturn: description = QStringLiteral("فاکتور برگشت از فروش شماره "); break;
+        case ledger::InvoiceKind::Purchase: description = QStringLiteral("فاکتور خرید شماره "); break;
+        case ledger::InvoiceKind::PurchaseReturn: description = QStringLiteral("فاکتور برگشت از خرید شماره "); break;
+      }
+    }
     const QDateTime date = fromSecs(r.intValue(QStringLiteral("date")));
     if (negativeKind(type)) txs.push_back({date, description + number, -t, p, t + p});
     else txs.push_back({date, description + number, t, t + p, p});
@@ -250,14 +255,17 @@ InvoiceSummaryTotals invoiceSummaryTotals(const std::vector<InvoiceSummaryRow>& 
 
 std::vector<MoneyRow> accountReceipts(data::AppDatabase& db, qint64 partyId, const DateRange& range) {
   return moneyRows(db, partyId, range, QStringLiteral("receive"), QStringLiteral("دریافت از طرف حساب"),
-                   {{QStringLiteral("sale"), QStringLiteral("دریافت در فاکتور شماره ")},
-                    {QStringLiteral("purchase_return"), QStringLiteral("دریافت در فاکتور شماره ")}});
+                   {{ledger::invoiceTypeText(ledger::InvoiceKind::Sale), QStringLiteral("دریافت در فاکتور شماره ")},
+                    {ledger::invoiceTypeText(ledger::InvoiceKind::PurchaseReturn),
+                     QStringLiteral("دریافت در فاکتور شماره ")}});
 }
 
 std::vector<MoneyRow> accountPayments(data::AppDatabase& db, qint64 partyId, const DateRange& range) {
   return moneyRows(db, partyId, range, QStringLiteral("pay"), QStringLiteral("پرداخت به طرف حساب"),
-                   {{QStringLiteral("purchase"), QStringLiteral("پرداخت در فاکتور خرید شماره ")},
-                    {QStringLiteral("sale_return"), QStringLiteral("پرداخت در فاکتور برگشت از فروش شماره ")}});
+                   {{ledger::invoiceTypeText(ledger::InvoiceKind::Purchase),
+                     QStringLiteral("پرداخت در فاکتور خرید شماره ")},
+                    {ledger::invoiceTypeText(ledger::InvoiceKind::SaleReturn),
+                     QStringLiteral("پرداخت در فاکتور برگشت از فروش شماره ")}});
 }
 
 std::vector<InvoiceItemDetailRow> accountInvoiceLines(data::AppDatabase& db, qint64 partyId, const DateRange& range) {

@@ -6,6 +6,7 @@
 #include "core/jalali_calendar.h"
 #include "core/number_utils.h"
 #include "data/app_database.h"
+#include "ledger/invoice_kind.h"
 #include "reports/invoice_amount.h"
 
 Q_LOGGING_CATEGORY(lcFigures, "kalvora.reports")
@@ -49,8 +50,8 @@ void DashboardFigures::refreshAll() {
 
 void DashboardFigures::_readInvoiceFigures() {
   try {
-    const auto sales =
-        _db.rawSelect(todaySalesSql(), {data::SqlValue(QStringLiteral("sale")), data::SqlValue(_todayStart.toSecsSinceEpoch())});
+    const auto sales = _db.rawSelect(todaySalesSql(), {data::SqlValue(ledger::invoiceTypeText(ledger::InvoiceKind::Sale)),
+                                                       data::SqlValue(_todayStart.toSecsSinceEpoch())});
     const auto count = _db.rawSelect(kMonthInvoicesSql, {data::SqlValue(_monthStart.toSecsSinceEpoch())});
     _todaySales = sales.at(0).doubleValue(QStringLiteral("v"));
     _monthInvoices = count.at(0).intValue(QStringLiteral("v"));

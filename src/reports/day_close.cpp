@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/app_database.h"
+#include "ledger/invoice_kind.h"
 #include "ledger/sale_posting.h"
 #include "reports/invoice_amount.h"
 
@@ -99,11 +100,14 @@ DayCloseFigures readDayClose(data::AppDatabase& db, const QDate& day) {
 
   // The reads run one after another on the program's one connection: no write falls between them.
   for (const data::SqlRow& r : db.rawSelect(invoiceSql(), bounds)) {
-    const QString type = r.textValue(QStringLiteral("type"));
-    if (type == QLatin1String("sale")) f.sales = invoiceFigures(r);
-    else if (type == QLatin1String("sale_return")) f.saleReturns = invoiceFigures(r);
-    else if (type == QLatin1String("purchase")) f.purchases = invoiceFigures(r);
-    else if (type == QLatin1String("purchase_return")) f.purchaseReturns = invoiceFigures(r);
+    const std::optional<ledger::InvoiceKind> kind = ledger::invoiceKindOf(r.textValue(QStringLiteral("type")));
+    if (!kind) continue;
+    switch (*kind) {
+      case ledger::InvoiceKind::Sale: f.sales = invoiceFigures(r); break;
+      case ledger::InvoiceKind::SaleReturn: f.saleReturns = invoiceFigures(r); break;
+      case ledger::InvoiceKind::Purchase: f.purchases = invoiceFigures(r); break;
+      case ledger::InvoiceKind::PurchaseReturn: f.purchaseReturns = invoiceFigures(r); break;
+    }
   }
   for (const data::SqlRow& r : db.rawSelect(paymentSql(), bounds)) {
     MoneyByMethod m;

@@ -20,7 +20,7 @@ struct SearchHit {
   QString title;   // product or party name; for an invoice its party's name
   QString code;    // product or party code, as stored
   QString mobile;  // a party's mobile, as stored
-  QString invoiceType;  // "sale", "sale_return", "purchase", "purchase_return"
+  QString invoiceType;  // the stored type text of a ledger::InvoiceKind
   QDateTime date;       // an invoice's date
   bool operator==(const SearchHit&) const = default;
 };

@@ -26,7 +26,7 @@ struct ProductSalesTotals {
   double amount = 0;
 };
 
-// Lines on invoices of type "sale" only (returns are not counted), by invoice date, then invoice
+// Lines on sale invoices only (returns are not counted), by invoice date, then invoice
 // number, lines of one invoice in the order they were saved. Throws data::DataError.
 std::vector<ProductSaleRow> productSales(data::AppDatabase& db, qint64 productId);
 ProductSalesTotals productSalesTotals(const std::vector<ProductSaleRow>& rows);

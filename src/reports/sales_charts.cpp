@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include "data/app_database.h"
+#include "ledger/invoice_kind.h"
 #include "reports/invoice_amount.h"
 
 Q_LOGGING_CATEGORY(lcCharts, "kalvora.reports.charts")
@@ -37,7 +38,7 @@ const QString kTopProductsSql =
 
 const QString kMonthTotalSql = QStringLiteral("SELECT TOTAL(\"it\".\"line_total\") AS \"v\" ") + kMonthLines + kMonthWhere;
 
-const QString kSale = QStringLiteral("sale");
+const QString kSale = ledger::invoiceTypeText(ledger::InvoiceKind::Sale);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 namespace kalvora::state {
 
-std::unique_ptr<ListSource> invoiceListSource(data::AppDatabase& db, const QString& type) {
+std::unique_ptr<ListSource> invoiceListSource(data::AppDatabase& db, ledger::InvoiceKind kind) {
   ListDefinition list;
   list.from = QStringLiteral("\"invoices\" LEFT OUTER JOIN \"parties\" ON \"parties\".\"id\" = \"invoices\".\"party_id\"");
   list.countFrom = QStringLiteral("\"invoices\"");
@@ -27,7 +27,7 @@ std::unique_ptr<ListSource> invoiceListSource(data::AppDatabase& db, const QStri
   list.tables = {QStringLiteral("invoices"), QStringLiteral("parties")};
   list.mainTable = QStringLiteral("invoices");
   list.fixedWhere = QStringLiteral("\"invoices\".\"type\" = ?");
-  list.fixedArgs = {type};
+  list.fixedArgs = {ledger::invoiceTypeText(kind)};
   return std::make_unique<ListSource>(db, std::move(list));
 }
 

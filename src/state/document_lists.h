@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "ledger/invoice_kind.h"
 #include "state/list_source.h"
 
 namespace kalvora::data {
@@ -16,6 +17,6 @@ namespace kalvora::state {
 // "party_name" (NULL when the party is gone). Totals: "sum_total" (left owed), "sum_paid",
 // "sum_amount" (total + paid, the invoice amount), "sum_discount" and "sum_tax" (the tax the
 // invoice amounts contain).
-std::unique_ptr<ListSource> invoiceListSource(data::AppDatabase& db, const QString& type);
+std::unique_ptr<ListSource> invoiceListSource(data::AppDatabase& db, ledger::InvoiceKind kind);
 
 }  // namespace kalvora::state

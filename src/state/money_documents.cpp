@@ -3,16 +3,13 @@
 #include "data/app_database.h"
 #include "ledger/cashbox_posting.h"
 #include "ledger/payment_posting.h"
-#include "ledger/sale_posting.h"
 
 namespace kalvora::state {
 
 using data::eq;
 
 std::optional<QString> paymentDocumentRefusal(data::AppDatabase& db, qint64 paymentId) {
-  const std::optional<data::Payment> payment = db.selectSingleOrNull<data::Payment>(eq("id", paymentId));
-  if (!payment) return std::nullopt;
-  return ledger::settlementReceiptRefusal(db, *payment);
+  return ledger::PaymentPosting(db).removeRefusal(paymentId);
 }
 
 void deletePaymentDocument(data::AppDatabase& db, qint64 paymentId) {
@@ -21,11 +18,7 @@ void deletePaymentDocument(data::AppDatabase& db, qint64 paymentId) {
 }
 
 std::optional<QString> paymentEditRefusal(data::AppDatabase& db, qint64 paymentId) {
-  if (auto refusal = paymentDocumentRefusal(db, paymentId)) return refusal;
-  for (const data::Cheque& c : db.select<data::Cheque>(eq("payment_id", paymentId)))
-    if (c.status != QLatin1String("pending"))
-      return QStringLiteral("این سند دارای چک وصول‌شده/برگشتی است و قابل ویرایش نیست.");
-  return std::nullopt;
+  return ledger::PaymentPosting(db).editRefusal(paymentId);
 }
 
 void editPaymentDocument(data::AppDatabase& db, qint64 paymentId, const ledger::PaymentDraft& draft) {

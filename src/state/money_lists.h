@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "data/records.h"
+#include "ledger/money_movement_posting.h"
 #include "state/list_source.h"
 
 namespace kalvora::data {
@@ -77,7 +78,7 @@ struct MoneyMovementEntry {
   data::Income row;  // an expense read into the same columns
   std::optional<QString> cashboxName;
 };
-enum class MoneyMovementKind { Income, Expense };
+using MoneyMovementKind = ledger::MoneyMovementPosting::Side;
 // Newest first by date; searched by title, category and note; total "sum_amount".
 std::unique_ptr<ListSource> moneyMovementListSource(data::AppDatabase& db, MoneyMovementKind kind);
 MoneyMovementEntry moneyMovementEntryOf(const data::SqlRow& row);

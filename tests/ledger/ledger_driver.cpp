@@ -5,10 +5,9 @@
 #include "ledger/cashbox_posting.h"
 #include "ledger/cheque_posting.h"
 #include "ledger/invoice_math.h"
+#include "ledger/invoice_posting.h"
 #include "ledger/money_movement_posting.h"
 #include "ledger/payment_posting.h"
-#include "ledger/purchase_posting.h"
-#include "ledger/return_posting.h"
 #include "ledger/sale_posting.h"
 
 namespace kalvora::ledger::testing {
@@ -128,12 +127,9 @@ LedgerDriver::Step LedgerDriver::step() {
 }
 
 void LedgerDriver::run(Step& s) {
-  SalePosting sales(_db);
-  SaleReturnPosting saleReturns(_db);
-  PurchasePosting purchases(_db);
-  PurchaseReturnPosting purchaseReturns(_db);
+  InvoicePosting sales(_db, InvoiceKind::Sale);
+  InvoicePosting purchases(_db, InvoiceKind::Purchase);
   PaymentPosting payments(_db);
-  const char* kinds[] = {"sale", "sale_return", "purchase", "purchase_return"};
 
   const int op = pick(100);
   if (op < 14) {
@@ -146,29 +142,25 @@ void LedgerDriver::run(Step& s) {
     purchases.save(randomInvoice(false));
   } else if (op < 24) {
     s.what = "save sale return";
-    saleReturns.save(randomInvoice(false));
+    InvoicePosting(_db, InvoiceKind::SaleReturn).save(randomInvoice(false));
   } else if (op < 27) {
     s.what = "save purchase return";
-    purchaseReturns.save(randomInvoice(false));
+    InvoicePosting(_db, InvoiceKind::PurchaseReturn).save(randomInvoice(false));
   } else if (op < 39) {
     const int k = pick(4);
-    const auto id = anyId("invoices", QStringLiteral("type = '%1'").arg(kinds[k]));
+    const InvoiceKind kind = kInvoiceKinds[k];
+    const auto id = anyId("invoices", QStringLiteral("type = '%1'").arg(invoiceTypeText(kind)));
     if (!id) return;
-    s.what = std::string("edit ") + kinds[k];
+    s.what = "edit " + invoiceTypeText(kind).toStdString();
     InvoiceDraft d = randomInvoice(k == 0);
-    if (k == 0) sales.edit(*id, d);
-    else if (k == 1) saleReturns.edit(*id, d);
-    else if (k == 2) purchases.edit(*id, d);
-    else purchaseReturns.edit(*id, d);
+    InvoicePosting(_db, kind).edit(*id, d);
   } else if (op < 46) {
     const int k = pick(4);
-    const auto id = anyId("invoices", QStringLiteral("type = '%1'").arg(kinds[k]));
+    const InvoiceKind kind = kInvoiceKinds[k];
+    const auto id = anyId("invoices", QStringLiteral("type = '%1'").arg(invoiceTypeText(kind)));
     if (!id) return;
-    s.what = std::string("delete ") + kinds[k];
-    if (k == 0) sales.remove(*id);
-    else if (k == 1) saleReturns.remove(*id);
-    else if (k == 2) purchases.remove(*id);
-    else purchaseReturns.remove(*id);
+    s.what = "delete " + invoiceTypeText(kind).toStdString();
+    InvoicePosting(_db, kind).remove(*id);
   } else if (op < 58) {
     s.what = "save payment";
     const PaymentDraft d = randomPayment();

@@ -149,6 +149,9 @@ TEST_F(PaymentPostingTest, EditMovesBothBalancesAndReplacesDependents) {
 TEST_F(PaymentPostingTest, DocumentWithSettledChequeCannotBeEditedButCanBeDeleted) {
   const qint64 id = payments.save(draft(PaymentType::Receive, 500, PaymentMethod::Cheque));
   db.execute("UPDATE cheques SET status = 'cleared'");
+  // What the form reads before the user types is the refusal the edit keeps.
+  EXPECT_EQ(payments.editRefusal(id), std::optional<QString>("این سند دارای چک وصول‌شده/برگشتی است و قابل ویرایش نیست."));
+  EXPECT_EQ(payments.removeRefusal(id), std::nullopt);
   const QString before = dumpAll(db);
   try {
     payments.edit(id, draft(PaymentType::Receive, 400));
@@ -203,6 +206,13 @@ TEST_F(PaymentPostingTest, ASalesOwnReceiptIsChangedOnlyWithItsSale) {
   mimic.note = saleSettlementNote(saleId);
   const QString ownText = QStringLiteral("این سند، دریافت بابت فاکتور فروش شماره ۱ است و از این فهرست ویرایش یا حذف نمی‌شود؛ "
                                          "مبلغ دریافتی را در همان فاکتور تغییر دهید.");
+  EXPECT_EQ(payments.editRefusal(own), std::optional<QString>(ownText));
+  EXPECT_EQ(payments.removeRefusal(own), std::optional<QString>(ownText));
+  EXPECT_TRUE(payments.editRefusal(leftBehind).has_value());
+  EXPECT_TRUE(payments.removeRefusal(leftBehind).has_value());
+  EXPECT_EQ(payments.editRefusal(ordinary), std::nullopt);
+  EXPECT_EQ(payments.removeRefusal(ordinary), std::nullopt);
+  EXPECT_EQ(payments.editRefusal(ordinary + 100), std::nullopt);
   struct Case {
     const char* what;
     std::function<void()> run;

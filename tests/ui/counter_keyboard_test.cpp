@@ -95,21 +95,21 @@ const std::vector<ListCase>& listCases() {
        PartyListScreen::Name},
       {"sales",
        [](ScreenBook& b, auto opened) {
-         auto* s = new InvoiceListScreen(b.db, b.printer, QStringLiteral("sale"));
+         auto* s = new InvoiceListScreen(b.db, b.printer, ledger::InvoiceKind::Sale);
          QObject::connect(s, &InvoiceListScreen::editRequested, s, opened);
          return s;
        },
        2},
       {"sale returns",
        [](ScreenBook& b, auto opened) {
-         auto* s = new InvoiceListScreen(b.db, b.printer, QStringLiteral("sale_return"));
+         auto* s = new InvoiceListScreen(b.db, b.printer, ledger::InvoiceKind::SaleReturn);
          QObject::connect(s, &InvoiceListScreen::editRequested, s, opened);
          return s;
        },
        2},
       {"purchases",
        [](ScreenBook& b, auto opened) {
-         auto* s = new InvoiceListScreen(b.db, b.printer, QStringLiteral("purchase"));
+         auto* s = new InvoiceListScreen(b.db, b.printer, ledger::InvoiceKind::Purchase);
          QObject::connect(s, &InvoiceListScreen::editRequested, s, opened);
          return s;
        },
@@ -204,7 +204,7 @@ struct ReachCase {
 
 const std::vector<ReachCase>& reachCases() {
   static const std::vector<ReachCase> cases = {
-      {"sale list", [](ScreenBook& b) { return new InvoiceListScreen(b.db, b.printer, QStringLiteral("sale")); },
+      {"sale list", [](ScreenBook& b) { return new InvoiceListScreen(b.db, b.printer, ledger::InvoiceKind::Sale); },
        {"periodFrom", "periodTo"}, "searchField"},
       {"receipt list", [](ScreenBook& b) { return new PaymentListScreen(b.db, b.printer, QStringLiteral("receive")); },
        {"periodFrom", "periodTo"}, "searchField"},
@@ -216,7 +216,7 @@ const std::vector<ReachCase>& reachCases() {
       {"payment editor",
        [](ScreenBook& b) { return new PaymentEditScreen(b.db, b.catalogue(), b.printer, QStringLiteral("receive")); },
        {"dateButton"}, QString()},
-      {"income editor", [](ScreenBook& b) { return MoneyMovementEditScreen::forIncome(b.db, b.incomes); },
+      {"income editor", [](ScreenBook& b) { return MoneyMovementEditScreen::forProvider(b.db, b.incomes); },
        {"dateButton"}, QString()},
       {"party editor", [](ScreenBook& b) { return new PartyEditScreen(b.parties, std::nullopt); }, {}, QString()},
       {"customer account", [](ScreenBook& b) { return new CustomerAccountReportScreen(b.parties, b.printer); },

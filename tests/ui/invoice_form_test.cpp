@@ -17,6 +17,7 @@
 #include "core/number_utils.h"
 #include "ledger/cashbox_posting.h"
 #include "ledger/invoice_math.h"
+#include "ledger/invoice_posting.h"
 #include "ledger/return_posting.h"
 #include "ledger/sale_posting.h"
 #include "print/pdf_tools.h"
@@ -430,6 +431,23 @@ TEST_F(InvoiceFormTest, SaleReturnTypedThenEditedMovesStockAndBalanceBackward) {
   EXPECT_DOUBLE_EQ(productRow(cheese).stockQty, 15);
   EXPECT_DOUBLE_EQ(balanceOf(ali), 250000);
   EXPECT_TRUE(db.select<data::Payment>().empty());
+}
+
+// Without its party an edited invoice is measured from 0, in its kind's direction, as it prints.
+TEST_F(InvoiceFormTest, AnEditedReturnWhosePartyIsGoneShowsTheBalanceItPrints) {
+  const qint64 cheese = product("پنیر لیقوان", "6260001", 120000, 150000, 10);
+  const qint64 ali = party("علی رضایی", "both");
+  ledger::InvoiceDraft d;
+  d.partyId = ali;
+  d.date = QDateTime::currentDateTime();
+  d.lines = {{cheese, 2, 150000}};
+  const qint64 id = ledger::InvoicePosting(db, InvoiceKind::SaleReturn).save(d);
+  db.remove<data::Party>(eq("id", ali));
+
+  InvoiceFormScreen* editor = openStored(id);
+  ASSERT_TRUE(editor->loaded());
+  EXPECT_EQ(find<QLabel>(editor, "balanceAfter")->text(), "۳۰۰,۰۰۰ ریال بستانکار");
+  EXPECT_DOUBLE_EQ(editor->printout().previousBalance, 0);
 }
 
 TEST_F(InvoiceFormTest, PurchaseMovesTheWeightedBuyPriceAndClearsTheForm) {

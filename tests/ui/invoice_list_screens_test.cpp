@@ -15,9 +15,8 @@
 #include "core/clock.h"
 #include "core/number_utils.h"
 #include "data/app_database.h"
+#include "ledger/invoice_posting.h"
 #include "ledger/purchase_posting.h"
-#include "ledger/return_posting.h"
-#include "ledger/sale_posting.h"
 #include "print/pdf_tools.h"
 #include "state/invoice_catalogue.h"
 #include "state/low_stock_threshold.h"
@@ -75,14 +74,11 @@ class InvoiceListsTest : public ::testing::Test {
     d.lines = {{product, qty, price}};
     d.taxPercent = 9;
     d.paid = 10000;
-    if (type == "sale") return ledger::SalePosting(db).save(d);
-    if (type == "sale_return") return ledger::SaleReturnPosting(db).save(d);
-    if (type == "purchase") return ledger::PurchasePosting(db).save(d);
-    return ledger::PurchaseReturnPosting(db).save(d);
+    return ledger::InvoicePosting(db, *ledger::invoiceKindOf(type)).save(d);
   }
 
   InvoiceListScreen* open(const QString& type, const QDateTime& now) {
-    auto* screen = new InvoiceListScreen(db, printer, type, &window);
+    auto* screen = new InvoiceListScreen(db, printer, *ledger::invoiceKindOf(type), &window);
     screen->setReportsFolder(reports.path());
     // Before the first read, which waits for the event loop.
     screen->periodBar()->setClock([now] { return now; });

@@ -16,10 +16,9 @@
 #include "ledger/cashbox_posting.h"
 #include "ledger/payment_posting.h"
 #include "state/auth_provider.h"
-#include "state/expense_provider.h"
-#include "state/income_provider.h"
 #include "state/invoice_catalogue.h"
 #include "state/low_stock_threshold.h"
+#include "state/money_movement_provider.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
 #include "state/store_info_provider.h"
@@ -75,8 +74,8 @@ struct ScreenBook {
       c.chequeNumber = std::optional<QString>(QStringLiteral("4455"));
       db.insert(c);
     }
-    incomes.addIncome(QStringLiteral("کرایه"), 30000, now, cashboxId);
-    expenses.addExpense(QStringLiteral("برق"), 20000, now, cashboxId);
+    incomes.add(QStringLiteral("کرایه"), 30000, now, cashboxId);
+    expenses.add(QStringLiteral("برق"), 20000, now, cashboxId);
   }
 
   // Read at the first form that offers products or parties, as the application does.
@@ -88,8 +87,8 @@ struct ScreenBook {
   TempDatabase temp;
   data::AppDatabase db{temp.path()};
   state::AuthProvider auth{db, QStringLiteral("initial")};
-  state::IncomeProvider incomes{db};
-  state::ExpenseProvider expenses{db};
+  state::MoneyMovementProvider incomes{db, state::MoneyMovementProvider::Side::Income};
+  state::MoneyMovementProvider expenses{db, state::MoneyMovementProvider::Side::Expense};
   state::ProductProvider products{db};
   state::StoreInfoProvider storeInfo{db, auth};
   state::PartyProvider parties{db};

@@ -9,6 +9,7 @@
 
 #include "core/date_utils.h"
 #include "core/number_utils.h"
+#include "ledger/invoice_kind.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -23,10 +24,14 @@ constexpr int kMinWidth = 420;
 constexpr int kMaxHeight = 420;
 
 QString invoiceKindText(const QString& type) {
-  if (type == QLatin1String("sale")) return QStringLiteral("فاکتور فروش");
-  if (type == QLatin1String("sale_return")) return QStringLiteral("برگشت از فروش");
-  if (type == QLatin1String("purchase")) return QStringLiteral("فاکتور خرید");
-  if (type == QLatin1String("purchase_return")) return QStringLiteral("برگشت از خرید");
+  const std::optional<ledger::InvoiceKind> kind = ledger::invoiceKindOf(type);
+  if (!kind) return QStringLiteral("سایر");
+  switch (*kind) {
+    case ledger::InvoiceKind::Sale: return QStringLiteral("فاکتور فروش");
+    case ledger::InvoiceKind::SaleReturn: return QStringLiteral("برگشت از فروش");
+    case ledger::InvoiceKind::Purchase: return QStringLiteral("فاکتور خرید");
+    case ledger::InvoiceKind::PurchaseReturn: return QStringLiteral("برگشت از خرید");
+  }
   return QStringLiteral("سایر");
 }
 

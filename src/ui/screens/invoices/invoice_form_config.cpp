@@ -9,7 +9,6 @@ InvoiceFormConfig invoiceFormConfig(InvoiceKind kind, InvoiceFormMode mode) {
   const bool isNew = mode == InvoiceFormMode::New;
   switch (kind) {
     case InvoiceKind::Sale:
-      c.type = QStringLiteral("sale");
       c.defaultTitle = QStringLiteral("فاکتور فروش");
       c.customersOnly = true;
       c.priceFromSell = true;
@@ -43,7 +42,6 @@ InvoiceFormConfig invoiceFormConfig(InvoiceKind kind, InvoiceFormMode mode) {
       }
       break;
     case InvoiceKind::SaleReturn:
-      c.type = QStringLiteral("sale_return");
       c.defaultTitle = QStringLiteral("برگشت از فروش");
       c.customersOnly = true;
       c.priceFromSell = true;
@@ -65,7 +63,6 @@ InvoiceFormConfig invoiceFormConfig(InvoiceKind kind, InvoiceFormMode mode) {
       }
       break;
     case InvoiceKind::Purchase:
-      c.type = QStringLiteral("purchase");
       c.defaultTitle = QStringLiteral("فاکتور خرید");
       if (isNew) {
         c.screenTitle = QStringLiteral("فاکتور خرید جدید");
@@ -91,7 +88,6 @@ InvoiceFormConfig invoiceFormConfig(InvoiceKind kind, InvoiceFormMode mode) {
       }
       break;
     case InvoiceKind::PurchaseReturn:
-      c.type = QStringLiteral("purchase_return");
       c.defaultTitle = QStringLiteral("برگشت از خرید");
       c.screenTitle = QStringLiteral("برگشت از خرید (مرجوعی به فروشنده)");
       c.partyLabel = QStringLiteral("طرف حساب (نام یا کد)");
@@ -110,23 +106,6 @@ InvoiceFormConfig invoiceFormConfig(InvoiceKind kind, InvoiceFormMode mode) {
     c.closeAfterSave = true;
   }
   return c;
-}
-
-bool invoiceKindOfType(const QString& type, InvoiceKind* kind) {
-  static const struct {
-    const char* type;
-    InvoiceKind kind;
-  } kTypes[] = {{"sale", InvoiceKind::Sale},
-                {"sale_return", InvoiceKind::SaleReturn},
-                {"purchase", InvoiceKind::Purchase},
-                {"purchase_return", InvoiceKind::PurchaseReturn}};
-  for (const auto& t : kTypes) {
-    if (type == QLatin1String(t.type)) {
-      *kind = t.kind;
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace kalvora::ui

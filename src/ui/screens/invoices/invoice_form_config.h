@@ -3,15 +3,17 @@
 
 #include <QString>
 
+#include "ledger/invoice_kind.h"
+
 namespace kalvora::ui {
 
-enum class InvoiceKind { Sale, SaleReturn, Purchase, PurchaseReturn };
+// The form is configured by the ledger's own invoice kinds.
+using ledger::InvoiceKind;
 enum class InvoiceFormMode { New, Edit };
 
 struct InvoiceFormConfig {
   InvoiceKind kind = InvoiceKind::Sale;
   InvoiceFormMode mode = InvoiceFormMode::New;
-  QString type;  // the stored invoice type
 
   QString screenTitle;   // new: the title bar; edit: its start, followed by the id
   QString defaultTitle;  // the invoice-title field's text
@@ -47,8 +49,5 @@ struct InvoiceFormConfig {
 // has none, so asking for one gives its new form's settings with the edit mode, which the form
 // refuses to load.
 InvoiceFormConfig invoiceFormConfig(InvoiceKind kind, InvoiceFormMode mode);
-
-// The kind of a stored invoice type; false for an unknown text.
-bool invoiceKindOfType(const QString& type, InvoiceKind* kind);
 
 }  // namespace kalvora::ui

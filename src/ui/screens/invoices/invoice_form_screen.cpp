@@ -25,10 +25,9 @@
 #include "core/date_utils.h"
 #include "core/number_utils.h"
 #include "data/database_error.h"
+#include "ledger/balance_rule.h"
 #include "ledger/invoice_math.h"
-#include "ledger/purchase_posting.h"
-#include "ledger/return_posting.h"
-#include "ledger/sale_posting.h"
+#include "ledger/invoice_posting.h"
 #include "state/invoice_catalogue.h"
 #include "state/low_stock_threshold.h"
 #include "state/party_provider.h"
@@ -65,13 +64,13 @@ InvoiceFormScreen::Opening InvoiceFormScreen::_openStored(data::AppDatabase& db,
   Opening o{invoiceFormConfig(InvoiceKind::Sale, InvoiceFormMode::Edit), std::nullopt, {}};
   try {
     ledger::StoredInvoice stored = ledger::loadInvoice(db, invoiceId);
-    InvoiceKind kind;
+    const std::optional<InvoiceKind> kind = ledger::invoiceKindOf(stored.invoice.type);
     // A purchase return has no editor: it is taken back by deleting it from its list.
-    if (!invoiceKindOfType(stored.invoice.type, &kind) || kind == InvoiceKind::PurchaseReturn) {
+    if (!kind || *kind == InvoiceKind::PurchaseReturn) {
       o.error = QStringLiteral("فاکتور یافت نشد.");
       return o;
     }
-    o.config = invoiceFormConfig(kind, InvoiceFormMode::Edit);
+    o.config = invoiceFormConfig(*kind, InvoiceFormMode::Edit);
     o.stored = std::move(stored);
   } catch (const ledger::PostingError& e) {
     o.error = e.text();
@@ -435,12 +434,12 @@ documents::InvoicePrintout InvoiceFormScreen::printout() const {
   for (const InvoiceLineRow* line : _lines)
     if (line->product()) products.emplace(line->product()->id, *line->product());
   documents::InvoicePrintout out =
-      documents::InvoicePrintout::fromDraft(_config.type, draft(), products, _party, _title->text(), _number->text());
+      documents::InvoicePrintout::fromDraft(ledger::invoiceTypeText(_config.kind), draft(), products, _party,
+                                            _title->text(), _number->text());
   if (!_config.isNew()) {
-    // The stored invoice is already inside the party's balance; before it, it was not.
-    out.previousBalance = _party && _stored
-                              ? ledger::partyBalance(*_party) - ledger::balanceSign(_config.type) * _stored->totalAmount
-                              : 0.0;
+    out.previousBalance = _party && _stored ? ledger::balanceBeforeStoredInvoice(
+                                                  _config.kind, ledger::partyBalance(*_party), _stored->totalAmount)
+                                            : 0.0;
     out.withFooter = false;
   }
   return out;
@@ -451,16 +450,11 @@ void InvoiceFormScreen::_triggerRecalc() {
   const ledger::InvoiceTotals t = ledger::invoiceTotals(draft());
   _gross->setText(core::formatRial(t.gross));
   _net->setText(core::formatRial(t.net));
-  const int sign = ledger::balanceSign(_config.type);
-  double after = 0;
-  if (_config.isNew()) {
-    after = _previousBalance() + sign * t.net;
-  } else if (_party && _stored) {
-    // The stored invoice's own effect is already inside the party's balance.
-    after = ledger::partyBalance(*_party) + sign * (t.net - _stored->totalAmount);
-  } else {
-    after = t.net;
-  }
+  // An edited invoice whose party is gone is measured from 0, as its printout is.
+  const double after = !_config.isNew() && _party && _stored
+                           ? ledger::balanceAfterEditedInvoice(_config.kind, ledger::partyBalance(*_party),
+                                                               _stored->totalAmount, t.net)
+                           : ledger::balanceAfterInvoice(_config.kind, _previousBalance(), t.net);
   _after->setText(ledger::balanceText(after));
 }
 
@@ -514,21 +508,12 @@ void InvoiceFormScreen::saveAnswered() {
   const ledger::InvoiceDraft d = draft();
   qint64 id = 0;
   try {
+    ledger::InvoicePosting posting(_s.db, _config.kind);
     if (_invoiceId) {
       id = *_invoiceId;
-      switch (_config.kind) {
-        case InvoiceKind::Sale: ledger::SalePosting(_s.db).edit(id, d); break;
-        case InvoiceKind::SaleReturn: ledger::SaleReturnPosting(_s.db).edit(id, d); break;
-        case InvoiceKind::Purchase: ledger::PurchasePosting(_s.db).edit(id, d); break;
-        case InvoiceKind::PurchaseReturn: throw ledger::PostingError(QStringLiteral("فاکتور یا طرف حساب یافت نشد."));
-      }
+      posting.edit(id, d);
     } else {
-      switch (_config.kind) {
-        case InvoiceKind::Sale: id = ledger::SalePosting(_s.db).save(d); break;
-        case InvoiceKind::SaleReturn: id = ledger::SaleReturnPosting(_s.db).save(d); break;
-        case InvoiceKind::Purchase: id = ledger::PurchasePosting(_s.db).save(d); break;
-        case InvoiceKind::PurchaseReturn: id = ledger::PurchaseReturnPosting(_s.db).save(d); break;
-      }
+      id = posting.save(d);
     }
   } catch (const ledger::PostingError& e) {
     if (e.kind() == ledger::PostingError::Kind::Failed) {

@@ -5,9 +5,7 @@
 #include "data/app_database.h"
 #include "data/database_error.h"
 #include "ledger/invoice_math.h"
-#include "ledger/purchase_posting.h"
-#include "ledger/return_posting.h"
-#include "ledger/sale_posting.h"
+#include "ledger/invoice_posting.h"
 #include "state/csv_exchange.h"
 #include "state/document_lists.h"
 #include "state/store_info_provider.h"
@@ -23,7 +21,7 @@ namespace {
 
 // The texts and offers that differ between the four lists.
 struct Kind {
-  QString type;
+  ledger::InvoiceKind kind;
   QString search;
   QString empty;
   QString edit;  // empty: the kind has no editor here
@@ -38,9 +36,9 @@ struct Kind {
   QString shareName;
 };
 
-const Kind& kindOf(const QString& type) {
+const Kind& kindOf(ledger::InvoiceKind kind) {
   static const std::vector<Kind> kinds{
-      {QStringLiteral("sale"), QStringLiteral("جستجو بر اساس شماره فاکتور یا نام خریدار"),
+      {ledger::InvoiceKind::Sale, QStringLiteral("جستجو بر اساس شماره فاکتور یا نام خریدار"),
        QStringLiteral("هیچ فاکتوری یافت نشد."), QStringLiteral("ویرایش فاکتور"), true, QStringLiteral("حذف فاکتور فروش"),
        QStringLiteral("آیا از حذف فاکتور شماره "), QStringLiteral("• موجودی کالاها به حالت قبل برمی\u200cگردد."),
        QStringLiteral("• مانده حساب طرف حساب اصلاح می\u200cشود.\n"
@@ -49,20 +47,20 @@ const Kind& kindOf(const QString& type) {
        QStringLiteral("خطا در حذف فاکتور: "),
        QStringLiteral("ابتدا لیست فاکتورها را (با یا بدون جستجو) مشاهده کنید، سپس چاپ/ذخیره کنید."),
        QStringLiteral("invoice_list.pdf")},
-      {QStringLiteral("sale_return"), QStringLiteral("جستجو بر اساس شماره فاکتور یا نام مشتری"),
+      {ledger::InvoiceKind::SaleReturn, QStringLiteral("جستجو بر اساس شماره فاکتور یا نام مشتری"),
        QStringLiteral("هیچ فاکتور برگشت از فروشی یافت نشد."), QStringLiteral("ویرایش فاکتور"), true,
        QStringLiteral("حذف فاکتور برگشت از فروش"), QStringLiteral("آیا از حذف فاکتور برگشت از فروش شماره "),
        QStringLiteral("• موجودی کالاها به حالت قبل برمی\u200cگردد."), QStringLiteral("• مانده حساب مشتری اصلاح می\u200cشود."),
        QStringLiteral("فاکتور برگشت از فروش با موفقیت حذف شد."), QStringLiteral("خطا در حذف فاکتور برگشت از فروش: "),
        QStringLiteral("ابتدا لیست فاکتورهای برگشت از فروش را مشاهده کنید، سپس چاپ/ذخیره کنید."),
        QStringLiteral("sale_return_invoice_list.pdf")},
-      {QStringLiteral("purchase"), QStringLiteral("جستجو بر اساس شماره فاکتور یا نام طرف حساب"),
+      {ledger::InvoiceKind::Purchase, QStringLiteral("جستجو بر اساس شماره فاکتور یا نام طرف حساب"),
        QStringLiteral("هیچ فاکتور خریدی یافت نشد."), QStringLiteral("ویرایش فاکتور خرید"), false,
        QStringLiteral("حذف فاکتور خرید"), QStringLiteral("آیا از حذف فاکتور خرید شماره "),
        QStringLiteral("• موجودی کالاها کاهش می\u200cیابد (خرید لغو می\u200cشود)."),
        QStringLiteral("• مانده حساب طرف حساب اصلاح می\u200cشود."), QStringLiteral("فاکتور خرید با موفقیت حذف شد."),
        QStringLiteral("خطا در حذف فاکتور خرید: "), {}, {}},
-      {QStringLiteral("purchase_return"), QStringLiteral("جستجو بر اساس شماره فاکتور یا نام طرف حساب"),
+      {ledger::InvoiceKind::PurchaseReturn, QStringLiteral("جستجو بر اساس شماره فاکتور یا نام طرف حساب"),
        QStringLiteral("هیچ فاکتور برگشت از خریدی یافت نشد."), {}, false, QStringLiteral("حذف فاکتور برگشت از خرید"),
        QStringLiteral("آیا از حذف فاکتور برگشت از خرید شماره "),
        QStringLiteral("• موجودی کالاها به حالت قبل برمی\u200cگردد."),
@@ -70,7 +68,7 @@ const Kind& kindOf(const QString& type) {
        QStringLiteral("خطا در حذف فاکتور برگشت از خرید: "), {}, {}},
   };
   for (const Kind& k : kinds)
-    if (k.type == type) return k;
+    if (k.kind == kind) return k;
   return kinds.front();
 }
 
@@ -105,16 +103,20 @@ std::vector<ListColumn> invoiceColumns(const QString& type) {
 
 }  // namespace
 
-InvoiceListScreen::InvoiceListScreen(data::AppDatabase& db, PrintService& printer, const QString& type, QWidget* parent)
-    : ListScreen(state::invoiceListSource(db, type), invoiceColumns(type), _config(this, db, printer, type), parent),
+InvoiceListScreen::InvoiceListScreen(data::AppDatabase& db, PrintService& printer, ledger::InvoiceKind kind,
+                                     QWidget* parent)
+    : ListScreen(state::invoiceListSource(db, kind), invoiceColumns(ledger::invoiceTypeText(kind)),
+                 _config(this, db, printer, kind), parent),
       _db(db),
-      _type(type) {}
+      _kind(kind),
+      _type(ledger::invoiceTypeText(kind)) {}
 
 InvoiceListScreen::~InvoiceListScreen() = default;
 
 ListScreenConfig InvoiceListScreen::_config(InvoiceListScreen* self, data::AppDatabase& db, PrintService& printer,
-                                            const QString& type) {
-  const Kind& kind = kindOf(type);
+                                            ledger::InvoiceKind invoiceKind) {
+  const Kind& kind = kindOf(invoiceKind);
+  const QString type = ledger::invoiceTypeText(invoiceKind);
   ListScreenConfig config;
   config.objectName = QStringLiteral("invoiceListScreen_") + type;
   config.title = InvoiceListDocument::title(type);
@@ -191,10 +193,7 @@ std::optional<InvoiceListRow> InvoiceListScreen::invoiceAt(int row) const {
 
 void InvoiceListScreen::_remove(qint64 invoiceId) {
   // The ledger takes the stock and the party's balance back in the same transaction.
-  if (_type == QLatin1String("sale")) ledger::SalePosting(_db).remove(invoiceId);
-  else if (_type == QLatin1String("sale_return")) ledger::SaleReturnPosting(_db).remove(invoiceId);
-  else if (_type == QLatin1String("purchase")) ledger::PurchasePosting(_db).remove(invoiceId);
-  else if (_type == QLatin1String("purchase_return")) ledger::PurchaseReturnPosting(_db).remove(invoiceId);
+  ledger::InvoicePosting(_db, _kind).remove(invoiceId);
 }
 
 }  // namespace kalvora::ui

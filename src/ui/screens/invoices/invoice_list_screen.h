@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "documents/invoice_list_document.h"
+#include "ledger/invoice_kind.h"
 #include "ui/lists/list_screen.h"
 
 namespace kalvora::data {
@@ -21,10 +22,11 @@ class InvoiceListScreen : public ListScreen {
   // In reading order: the first is the rightmost column of a right-to-left view.
   enum Column { Position, Number, Date, Party, Amount, Discount, Tax, Paid, Remaining, ColumnCount };
 
-  // `type` is the stored invoice kind: "sale", "sale_return", "purchase" or "purchase_return".
-  InvoiceListScreen(data::AppDatabase& db, PrintService& printer, const QString& type, QWidget* parent = nullptr);
+  InvoiceListScreen(data::AppDatabase& db, PrintService& printer, ledger::InvoiceKind kind, QWidget* parent = nullptr);
   ~InvoiceListScreen() override;
 
+  ledger::InvoiceKind kind() const { return _kind; }
+  // The kind's stored type text.
   const QString& type() const { return _type; }
   std::optional<documents::InvoiceListRow> invoiceAt(int row) const;
 
@@ -34,10 +36,11 @@ class InvoiceListScreen : public ListScreen {
 
  private:
   static ListScreenConfig _config(InvoiceListScreen* self, data::AppDatabase& db, PrintService& printer,
-                                  const QString& type);
+                                  ledger::InvoiceKind kind);
   void _remove(qint64 invoiceId);
 
   data::AppDatabase& _db;
+  ledger::InvoiceKind _kind;
   QString _type;
 };
 

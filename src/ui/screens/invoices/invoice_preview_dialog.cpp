@@ -18,6 +18,7 @@
 #include "data/database_error.h"
 #include "documents/invoice_receipt_document.h"
 #include "documents/pdf_output.h"
+#include "ledger/invoice_kind.h"
 #include "ledger/ledger_reads.h"
 #include "ledger/posting_error.h"
 #include "print/pdf_files.h"
@@ -43,7 +44,7 @@ constexpr int kReceiptPreviewWidth = 420;
 
 QString errorText() { return currentErrorText(); }
 
-bool isPurchase(const QString& type) { return type == QLatin1String("purchase"); }
+bool isPurchase(const QString& type) { return ledger::invoiceKindOf(type) == ledger::InvoiceKind::Purchase; }
 
 // The paper's name in messages: "A4", "A5", "۸۰ میلی‌متری"; in the log, Latin.
 QString paperText(Paper paper) {

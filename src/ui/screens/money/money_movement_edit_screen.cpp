@@ -15,8 +15,7 @@
 #include "data/database_error.h"
 #include "ledger/ledger_reads.h"
 #include "ledger/posting_error.h"
-#include "state/expense_provider.h"
-#include "state/income_provider.h"
+#include "state/money_movement_provider.h"
 #include "ui/forms/amount_field.h"
 #include "ui/forms/field_form.h"
 #include "ui/widgets/jalali_date_picker.h"
@@ -94,19 +93,12 @@ MoneyMovementEditScreen::MoneyMovementEditScreen(data::AppDatabase& db, MoneyMov
   setFirstField(_form->firstField());
 }
 
-MoneyMovementEditScreen* MoneyMovementEditScreen::forIncome(data::AppDatabase& db, state::IncomeProvider& incomes) {
-  return new MoneyMovementEditScreen(db, MoneyMovementKind::Income,
-                                     [&incomes](const QString& title, double amount, const QDateTime& date, qint64 box,
-                                                const std::optional<QString>& category, const std::optional<QString>& note) {
-                                       return incomes.addIncome(title, amount, date, box, category, note);
-                                     });
-}
-
-MoneyMovementEditScreen* MoneyMovementEditScreen::forExpense(data::AppDatabase& db, state::ExpenseProvider& expenses) {
-  return new MoneyMovementEditScreen(db, MoneyMovementKind::Expense,
-                                     [&expenses](const QString& title, double amount, const QDateTime& date, qint64 box,
+MoneyMovementEditScreen* MoneyMovementEditScreen::forProvider(data::AppDatabase& db,
+                                                              state::MoneyMovementProvider& provider) {
+  return new MoneyMovementEditScreen(db, provider.side(),
+                                     [&provider](const QString& title, double amount, const QDateTime& date, qint64 box,
                                                  const std::optional<QString>& category, const std::optional<QString>& note) {
-                                       return expenses.addExpense(title, amount, date, box, category, note);
+                                       return provider.add(title, amount, date, box, category, note);
                                      });
 }
 

@@ -17,9 +17,8 @@ namespace kalvora::data {
 class AppDatabase;
 }
 namespace kalvora::state {
-class IncomeProvider;
-class ExpenseProvider;
-}  // namespace kalvora::state
+class MoneyMovementProvider;
+}
 
 namespace kalvora::ui {
 
@@ -35,8 +34,8 @@ class MoneyMovementEditScreen : public FormScreen {
 
   MoneyMovementEditScreen(data::AppDatabase& db, state::MoneyMovementKind kind, Add add, QWidget* parent = nullptr);
 
-  static MoneyMovementEditScreen* forIncome(data::AppDatabase& db, state::IncomeProvider& incomes);
-  static MoneyMovementEditScreen* forExpense(data::AppDatabase& db, state::ExpenseProvider& expenses);
+  // The form of the provider's side, saving through it.
+  static MoneyMovementEditScreen* forProvider(data::AppDatabase& db, state::MoneyMovementProvider& provider);
 
   // Replaces the day picker (tests): gets the shown day, gives the picked one or nothing.
   void setDayPicker(std::function<std::optional<QDateTime>(QWidget*, const QDateTime&)> picker) {

@@ -2,8 +2,7 @@
 
 #include "core/date_utils.h"
 #include "core/number_utils.h"
-#include "state/expense_provider.h"
-#include "state/income_provider.h"
+#include "state/money_movement_provider.h"
 #include "ui/lists/list_columns.h"
 #include "ui/theme.h"
 
@@ -45,13 +44,9 @@ MoneyMovementListScreen::MoneyMovementListScreen(data::AppDatabase& db, MoneyMov
                  parent),
       _kind(kind) {}
 
-MoneyMovementListScreen* MoneyMovementListScreen::forIncomes(data::AppDatabase& db, state::IncomeProvider& incomes) {
-  return new MoneyMovementListScreen(db, MoneyMovementKind::Income, [&incomes](qint64 id) { incomes.deleteIncome(id); });
-}
-
-MoneyMovementListScreen* MoneyMovementListScreen::forExpenses(data::AppDatabase& db, state::ExpenseProvider& expenses) {
-  return new MoneyMovementListScreen(db, MoneyMovementKind::Expense,
-                                     [&expenses](qint64 id) { expenses.deleteExpense(id); });
+MoneyMovementListScreen* MoneyMovementListScreen::forProvider(data::AppDatabase& db,
+                                                              state::MoneyMovementProvider& provider) {
+  return new MoneyMovementListScreen(db, provider.side(), [&provider](qint64 id) { provider.remove(id); });
 }
 
 ListScreenConfig MoneyMovementListScreen::_config(MoneyMovementListScreen* self, MoneyMovementKind kind,

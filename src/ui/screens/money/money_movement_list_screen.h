@@ -9,9 +9,8 @@
 #include "ui/lists/list_screen.h"
 
 namespace kalvora::state {
-class IncomeProvider;
-class ExpenseProvider;
-}  // namespace kalvora::state
+class MoneyMovementProvider;
+}
 
 namespace kalvora::ui {
 
@@ -25,8 +24,8 @@ class MoneyMovementListScreen : public ListScreen {
   MoneyMovementListScreen(data::AppDatabase& db, state::MoneyMovementKind kind, std::function<void(qint64)> remove,
                           QWidget* parent = nullptr);
 
-  static MoneyMovementListScreen* forIncomes(data::AppDatabase& db, state::IncomeProvider& incomes);
-  static MoneyMovementListScreen* forExpenses(data::AppDatabase& db, state::ExpenseProvider& expenses);
+  // The list of the provider's side, deleting through it.
+  static MoneyMovementListScreen* forProvider(data::AppDatabase& db, state::MoneyMovementProvider& provider);
 
   state::MoneyMovementKind kind() const { return _kind; }
   std::optional<state::MoneyMovementEntry> entryAt(int row) const;

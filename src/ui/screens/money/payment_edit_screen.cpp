@@ -28,6 +28,7 @@
 #include "documents/invoice_document.h"
 #include "documents/receipt_document.h"
 #include "documents/pdf_output.h"
+#include "ledger/balance_rule.h"
 #include "ledger/invoice_math.h"
 #include "ledger/ledger_reads.h"
 #include "ledger/payment_posting.h"
@@ -449,7 +450,7 @@ void PaymentEditScreen::_refresh() {
   _invoiceCard->setVisible(_invoiceLinked && _invoice.has_value());
   if (_invoice) {
     const double paying = numberFieldValue(_amount);
-    const double left = _invoice->totalAmount - paying;
+    const double left = ledger::invoiceLeftAfterPayment(_invoice->totalAmount, paying);
     _invoiceTotal->setText(QStringLiteral("مبلغ فاکتور: ") + core::formatRial(_invoice->totalAmount));
     _invoicePaying->setText(QStringLiteral("مبلغ پرداخت فعلی: ") + core::formatRial(paying));
     _invoiceRemaining->setText(QStringLiteral("مانده فاکتور بعد از این پرداخت: ") + ledger::balanceText(left));
