@@ -19,6 +19,7 @@
 #include "core/date_period.h"
 #include "data/app_database.h"
 #include "data/sql_functions.h"
+#include "ledger/invoice_kind.h"
 #include "ledger/sale_posting.h"
 #include "ledger_seed.h"
 #include "state/invoice_catalogue.h"
@@ -207,7 +208,7 @@ void BM_SaleList5y(benchmark::State& state, core::PeriodKind kind) {
   ui::PrintService printer;
   int rows = 0;
   for (auto _ : state) {
-    ui::InvoiceListScreen screen(*books->db, printer, QStringLiteral("sale"));
+    ui::InvoiceListScreen screen(*books->db, printer, ledger::InvoiceKind::Sale);
     screen.periodBar()->setClock([now = books->lastDay] { return now; });
     if (kind == core::PeriodKind::Custom) {
       const int year = books->lastDay.date().year();

@@ -215,7 +215,7 @@ std::vector<ui::ListColumn> invoiceColumns() {
 void BM_InvoiceListOpenAndScrollToEnd365k(benchmark::State& state) {
   Books& b = books();
   for (auto _ : state) {
-    auto source = state::invoiceListSource(b.db, QStringLiteral("sale"));
+    auto source = state::invoiceListSource(b.db, ledger::InvoiceKind::Sale);
     ui::SqlListModel model(*source, invoiceColumns());
     QTableView view;
     view.setModel(&model);
