@@ -36,7 +36,7 @@
 #include "ui/screens/money/payment_edit_screen.h"
 #include "ui/screens/invoices/invoice_form_screen.h"
 #include "ui/screens/parties/party_edit_screen.h"
-#include "ui/screens/store_settings_screen.h"
+#include "ui/screens/settings/store_settings_screen.h"
 #include "ui/screens/reports/day_close_screen.h"
 #include "ui/widgets/toast.h"
 

@@ -25,7 +25,7 @@
 #include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "ui/screens/settings/backup_restore_screen.h"
-#include "ui/screens/store_settings_screen.h"
+#include "ui/screens/settings/store_settings_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/toast.h"
 

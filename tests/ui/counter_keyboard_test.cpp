@@ -33,7 +33,7 @@
 #include "ui/screens/reports/day_close_screen.h"
 #include "ui/screens/reports/product_sales_report_screen.h"
 #include "ui/screens/reports/stats_screen.h"
-#include "ui/screens/store_settings_screen.h"
+#include "ui/screens/settings/store_settings_screen.h"
 #include "ui/theme.h"
 
 namespace kalvora::ui {

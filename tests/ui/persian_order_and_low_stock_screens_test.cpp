@@ -28,7 +28,7 @@
 #include "ui/screens/invoices/invoice_line_row.h"
 #include "ui/widgets/type_ahead_field.h"
 #include "ui/screens/products/product_list_screen.h"
-#include "ui/screens/store_settings_screen.h"
+#include "ui/screens/settings/store_settings_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/print_service.h"
 #include "ui/widgets/toast.h"

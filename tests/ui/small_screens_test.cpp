@@ -39,7 +39,7 @@
 #include "ui/screens/reports/day_close_screen.h"
 #include "ui/screens/reports/product_sales_report_screen.h"
 #include "ui/screens/reports/stats_screen.h"
-#include "ui/screens/store_settings_screen.h"
+#include "ui/screens/settings/store_settings_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/jalali_date_picker.h"
 #include "ui/widgets/navigation_stack.h"

@@ -15,7 +15,7 @@
 #include "state/store_info_provider.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
-#include "ui/screens/store_settings_screen.h"
+#include "ui/screens/settings/store_settings_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/toast.h"
 

@@ -1,7 +1,7 @@
 #include "ui/widgets/file_dialogs.h"
 #include "ui/forms/amount_field.h"
 #include "ui/forms/field_form.h"
-#include "ui/screens/store_settings_screen.h"
+#include "ui/screens/settings/store_settings_screen.h"
 
 #include <QFileDialog>
 #include <QDir>
@@ -28,7 +28,7 @@
 #include "ui/icons.h"
 #include "ui/widgets/back_button.h"
 #include "ui/screens/dashboard/cropped_picture.h"
-#include "ui/screens/low_stock_setting_row.h"
+#include "ui/screens/settings/low_stock_setting_row.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/screen_frame.h"
 #include "ui/widgets/toast.h"

@@ -1,4 +1,4 @@
-#include "ui/screens/low_stock_setting_row.h"
+#include "ui/screens/settings/low_stock_setting_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
