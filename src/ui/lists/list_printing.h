@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "data/sql_row.h"
@@ -41,5 +42,23 @@ struct ListPrinting {
   // The printable form of `rows` (never empty). Throws data::DataError.
   std::function<ListPrintable(const std::vector<data::SqlRow>& rows)> prepare;
 };
+
+// The printable form of the rows a list shows, each row made into an `Entry` by `entryOf`:
+// `rowCells(entry, position)` (position counting from 1) makes the preview's rows,
+// `totals(entries)` its totals row and `build(entries, format)` the pages, which keep the entries.
+template <class Entry, class EntryOf, class RowCells, class Totals, class Build>
+ListPrintable listPrintable(const std::vector<data::SqlRow>& rows, EntryOf entryOf, QStringList headers,
+                            RowCells rowCells, Totals totals, Build build) {
+  auto entries = std::make_shared<std::vector<Entry>>();
+  entries->reserve(rows.size());
+  for (const data::SqlRow& row : rows) entries->push_back(entryOf(row));
+  ListPrintable printable;
+  printable.headers = std::move(headers);
+  printable.rows.reserve(entries->size());
+  for (std::size_t i = 0; i < entries->size(); ++i) printable.rows.push_back(rowCells((*entries)[i], int(i) + 1));
+  printable.totals = totals(*entries);
+  printable.document = [entries, build](print::PageFormat format) { return build(*entries, format); };
+  return printable;
+}
 
 }  // namespace kalvora::ui

@@ -167,19 +167,14 @@ ListScreenConfig InvoiceListScreen::_config(InvoiceListScreen* self, data::AppDa
     printing.fixedWidths = {50, 80, 100, -30, -20, -20, -20, -20, -20};
     printing.alignedRightColumn = Party;
     printing.prepare = [&db, type](const std::vector<data::SqlRow>& rows) {
-      auto invoices = std::make_shared<std::vector<InvoiceListRow>>();
-      for (const data::SqlRow& row : rows) invoices->push_back(rowOf(row));
       QString storeName;
       if (const auto store = state::StoreInfoProvider::readFirst(db)) storeName = store->storeName;
-      ListPrintable printable;
-      printable.headers = InvoiceListDocument::headers(type);
-      for (std::size_t i = 0; i < invoices->size(); ++i)
-        printable.rows.push_back(InvoiceListDocument::rowCells((*invoices)[i], int(i) + 1));
-      printable.totals = InvoiceListDocument::totalsCells(*invoices);
-      printable.document = [invoices, type, storeName](print::PageFormat format) {
-        return InvoiceListDocument::build(type, *invoices, storeName, format);
-      };
-      return printable;
+      return listPrintable<InvoiceListRow>(
+          rows, rowOf, InvoiceListDocument::headers(type), InvoiceListDocument::rowCells,
+          InvoiceListDocument::totalsCells,
+          [type, storeName](const std::vector<InvoiceListRow>& all, print::PageFormat format) {
+            return InvoiceListDocument::build(type, all, storeName, format);
+          });
     };
   }
   return config;

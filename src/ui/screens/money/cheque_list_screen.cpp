@@ -125,18 +125,14 @@ ListScreenConfig ChequeListScreen::_config(ChequeListScreen* self, data::AppData
   printing.fixedWidths = {50, -25, 140, 90, 90, 80, -20, -20, -25};
   printing.alignedRightColumn = 1;
   printing.prepare = [self, &db, direction](const std::vector<data::SqlRow>& rows) {
-    auto entries = std::make_shared<std::vector<ChequeEntry>>();
-    for (const data::SqlRow& row : rows) entries->push_back(entryOf(row));
     const core::Period period = self->periodBar()->period();
     const QString store = state::StoreInfoProvider::storeNameFor(db);
-    ListPrintable printable;
-    printable.headers = ChequeListDocument::headers();
-    for (const ChequeEntry& e : *entries) printable.rows.push_back(ChequeListDocument::rowCells(e));
-    printable.totals = ChequeListDocument::totalsCells(*entries);
-    printable.document = [entries, direction, store, period](print::PageFormat format) {
-      return ChequeListDocument::build(direction, *entries, store, period, format);
-    };
-    return printable;
+    return listPrintable<ChequeEntry>(
+        rows, entryOf, ChequeListDocument::headers(),
+        [](const ChequeEntry& e, int) { return ChequeListDocument::rowCells(e); }, ChequeListDocument::totalsCells,
+        [direction, store, period](const std::vector<ChequeEntry>& all, print::PageFormat format) {
+          return ChequeListDocument::build(direction, all, store, period, format);
+        });
   };
   return config;
 }

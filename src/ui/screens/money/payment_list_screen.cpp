@@ -98,18 +98,14 @@ ListScreenConfig PaymentListScreen::_config(PaymentListScreen* self, data::AppDa
   printing.fixedWidths = {80, 100, -30, 150, -30};
   printing.alignedRightColumn = 2;
   printing.prepare = [self, &db, type](const std::vector<data::SqlRow>& rows) {
-    auto entries = std::make_shared<std::vector<PaymentEntry>>();
-    for (const data::SqlRow& row : rows) entries->push_back(entryOf(row));
     const core::Period period = self->periodBar()->period();
     const QString store = state::StoreInfoProvider::storeNameFor(db);
-    ListPrintable printable;
-    printable.headers = PaymentListDocument::headers(type);
-    for (const PaymentEntry& e : *entries) printable.rows.push_back(PaymentListDocument::rowCells(e));
-    printable.totals = PaymentListDocument::totalsCells(*entries);
-    printable.document = [entries, type, store, period](print::PageFormat format) {
-      return PaymentListDocument::build(type, *entries, store, period, format);
-    };
-    return printable;
+    return listPrintable<PaymentEntry>(
+        rows, entryOf, PaymentListDocument::headers(type),
+        [](const PaymentEntry& e, int) { return PaymentListDocument::rowCells(e); }, PaymentListDocument::totalsCells,
+        [type, store, period](const std::vector<PaymentEntry>& all, print::PageFormat format) {
+          return PaymentListDocument::build(type, all, store, period, format);
+        });
   };
   return config;
 }

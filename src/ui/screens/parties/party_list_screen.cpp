@@ -92,15 +92,10 @@ ListScreenConfig PartyListScreen::_config(PartyListScreen* self, PrintService& p
   printing.alignedRightColumn = 2;
   printing.followsSearch = false;  // the printout follows the kind chip, not the search text
   printing.prepare = [](const std::vector<data::SqlRow>& rows) {
-    auto parties = std::make_shared<std::vector<Party>>();
-    for (const data::SqlRow& row : rows) parties->push_back(partyOf(row));
-    ListPrintable printable;
-    printable.headers = PartyListDocument::headers();
-    for (std::size_t i = 0; i < parties->size(); ++i)
-      printable.rows.push_back(PartyListDocument::rowCells((*parties)[i], int(i) + 1));
-    printable.totals = PartyListDocument::totalsCells(*parties, QStringLiteral("جمع کل:"));
-    printable.document = [parties](print::PageFormat format) { return PartyListDocument::build(*parties, format); };
-    return printable;
+    return listPrintable<Party>(
+        rows, partyOf, PartyListDocument::headers(), PartyListDocument::rowCells,
+        [](const std::vector<Party>& all) { return PartyListDocument::totalsCells(all, QStringLiteral("جمع کل:")); },
+        PartyListDocument::build);
   };
   return config;
 }

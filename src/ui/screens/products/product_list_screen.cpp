@@ -111,15 +111,10 @@ ListScreenConfig ProductListScreen::_config(ProductListScreen* self, PrintServic
   printing.alignedRightColumn = 2;
   printing.boldColumn = 7;
   printing.prepare = [](const std::vector<data::SqlRow>& rows) {
-    auto products = std::make_shared<std::vector<Product>>();
-    for (const data::SqlRow& row : rows) products->push_back(productOf(row));
-    ListPrintable printable;
-    printable.headers = ProductListDocument::headers();
-    for (std::size_t i = 0; i < products->size(); ++i)
-      printable.rows.push_back(ProductListDocument::rowCells((*products)[i], int(i) + 1));
-    printable.totals = ProductListDocument::totalsCells(*products, QStringLiteral("جمع کل:"));
-    printable.document = [products](print::PageFormat format) { return ProductListDocument::build(*products, format); };
-    return printable;
+    return listPrintable<Product>(
+        rows, productOf, ProductListDocument::headers(), ProductListDocument::rowCells,
+        [](const std::vector<Product>& all) { return ProductListDocument::totalsCells(all, QStringLiteral("جمع کل:")); },
+        ProductListDocument::build);
   };
   return config;
 }
