@@ -23,7 +23,7 @@ QDateTime now() {
     const std::lock_guard lock(clockMutex());
     clock = clockSlot();
   }
-  return clock ? clock() : core::now();
+  return clock ? clock() : QDateTime::currentDateTime();
 }
 
 QDate today() { return now().date(); }

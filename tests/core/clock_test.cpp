@@ -25,5 +25,15 @@ TEST(ClockTest, AnOverrideHoldsWhileItLivesAndGivesTheOldClockBack) {
   EXPECT_GE(now(), before);
 }
 
+// With no clock set (an empty override stands for the program, where no test sets one) now()
+// is the system's time.
+TEST(ClockTest, WithoutAClockOfItsOwnTheProgramReadsTheSystemClock) {
+  const ClockOverride none({});
+  const QDateTime before = QDateTime::currentDateTime();
+  const QDateTime read = now();
+  EXPECT_GE(read, before);
+  EXPECT_LE(read, QDateTime::currentDateTime());
+}
+
 }  // namespace
 }  // namespace kalvora::core
