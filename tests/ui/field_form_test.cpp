@@ -110,8 +110,8 @@ TEST_F(FieldFormTest, BuildsRowsInOrderChainsTabAndFocusesTheFirstField) {
     for (FieldRowWidget* r : form.rows()) built << r->field()->objectName();
     EXPECT_EQ(built.join(' ').toStdString(), c.built.join(' ').toStdString());
     for (FieldRowWidget* r : form.rows()) {
-      EXPECT_TRUE(r->isVisible()) << r->spec().name.toStdString();
-      EXPECT_EQ(r->caption()->text(), r->spec().caption);
+      EXPECT_TRUE(r->isVisible()) << r->description().name.toStdString();
+      EXPECT_EQ(r->caption()->text(), r->description().caption);
       EXPECT_EQ(r->caption()->buddy(), r->field());
     }
 

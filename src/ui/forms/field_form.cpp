@@ -8,13 +8,13 @@
 namespace kalvora::ui {
 
 FieldForm::FieldForm(std::vector<FieldRow> rows, QWidget* owner) : QObject(owner) {
-  for (const FieldRow& spec : rows) {
-    if (spec.hidden) {
+  for (const FieldRow& row : rows) {
+    if (row.hidden) {
       // A hidden custom field is the caller's widget; it is not shown either.
-      if (spec.widget) spec.widget->setVisible(false);
+      if (row.widget) row.widget->setVisible(false);
       continue;
     }
-    _rows.push_back(new FieldRowWidget(spec, owner));
+    _rows.push_back(new FieldRowWidget(row, owner));
   }
   chainTabOrder();
 }
@@ -34,22 +34,22 @@ void FieldForm::layOut(QBoxLayout* layout, const QString& group, int spacing) co
     if (line && shares == 0) line->addStretch(1);
   };
   for (FieldRowWidget* r : _rows) {
-    if (r->spec().group != group) continue;
-    if (!r->spec().beside || !line) {
+    if (r->description().group != group) continue;
+    if (!r->description().beside || !line) {
       closeLine();
       line = new QHBoxLayout();
       if (spacing >= 0) line->setSpacing(spacing);
       shares = 0;
       layout->addLayout(line);
     }
-    if (r->spec().gapBefore) {
+    if (r->description().gapBefore) {
       line->addStretch(1);
       ++shares;
     }
-    const int stretch = r->spec().width > 0 ? 0 : r->spec().stretch;
+    const int stretch = r->description().width > 0 ? 0 : r->description().stretch;
     shares += stretch;
-    line->addWidget(r, stretch, r->spec().kind == FieldKind::Check ? Qt::AlignBottom : Qt::AlignTop);
-    if (r->spec().gapAfter) {
+    line->addWidget(r, stretch, r->description().kind == FieldKind::Check ? Qt::AlignBottom : Qt::AlignTop);
+    if (r->description().gapAfter) {
       line->addStretch(1);
       ++shares;
     }
@@ -61,7 +61,7 @@ void FieldForm::layOut(QBoxLayout* layout, const QString& group, int spacing) co
 
 FieldRowWidget* FieldForm::row(const QString& name) const {
   for (FieldRowWidget* r : _rows)
-    if (r->spec().name == name) return r;
+    if (r->description().name == name) return r;
   return nullptr;
 }
 
@@ -82,7 +82,7 @@ QString FieldForm::text(const QString& name) const {
 
 QWidget* FieldForm::firstField() const {
   for (FieldRowWidget* r : _rows)
-    if (r->spec().first) return r->field();
+    if (r->description().first) return r->field();
   return _rows.empty() ? nullptr : _rows.front()->field();
 }
 
@@ -93,8 +93,8 @@ void FieldForm::focusFirstField() const {
 std::vector<QWidget*> FieldForm::tabChain() const {
   std::vector<QWidget*> chain;
   for (FieldRowWidget* r : _rows) {
-    if (r->spec().tabStop) chain.push_back(r->field());
-    if (r->spec().trailing) chain.push_back(r->spec().trailing);
+    if (r->description().tabStop) chain.push_back(r->field());
+    if (r->description().trailing) chain.push_back(r->description().trailing);
   }
   return chain;
 }

@@ -58,7 +58,8 @@ class FieldRowWidget : public QWidget {
  public:
   FieldRowWidget(const FieldRow& row, QWidget* parent = nullptr);
 
-  const FieldRow& spec() const { return _row; }
+  // The row this widget was built from.
+  const FieldRow& description() const { return _row; }
   QWidget* field() const { return _field; }
   QLabel* caption() const { return _caption; }
   QLabel* hint() const { return _hint; }
