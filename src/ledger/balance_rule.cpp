@@ -18,6 +18,11 @@ double balanceBeforeStoredInvoice(const QString& invoiceType, double balanceNow,
   return balanceNow - balanceSign(invoiceType) * storedTotal;
 }
 
+double balanceBeforeInvoice(InvoiceKind kind, std::optional<double> partyBalance, std::optional<double> storedTotal) {
+  if (!partyBalance) return 0;
+  return storedTotal ? balanceBeforeStoredInvoice(kind, *partyBalance, *storedTotal) : *partyBalance;
+}
+
 double balanceAfterEditedInvoice(InvoiceKind kind, double balanceNow, double storedTotal, double net) {
   return balanceNow + balanceSign(kind) * (net - storedTotal);
 }

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "ledger/invoice_kind.h"
 
 namespace kalvora::ledger {
@@ -18,6 +20,11 @@ double balanceAfterInvoice(const QString& invoiceType, double before, double net
 // stored total, so that total is taken back out.
 double balanceBeforeStoredInvoice(InvoiceKind kind, double balanceNow, double storedTotal);
 double balanceBeforeStoredInvoice(const QString& invoiceType, double balanceNow, double storedTotal);
+
+// The balance before an invoice as the invoice form and its printout show it: 0 without a party
+// (no `partyBalance`); the party's balance as it stands for an invoice not yet stored; for a
+// stored invoice (`storedTotal`), that balance with the invoice's own total taken back out.
+double balanceBeforeInvoice(InvoiceKind kind, std::optional<double> partyBalance, std::optional<double> storedTotal);
 
 // The balance after a stored invoice is edited to `net`: the stored total replaced by the new one.
 double balanceAfterEditedInvoice(InvoiceKind kind, double balanceNow, double storedTotal, double net);

@@ -50,6 +50,11 @@ TEST(BalanceRuleTest, StoredAndEditedInvoicesAgreeWithThePrintedBalance) {
     EXPECT_DOUBLE_EQ(balanceAfterInvoice(c.kind, c.before, c.net), c.afterEdit);
     // Edited to the same amount, the balance stays where it is.
     EXPECT_DOUBLE_EQ(balanceAfterEditedInvoice(c.kind, c.now, c.stored, c.stored), c.now);
+    // What the form starts from: the stored invoice taken out; a new one from the balance as it
+    // stands; without a party, 0.
+    EXPECT_DOUBLE_EQ(balanceBeforeInvoice(c.kind, c.now, c.stored), c.before);
+    EXPECT_DOUBLE_EQ(balanceBeforeInvoice(c.kind, c.now, std::nullopt), c.now);
+    EXPECT_DOUBLE_EQ(balanceBeforeInvoice(c.kind, std::nullopt, c.stored), 0);
   }
 }
 

@@ -230,10 +230,15 @@ void InvoiceFormScreen::_showParty() {
     _address->setToolTip(_address->text());
     _address->setText(_address->fontMetrics().elidedText(_address->text(), Qt::ElideRight, 420));
   }
-  _previous->setText(QStringLiteral("مانده قبلی: ") + ledger::balanceText(_previousBalance()));
+  _previous->setText(QStringLiteral("مانده قبلی: ") + ledger::balanceText(_balanceBefore()));
 }
 
-double InvoiceFormScreen::_previousBalance() const { return _party ? ledger::partyBalance(*_party) : 0.0; }
+double InvoiceFormScreen::_balanceBefore() const {
+  const std::optional<double> storedTotal =
+      !_config.isNew() && _stored ? std::optional<double>(_stored->totalAmount) : std::nullopt;
+  return ledger::balanceBeforeInvoice(_config.kind, _party ? std::optional<double>(ledger::partyBalance(*_party)) : std::nullopt,
+                                      storedTotal);
+}
 
 InvoiceLineRow* InvoiceFormScreen::_addLine() {
   auto* line = new InvoiceLineRow(_config.stockColumns, _lineScroll->widget());
@@ -437,9 +442,7 @@ documents::InvoicePrintout InvoiceFormScreen::printout() const {
       documents::InvoicePrintout::fromDraft(ledger::invoiceTypeText(_config.kind), draft(), products, _party,
                                             _title->text(), _number->text());
   if (!_config.isNew()) {
-    out.previousBalance = _party && _stored ? ledger::balanceBeforeStoredInvoice(
-                                                  _config.kind, ledger::partyBalance(*_party), _stored->totalAmount)
-                                            : 0.0;
+    out.previousBalance = _balanceBefore();
     out.withFooter = false;
   }
   return out;
@@ -450,12 +453,8 @@ void InvoiceFormScreen::_triggerRecalc() {
   const ledger::InvoiceTotals t = ledger::invoiceTotals(draft());
   _gross->setText(core::formatRial(t.gross));
   _net->setText(core::formatRial(t.net));
-  // An edited invoice whose party is gone is measured from 0, as its printout is.
-  const double after = !_config.isNew() && _party && _stored
-                           ? ledger::balanceAfterEditedInvoice(_config.kind, ledger::partyBalance(*_party),
-                                                               _stored->totalAmount, t.net)
-                           : ledger::balanceAfterInvoice(_config.kind, _previousBalance(), t.net);
-  _after->setText(ledger::balanceText(after));
+  // From the balance the printout starts from, so screen and paper cannot disagree.
+  _after->setText(ledger::balanceText(ledger::balanceAfterInvoice(_config.kind, _balanceBefore(), t.net)));
 }
 
 // Lines, amounts and the note as typed: what leaving the form would lose.

@@ -125,7 +125,8 @@ class InvoiceFormScreen : public FormScreen {
   void _showPrintable();
   std::vector<QWidget*> _tabChain() const;
   void _report(const QString& title, const QString& text, int icon);
-  double _previousBalance() const;
+  // The balance before this invoice, as its printout shows it.
+  double _balanceBefore() const;
 
   Services _s;
   InvoiceFormConfig _config;
