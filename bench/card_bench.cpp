@@ -12,8 +12,8 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "ui/theme.h"
 #include "ui/widgets/card.h"
+#include "window_bench_main.h"
 
 using namespace kalvora;
 
@@ -69,12 +69,4 @@ BENCHMARK(BM_KeyInCardField_QtShadowEffect)->Unit(benchmark::kMillisecond)->Iter
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ui::applyTheme(app);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kalvora::bench::runWindowBenchmarks(argc, argv); }

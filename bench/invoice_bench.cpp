@@ -31,9 +31,9 @@
 #include "ui/screens/invoices/invoice_line_row.h"
 #include "ui/screens/invoices/invoice_list_screen.h"
 #include "ui/widgets/type_ahead_field.h"
-#include "ui/theme.h"
 #include "ui/widgets/print_service.h"
 #include "ui/widgets/toast.h"
+#include "window_bench_main.h"
 
 using namespace kalvora;
 
@@ -304,12 +304,4 @@ BENCHMARK(BM_SaleEditorOpen5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ui::applyTheme(app);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kalvora::bench::runWindowBenchmarks(argc, argv); }

@@ -20,8 +20,8 @@
 #include "state/product_provider.h"
 #include "ui/lists/sql_list_model.h"
 #include "ui/screens/products/product_list_screen.h"
-#include "ui/theme.h"
 #include "ui/widgets/print_service.h"
+#include "window_bench_main.h"
 
 using namespace kalvora;
 
@@ -256,12 +256,4 @@ BENCHMARK(BM_InvoiceListOpenAndScrollToEnd365k_RawSql)->Unit(benchmark::kMillise
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ui::applyTheme(app);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kalvora::bench::runWindowBenchmarks(argc, argv); }
