@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QProgressBar>
+#include <algorithm>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -14,6 +16,7 @@
 #include "app/db_path_setup_screen.h"
 #include "app/root_screen.h"
 #include "core/number_utils.h"
+#include "data/book_preparation.h"
 #include "state/auto_backup.h"
 #include "state/low_stock_threshold.h"
 #include "ui/widgets/busy_indicator.h"
@@ -111,7 +114,10 @@ void MyApp::_openStored(const QString& path) {
   _preparing = std::thread([this, path, timeout = _config.busyTimeoutMs] {
     try {
       // Stored books are opened, never made: a missing or empty file is refused.
-      const data::PreparedFile file = data::AppDatabase::prepare(path, timeout, false);
+      // A book without its read indexes (or one to upgrade) takes seconds: each step is told.
+      const data::PreparedFile file = data::prepareBook(path, timeout, false, [this](const data::PreparationStep& step) {
+        QMetaObject::invokeMethod(this, [this, step] { _showOpeningProgress(step); }, Qt::QueuedConnection);
+      });
       QMetaObject::invokeMethod(this, [this, path, file] { _finishOpen(path, file); }, Qt::QueuedConnection);
     } catch (const data::DatabaseOpenError& e) {
       QMetaObject::invokeMethod(this, [this, e] { _openFailed(e); }, Qt::QueuedConnection);
@@ -176,10 +182,37 @@ void MyApp::_showWaiting() {
   layout->addStretch(1);
   layout->addWidget(new ui::BusyIndicator(40), 0, Qt::AlignCenter);
   auto* note = new QLabel(QStringLiteral("در حال باز کردن پایگاه داده…"), waiting);
+  note->setObjectName(QStringLiteral("openingNote"));
   note->setAlignment(Qt::AlignCenter);
   layout->addWidget(note);
+  // Shown only when the book needs seconds of work before it opens.
+  auto* bar = new QProgressBar(waiting);
+  bar->setObjectName(QStringLiteral("openingProgress"));
+  bar->setTextVisible(false);
+  bar->setFixedSize(360, 10);
+  bar->hide();
+  layout->addWidget(bar, 0, Qt::AlignCenter);
   layout->addStretch(1);
+  _openingNote = note;
+  _openingBar = bar;
   setCentralWidget(waiting);
+}
+
+void MyApp::_showOpeningProgress(const data::PreparationStep& step) {
+  if (_openingNote) {
+    // The step under way, counted from one: "(۳ از ۱۲)"; the last step shows as its own number.
+    const QString count = QStringLiteral(" (%1 از %2)").arg(core::toPersianDigits(QString::number(std::min(step.done + 1, step.total))),
+                                                            core::toPersianDigits(QString::number(step.total)));
+    const QString what = step.upgrading ? QStringLiteral("در حال به‌روزرسانی دفتر به نسخه‌ی جاری…")
+                                        : QStringLiteral("در حال آماده‌سازی دفتر برای جست‌وجوی سریع…");
+    _openingNote->setText(what + count);
+  }
+  if (_openingBar) {
+    _openingBar->setRange(0, step.total);
+    _openingBar->setValue(step.done);
+    _openingBar->show();
+  }
+  emit openingProgress(step.done, step.total);
 }
 
 void MyApp::_onDbDirSelected(const QString& folder) {

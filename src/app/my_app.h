@@ -17,7 +17,12 @@
 
 class QLabel;
 class QLockFile;
+class QProgressBar;
 class QSettings;
+
+namespace kalvora::data {
+struct PreparationStep;
+}
 
 namespace kalvora::state {
 class AutoBackup;
@@ -70,6 +75,9 @@ class MyApp : public QMainWindow {
 
  signals:
   void startFinished();
+  // The schema work of a large book (its integrity check, upgrade and read indexes), step by
+  // step while the waiting state is on show: `done` of `total`, the last with done == total.
+  void openingProgress(int done, int total);
 
  protected:
   // Takes the closing backup first, on a worker, the window showing its progress.
@@ -83,6 +91,7 @@ class MyApp : public QMainWindow {
   void _openFailed(const data::DatabaseOpenError& error);
   void _showBlocked(const QString& message, bool retry);
   void _showWaiting();
+  void _showOpeningProgress(const data::PreparationStep& step);
   void _setReady();
   void _showSetup(const QString& error = {});
   // After a restore: the restored file is opened afresh and the login screen shown.
@@ -105,6 +114,8 @@ class MyApp : public QMainWindow {
   bool _closingBackupDone = false;
   std::atomic<bool> _skipBackup{false};
   QPointer<QLabel> _closingProgress;
+  QPointer<QLabel> _openingNote;
+  QPointer<QProgressBar> _openingBar;
 
   QSettings& _settings;
   AppConfig _config;

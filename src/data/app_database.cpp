@@ -1,4 +1,5 @@
 #include "data/app_database.h"
+#include "data/book_preparation.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -189,6 +190,10 @@ void AppDatabase::checkUsername(const QString& username) const {
 }
 
 PreparedFile AppDatabase::prepare(const QString& path, int busyTimeoutMs, bool mayCreate) {
+  return prepareBook(path, busyTimeoutMs, mayCreate, {});
+}
+
+PreparedFile prepareBook(const QString& path, int busyTimeoutMs, bool mayCreate, const PreparationProgress& progress) {
   if (!mayCreate) requireBooks(path);
   if (!QFileInfo::exists(path)) createOwnerOnly(path);
   PreparedFile result;
@@ -259,6 +264,14 @@ PreparedFile AppDatabase::prepare(const QString& path, int busyTimeoutMs, bool m
     }
     throw readFailure(path, e);
   }
+  PreparationStep step;
+  step.total = 1 + (upgrade ? 1 : 0) + int(indexes.size());
+  step.upgrading = upgrade;
+  auto stepDone = [&] {
+    ++step.done;
+    if (progress) progress(step);
+  };
+  if (progress) progress(step);
   try {
     // Nothing is written to a damaged file: an upgrade would spread the damage. Checked only
     // before a write, as it reads the whole file (about a second for five busy years).
@@ -269,6 +282,7 @@ PreparedFile AppDatabase::prepare(const QString& path, int busyTimeoutMs, bool m
                                   .arg(quoted(path), ltr(QString::fromStdString(check).section(QLatin1Char('\n'), 0, 0))),
                               SQLITE_CORRUPT);
     }
+    stepDone();
     auto exec = [&](const QString& sql) { db->exec(sql.toStdString()); };
     auto hasColumn = [&](const QString& table, const QString& column) {
       SQLite::Statement q(*db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
@@ -282,8 +296,14 @@ PreparedFile AppDatabase::prepare(const QString& path, int busyTimeoutMs, bool m
       qCInfo(lcDatabase) << "upgrading schema from version" << version;
       schema::upgrade(version, exec, hasColumn);
     }
-    if (upgrade) db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
-    for (const QString& sql : indexes) exec(sql);
+    if (upgrade) {
+      db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+      stepDone();
+    }
+    for (const QString& sql : indexes) {
+      exec(sql);
+      stepDone();
+    }
     db->exec("COMMIT");
   } catch (const DatabaseOpenError&) {
     rollback();

@@ -18,6 +18,8 @@
 
 #include "app/app_services.h"
 #include "app/my_app.h"
+#include "core/number_utils.h"
+#include "data/schema.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "ui/screens/dashboard/dashboard_screen.h"
@@ -231,6 +233,60 @@ TEST_F(MyAppTest, WindowShowsItsBusyStateWhileTheBooksAreOpened) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->isReady(); }, 10000));
   ASSERT_TRUE(app->rootScreen());
   EXPECT_TRUE(app->rootScreen()->showsLogin());
+}
+
+TEST_F(MyAppTest, BooksWithoutTheirReadIndexesTellTheStepsThenReachLogin) {
+  kalvora::ui::applyTheme(*qApp);
+  settings.setValue("db_path", tmp.path());
+  { kalvora::data::AppDatabase(tmp.path()).open(); }
+  const QStringList statements = kalvora::data::schema::readIndexStatements();
+  auto indexesPresent = [&] {
+    SQLite::Database raw(tmp.path().toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement q(raw, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'");
+    q.executeStep();
+    return q.getColumn(0).getInt();
+  };
+  {
+    SQLite::Database raw(tmp.path().toStdString(), SQLite::OPEN_READWRITE);
+    for (const QString& sql : statements) raw.exec("DROP INDEX \"" + sql.section('"', 1, 1).toStdString() + "\"");
+  }
+  ASSERT_EQ(indexesPresent(), 0);
+
+  AppConfig config;
+  config.adBanner = false;
+  config.busyTimeoutMs = 50;
+  MyApp app(settings, config);
+  app.resize(1000, 700);
+  app.show();
+  struct Told {
+    int done, total;
+    QString note;
+    bool barShown;
+  };
+  std::vector<Told> told;
+  QObject::connect(&app, &MyApp::openingProgress, &app, [&](int done, int total) {
+    auto* note = app.centralWidget()->findChild<QLabel*>("openingNote");
+    auto* bar = app.centralWidget()->findChild<QWidget*>("openingProgress");
+    told.push_back({done, total, note ? note->text() : QString(), bar && bar->isVisible()});
+    if (done == total / 2) saveScreenshot(&app, "opening_progress");
+  });
+  app.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.isReady(); }, 20000));
+
+  const int total = 1 + int(statements.size());  // the integrity check, then each index
+  ASSERT_EQ(int(told.size()), total + 1);
+  for (int i = 0; i < int(told.size()); ++i) {
+    EXPECT_EQ(told[i].done, i);
+    EXPECT_EQ(told[i].total, total);
+    EXPECT_TRUE(told[i].barShown) << i;
+  }
+  const QString ofAll = kalvora::core::toPersianDigits(QString::number(total));
+  EXPECT_EQ(told[0].note.toStdString(), ("در حال آماده‌سازی دفتر برای جست‌وجوی سریع… (۱ از " + ofAll + ")").toStdString());
+  EXPECT_TRUE(told[3].note.endsWith("(۴ از " + ofAll + ")")) << told[3].note.toStdString();
+  EXPECT_TRUE(told.back().note.endsWith("(" + ofAll + " از " + ofAll + ")")) << told.back().note.toStdString();
+  ASSERT_TRUE(app.rootScreen());
+  EXPECT_TRUE(app.rootScreen()->showsLogin());
+  EXPECT_EQ(indexesPresent(), int(statements.size()));
 }
 
 TEST_F(MyAppTest, BooksInUseByAnotherProgramOfferRetryAndKeepThePath) {

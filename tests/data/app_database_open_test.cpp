@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 #include "data/app_database.h"
+#include "data/book_preparation.h"
+#include "data/schema.h"
 #include "support/temp_database.h"
 
 using namespace kalvora::data;
@@ -242,5 +244,50 @@ TEST(AppDatabaseOpen, NewBooksAreTheOwnersOnlyWhateverTheUmask) {
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "umask " << std::oct << mask;
     EXPECT_FALSE(db.isReadOnly()) << std::oct << mask;
+  }
+}
+
+namespace {
+
+void dropReadIndexes(const QString& path, int keep) {
+  SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE);
+  const QStringList statements = schema::readIndexStatements();
+  for (int i = keep; i < statements.size(); ++i)
+    raw.exec("DROP INDEX IF EXISTS \"" + statements[i].section('"', 1, 1).toStdString() + "\"");
+}
+
+}  // namespace
+
+TEST(AppDatabaseOpen, SchemaWorkTellsEachStepAndEndsWithEveryReadIndex) {
+  const int all = int(schema::readIndexStatements().size());
+  struct Case {
+    const char* what;
+    std::function<void(const QString&)> make;
+    int total;  // 0: nothing to do, nothing told
+    bool upgrading;
+  } cases[] = {
+      {"current, no read indexes", [](const QString& p) { makeCurrentFile(p); dropReadIndexes(p, 0); }, 1 + all, false},
+      {"current, some read indexes", [](const QString& p) { makeCurrentFile(p); dropReadIndexes(p, 5); }, 1 + all - 5, false},
+      {"older, no read indexes", [](const QString& p) { makeVersion12File(p); dropReadIndexes(p, 0); }, 2 + all, true},
+      {"current and complete", [](const QString& p) { makeCurrentFile(p); }, 0, false},
+  };
+  for (const Case& c : cases) {
+    TempDatabase tmp;
+    c.make(tmp.path());
+    std::vector<PreparationStep> told;
+    ASSERT_NO_THROW(prepareBook(tmp.path(), 50, false, [&](const PreparationStep& s) { told.push_back(s); }))
+        << c.what;
+    EXPECT_EQ(indexCount(tmp.path()), all) << c.what;
+    if (c.total == 0) {
+      EXPECT_TRUE(told.empty()) << c.what;
+      continue;
+    }
+    // Once before the first step and once after each, counting up to the end.
+    ASSERT_EQ(int(told.size()), c.total + 1) << c.what;
+    for (int i = 0; i < int(told.size()); ++i) {
+      EXPECT_EQ(told[i].done, i) << c.what;
+      EXPECT_EQ(told[i].total, c.total) << c.what;
+      EXPECT_EQ(told[i].upgrading, c.upgrading) << c.what;
+    }
   }
 }
