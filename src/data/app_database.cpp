@@ -121,6 +121,22 @@ QStringList missingReadIndexes(SQLite::Database& db) {
   return missing;
 }
 
+// The books keep a write-ahead log beside them ("-wal", with its index "-shm"): a sale commits
+// with one disk sync instead of the rollback journal's several, readers go on while a sale is
+// written, and a backup copies one moment of the books however many sales follow meanwhile.
+// The log is folded back into the file when the last connection closes, so closed books are
+// one file again; a backup and a safety copy are made through SQLite and hold what the log holds.
+// The setting stays in the file. A file that cannot take it (its folder not writable for the
+// log's index) keeps its rollback journal: nothing is lost, only the speed.
+void keepWriteAheadLog(SQLite::Database& db) {
+  try {
+    const std::string mode = db.execAndGet("PRAGMA journal_mode = WAL").getString();
+    if (mode != "wal") qCWarning(lcDatabase) << "the books keep their" << mode.c_str() << "journal";
+  } catch (const std::exception& e) {
+    qCWarning(lcDatabase) << "the books keep their journal:" << e.what();
+  }
+}
+
 }  // namespace
 
 // How a connection waits for another program's lock on the file. SQLite's own timed wait
@@ -337,6 +353,7 @@ void AppDatabase::ensureOpen() {
   _busyWait->timeoutMs = _busyTimeoutMs;
   _busyWait->install(_db->getHandle());
   _prepared = true;
+  if (!_readOnly) keepWriteAheadLog(*_db);
   registerSqlFunctions(_db->getHandle());
   sqlite3_update_hook(_db->getHandle(), &AppDatabase::updateHook, this);
 }

@@ -96,6 +96,30 @@ void copyPages(SQLite::Database& to, SQLite::Database& from, const BackupService
   // The waiting is done here, not inside SQLite, so it stays short and can be cancelled.
   to.setBusyTimeout(0);
   from.setBusyTimeout(0);
+  // Books with a write-ahead log are copied from one moment: a read transaction held on the
+  // source for the whole copy. Sales go on meanwhile (they add to the log), and the copy never
+  // starts over. Books with a rollback journal cannot be held so without stopping every sale
+  // for the copy's length; there a write between two slices starts the copy over.
+  struct Snapshot {
+    SQLite::Database& db;
+    bool held = false;
+    ~Snapshot() {
+      if (!held) return;
+      try {
+        db.exec("COMMIT");
+      } catch (const SQLite::Exception&) {
+      }
+    }
+  } snapshot{from};
+  try {
+    if (from.execAndGet("PRAGMA journal_mode").getString() == "wal") {
+      from.exec("BEGIN");
+      snapshot.held = true;
+      from.execAndGet("SELECT COUNT(*) FROM sqlite_master");
+    }
+  } catch (const SQLite::Exception& e) {
+    throw failed(e.getErrorCode());
+  }
   int rc = SQLITE_OK;
   std::optional<std::chrono::steady_clock::time_point> busySince;
   do {

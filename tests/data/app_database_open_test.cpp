@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <optional>
+#include <string_view>
 #include <QFileInfo>
 #include <functional>
 #include <iostream>
@@ -14,6 +16,7 @@
 #include "data/app_database.h"
 #include "data/book_preparation.h"
 #include "data/schema.h"
+#include "support/other_program.h"
 #include "support/temp_database.h"
 
 using namespace kalvora::data;
@@ -176,13 +179,20 @@ TEST(AppDatabaseOpen, FileLockedByAnotherProgramIsBusyNotBad) {
     const QString path = tmp.dir() + "/" + c.what + ".sqlite";
     c.make(path);
     const QByteArray before = fileBytes(path);
-    SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
-    other.exec(c.lock);
+    std::optional<OtherProgramLock> holdsAll;
+    std::optional<SQLite::Database> writing;
+    if (std::string_view(c.lock) == "BEGIN EXCLUSIVE") {
+      holdsAll.emplace(path);
+    } else {
+      writing.emplace(path.toStdString(), SQLite::OPEN_READWRITE);
+      writing->exec(c.lock);
+    }
     const DatabaseOpenError e = openError(path);
     EXPECT_EQ(e.kind(), Kind::Busy) << c.what;
     EXPECT_TRUE(e.isBusy()) << c.what;
     EXPECT_TRUE(e.text().contains("در حال استفاده‌ی برنامه‌ی دیگری است")) << c.what << ": " << e.what();
-    other.exec("ROLLBACK");
+    holdsAll.reset();
+    writing.reset();
     EXPECT_EQ(fileBytes(path), before) << c.what;
     EXPECT_NO_THROW(AppDatabase::prepare(path, 50)) << c.what;  // free again: it opens
   }
@@ -290,4 +300,26 @@ TEST(AppDatabaseOpen, SchemaWorkTellsEachStepAndEndsWithEveryReadIndex) {
       EXPECT_EQ(told[i].upgrading, c.upgrading) << c.what;
     }
   }
+}
+
+TEST(AppDatabaseOpen, TheBooksKeepAWriteAheadLogFoldedBackIntoTheFileWhenClosed) {
+  TempDatabase tmp;
+  makeCurrentFile(tmp.path());
+  const QString copy = tmp.dir() + "/copied alone.sqlite";
+  {
+    AppDatabase db(tmp.path());
+    PartiesCompanion p;
+    p.name = QString("مشتری تازه");
+    p.type = QString("customer");
+    db.insert(p);
+    EXPECT_EQ(db.rawSelect("PRAGMA journal_mode").front().textValue("journal_mode"), "wal");
+    EXPECT_TRUE(QFileInfo::exists(tmp.path() + "-wal"));  // the sale sits in the log meanwhile
+    db.close();
+  }
+  // Closed books are one file again: copied alone, they hold everything.
+  EXPECT_FALSE(QFileInfo::exists(tmp.path() + "-wal"));
+  ASSERT_TRUE(QFile::copy(tmp.path(), copy));
+  SQLite::Database raw(copy.toStdString(), SQLite::OPEN_READONLY);
+  EXPECT_EQ(raw.execAndGet("SELECT COUNT(*) FROM parties WHERE name = 'مشتری تازه'").getInt(), 1);
+  EXPECT_EQ(raw.execAndGet("SELECT COUNT(*) FROM users").getInt(), 1);
 }

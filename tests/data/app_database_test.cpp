@@ -12,6 +12,7 @@
 #include <random>
 
 #include "data/app_database.h"
+#include "support/other_program.h"
 #include "support/temp_database.h"
 
 using namespace kalvora::data;
@@ -317,6 +318,10 @@ TEST_F(AppDatabaseTest, TwoProgramsPostIntoOneFileAndEveryPostingSucceeds) {
 }
 
 TEST_F(AppDatabaseTest, LiveReadUnderAnotherProgramsLockKeepsItsRowsAndRecovers) {
+  // Only books that kept a rollback journal can be locked against a reader already open: under
+  // the write-ahead log the reader goes on whatever another program holds.
+  db.open();
+  ASSERT_EQ(db.rawSelect("PRAGMA journal_mode = DELETE").front().textValue("journal_mode"), "delete");
   db.setBusyTimeout(50);
   QObject context;
   std::vector<Party> rows;
@@ -327,15 +332,14 @@ TEST_F(AppDatabaseTest, LiveReadUnderAnotherProgramsLockKeepsItsRowsAndRecovers)
   ASSERT_EQ(rows.size(), 1u);
 
   addParty("ب");  // committed; the re-read waits for the event loop
-  SQLite::Database other(tmp.path().toStdString(), SQLite::OPEN_READWRITE);
-  other.exec("BEGIN EXCLUSIVE");
+  OtherProgramLock other(tmp.path());
   processEvents();
   EXPECT_EQ(rows.size(), 1u);  // the last rows delivered stay
   ASSERT_EQ(failed.count(), 1);
   const QString reason = failed.front().front().toString();
   EXPECT_TRUE(reason.startsWith("پایگاه داده مشغول است")) << reason.toStdString();
 
-  other.exec("ROLLBACK");
+  other.release();
   addParty("پ");
   processEvents();
   EXPECT_EQ(rows.size(), 3u);
@@ -345,8 +349,7 @@ TEST_F(AppDatabaseTest, LiveReadUnderAnotherProgramsLockKeepsItsRowsAndRecovers)
 TEST_F(AppDatabaseTest, FailedFirstReadLeavesNoLiveQuery) {
   db.open();
   db.setBusyTimeout(50);
-  SQLite::Database other(tmp.path().toStdString(), SQLite::OPEN_READWRITE);
-  other.exec("BEGIN EXCLUSIVE");
+  OtherProgramLock other(tmp.path());
   QObject context;
   int runs = 0;
   EXPECT_THROW(db.watch({"parties"}, [&] {
@@ -355,7 +358,7 @@ TEST_F(AppDatabaseTest, FailedFirstReadLeavesNoLiveQuery) {
   }, &context),
                DataError);
   EXPECT_TRUE(context.findChildren<LiveQuery*>().isEmpty());
-  other.exec("ROLLBACK");
+  other.release();
   addParty("الف");
   processEvents();
   EXPECT_EQ(runs, 1);

@@ -29,6 +29,7 @@
 #include "state/auth_provider.h"
 #include "state/backup_service.h"
 #include "support/older_files.h"
+#include "support/other_program.h"
 #include "support/temp_database.h"
 
 using kalvora::state::AuthProvider;
@@ -174,14 +175,22 @@ TEST_F(BackupServiceTest, BackupIsOneWholeCommittedStateEvenWhileTheProgramWrite
   const QString target = tmp.dir() + "/copy.sqlite";
   writeFile(target, "an older file of the same name");
 
-  int steps = 0;
-  service.createBackup(db.path(), target, [&](int, int) {
+  int steps = 0, copied = 0;
+  bool startedOver = false;
+  service.createBackup(db.path(), target, [&](int done, int) {
     // The shop goes on selling in the middle of the copy.
     if (++steps == 1) addProducts(db, 10, "وسط");
+    startedOver = startedOver || done < copied;
+    copied = done;
   });
   EXPECT_GT(steps, 2);
   EXPECT_EQ(pragma(target, "integrity_check"), "ok");
-  EXPECT_EQ(countRows(target, "SELECT COUNT(*) FROM products"), 6010);
+  // The books as they were when the copy began (most of them still in the write-ahead log),
+  // copied in one pass however many sales follow: a copy that started over at every sale
+  // would never end on a busy day.
+  EXPECT_EQ(countRows(target, "SELECT COUNT(*) FROM products"), 6000);
+  EXPECT_FALSE(startedOver);
+  EXPECT_EQ(countRows(db.path(), "SELECT COUNT(*) FROM products"), 6010);
   EXPECT_EQ(countRows(target, "PRAGMA user_version"), data::kSchemaVersion);
   EXPECT_EQ(leftovers(tmp.dir()), QStringList());
 }
@@ -463,10 +472,13 @@ TEST_F(BackupServiceTest, RestoreKeepsANamedSafetyCopyAndTheBooksJournalMode) {
     SQLite::Database wal(backup.toStdString(), SQLite::OPEN_READWRITE);
     ASSERT_EQ(wal.execAndGet("PRAGMA journal_mode = WAL").getString(), "wal");
   }
-  ASSERT_EQ(pragma(db.path(), "journal_mode"), "delete");
-
   const RestoreCandidate candidate = service.checkBackup(backup);
   db.close();
+  {
+    // Books that kept a rollback journal (a file the log could not be set up for).
+    SQLite::Database rollback(db.path().toStdString(), SQLite::OPEN_READWRITE);
+    ASSERT_EQ(rollback.execAndGet("PRAGMA journal_mode = DELETE").getString(), "delete");
+  }
   const QString safety = service.restore(candidate, db.path(), at);
   EXPECT_EQ(safety, tmp.dir() + "/kalvora_before_restore_۱۴۰۵-۰۹-۲۴_1030.sqlite");
   EXPECT_EQ(countRows(db.path(), "SELECT COUNT(*) FROM products"), 5);
@@ -551,7 +563,7 @@ using kalvora::state::BackupCause;
 using kalvora::state::causeText;
 
 // SQLite's file system with a fault put in: everything goes to the real one, except that writes
-// into the database file whose path ends with `failing` fail the way a full or broken disk
+// into the database file (or write-ahead log) whose path ends with `failing` fail the way a full or broken disk
 // fails them: with SQLite's own code, and the system's error number where SQLite reads it from
 // the file. Causes no test can bring about for real (a full disk, a read-only mount) are fed
 // through here, so the whole copy runs and only the disk is pretended.
@@ -575,7 +587,7 @@ class FaultyDisk {
  private:
   static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
     const int rc = s_real->xOpen(s_real, name, file, flags, outFlags);
-    if (rc != SQLITE_OK || !file->pMethods || !name || !(flags & SQLITE_OPEN_MAIN_DB)) return rc;
+    if (rc != SQLITE_OK || !file->pMethods || !name || !(flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL))) return rc;
     if (!std::string_view(name).ends_with(s_failing)) return rc;
     s_realMethods = file->pMethods;
     s_methods = *file->pMethods;
@@ -622,7 +634,6 @@ void expectToldBy(const std::optional<BackupError>& failure, BackupCause cause, 
 
 TEST_F(BackupServiceTest, AFailedBackupSaysItsCauseInPersianBeforeTheTechnicalText) {
   addProducts(db, 300, "دفتر");
-  const QByteArray books = bytesOf(db.path());
   const QString blocker = tmp.dir() + "/blocker";
   writeFile(blocker, "a file where a folder should be");
   const QString out = tmp.dir() + "/out";
@@ -641,9 +652,7 @@ TEST_F(BackupServiceTest, AFailedBackupSaysItsCauseInPersianBeforeTheTechnicalTe
       {"a file in the folder's place", blocker + "/copy.sqlite", BackupCause::FolderMissing, "Not a directory", {}},
       {"books locked by another program", target, BackupCause::Busy, "database is locked",
        [&] {
-         auto other = std::make_shared<SQLite::Database>(db.path().toStdString(), SQLite::OPEN_READWRITE);
-         other->exec("BEGIN EXCLUSIVE");
-         return std::shared_ptr<void>(other);
+         return std::shared_ptr<void>(std::make_shared<OtherProgramLock>(db.path()));
        }},
       {"disk full (fed)", target, BackupCause::DiskFull, "database or disk is full",
        [&] { return std::make_shared<FaultyDisk>(target + ".part", SQLITE_FULL, 0); }},
@@ -652,7 +661,8 @@ TEST_F(BackupServiceTest, AFailedBackupSaysItsCauseInPersianBeforeTheTechnicalTe
       {"failing disk (fed)", target, BackupCause::DiskError, "disk I/O error",
        [&] { return std::make_shared<FaultyDisk>(target + ".part", SQLITE_IOERR_WRITE, EIO); }},
   };
-  db.close();
+  db.close();  // the log folded back into the file
+  const QByteArray books = bytesOf(db.path());
   for (const Case& c : cases) {
     {
       const std::shared_ptr<void> held = c.arrange ? c.arrange() : nullptr;
@@ -693,15 +703,15 @@ TEST_F(BackupServiceTest, AFailedSafetyCopyOrRestoreSaysItsCauseAndLeavesTheBook
   EXPECT_FALSE(QFile::exists(safety));
   EXPECT_EQ(bytesOf(db.path()), books);
   {
-    FaultyDisk full(db.path(), SQLITE_FULL, 0);
+    // The restore writes into the books' log first.
+    FaultyDisk full(db.path() + "-wal", SQLITE_FULL, 0);
     const auto failure = failureOf([&] { service.restore(candidate, db.path(), at); });
     expectToldBy(failure, BackupCause::DiskFull, "database or disk is full", "restore");
     if (failure) {
       EXPECT_TRUE(failure->text().contains("بازیابی انجام نشد")) << failure->text().toStdString();
     }
   }
-  // The pretended disk failed even the writes that undo the copy; the journal left beside the
-  // books gives them back whole at the next opening.
+  // Nothing of the failed copy was committed to the log: the books open as they were.
   data::AppDatabase after(db.path());
   EXPECT_EQ(after.rawSelect("SELECT COUNT(*) FROM products").front().values().front(), data::SqlValue(qint64(7)));
   EXPECT_EQ(after.rawSelect("PRAGMA integrity_check").front().values().front(), data::SqlValue("ok"));
