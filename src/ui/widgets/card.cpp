@@ -1,13 +1,13 @@
 #include "ui/widgets/card.h"
 
 #include <QFrame>
-#include <QGraphicsBlurEffect>
 #include <QGraphicsEffect>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsScene>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace kalvora::ui {
 namespace {
@@ -45,33 +45,55 @@ class CardShadow : public QGraphicsEffect {
  private:
   static constexpr int kBlur = 18;
   static constexpr int kOffsetY = 4;
+  static constexpr int kShadowAlpha = 50;
 
   static int padFor(qreal ratio) { return qCeil(kBlur * ratio); }
 
-  // The card's outline filled with the shadow's colour and blurred, `padFor` pixels bigger on
-  // every side than the card.
+  // Three passes of a moving-window box blur along one line of `n` values `step` apart: close to
+  // a Gaussian blur, and as cheap for a wide blur as for a narrow one.
+  static void boxBlurLine(uchar* line, int n, int step, int radius, std::vector<int>& scratch) {
+    scratch.resize(n);
+    const int width = 2 * radius + 1;
+    for (int pass = 0; pass < 3; ++pass) {
+      for (int i = 0; i < n; ++i) scratch[i] = line[i * step];
+      int sum = 0;
+      for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < n) ? scratch[i] : 0;
+      for (int i = 0; i < n; ++i) {
+        line[i * step] = uchar((sum + width / 2) / width);
+        const int in = i + radius + 1, out = i - radius;
+        sum += (in < n ? scratch[in] : 0) - (out >= 0 ? scratch[out] : 0);
+      }
+    }
+  }
+
+  // The card's outline in the shadow's colour, blurred, `padFor` pixels bigger on every side
+  // than the card. Only the outline's coverage is blurred (one byte a pixel), not its colours.
   static QImage shadowOf(const QPixmap& source, qreal ratio) {
     const int pad = padFor(ratio);
-    QImage mask(source.width() + 2 * pad, source.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
+    QImage coverage(source.width() + 2 * pad, source.height() + 2 * pad, QImage::Format_Alpha8);
+    coverage.fill(0);
     {
       QPixmap plain = source;
       plain.setDevicePixelRatio(1);
-      QPainter p(&mask);
+      QPainter p(&coverage);
       p.drawPixmap(pad, pad, plain);
-      p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      p.fillRect(mask.rect(), QColor(0, 0, 0, 50));
     }
-    QGraphicsScene scene;
-    QGraphicsPixmapItem* item = scene.addPixmap(QPixmap::fromImage(mask));
-    auto* blur = new QGraphicsBlurEffect;
-    blur->setBlurRadius(kBlur * ratio);
-    blur->setBlurHints(QGraphicsBlurEffect::QualityHint);
-    item->setGraphicsEffect(blur);
-    QImage shadow(mask.size(), QImage::Format_ARGB32_Premultiplied);
-    shadow.fill(Qt::transparent);
-    QPainter p(&shadow);
-    scene.render(&p, QRectF(shadow.rect()), QRectF(mask.rect()));
+    // Three box passes of this radius spread as far as the blur's radius does.
+    const int radius = std::max(1, qRound(kBlur * ratio / 3));
+    const int w = coverage.width(), h = coverage.height();
+    const qsizetype stride = coverage.bytesPerLine();
+    uchar* bits = coverage.bits();
+    std::vector<int> scratch;
+    for (int y = 0; y < h; ++y) boxBlurLine(bits + y * stride, w, 1, radius, scratch);
+    for (int x = 0; x < w; ++x) boxBlurLine(bits + x, h, int(stride), radius, scratch);
+
+    QImage shadow(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+      const uchar* in = coverage.constScanLine(y);
+      auto* out = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+      // Black at 50 of 255 where the card covers fully; premultiplied, black is the alpha alone.
+      for (int x = 0; x < w; ++x) out[x] = QRgb((in[x] * kShadowAlpha + 127) / 255) << 24;
+    }
     return shadow;
   }
 
