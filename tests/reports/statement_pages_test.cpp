@@ -99,6 +99,9 @@ class StatementPagesTest : public LedgerTest {
   void fill() {
     const QString settles = QStringLiteral("دریافت بابت فاکتور فروش شماره ");
     const QDateTime t0 = at(0);
+    // Payments read before a cheque and an invoice of their texts still follow them.
+    paymentRow(customer, "receive", t0, 13, "برگشت چک دریافتی شماره 12");
+    paymentRow(customer, "receive", t0, 14, "فاکتور فروش شماره 4");
     const qint64 unpaid = invoiceRow(customer, "sale", t0, 1000, 0);
     const qint64 paid = invoiceRow(customer, "sale", t0, 600, 400);
     paymentRow(customer, "receive", t0, 400, settles + QString::number(paid));  // the sale's own receipt
@@ -114,6 +117,7 @@ class StatementPagesTest : public LedgerTest {
     chequeRow(customer, "out", "bounced", 150, at(-20), t0, std::nullopt);
     invoiceRow(other, "sale", t0, 999, 0);
     paymentRow(other, "receive", t0, 99, std::nullopt);
+    invoiceRow(customer, "sale", t0, 500, 0);  // number 4
 
     const qint64 elsewhere = invoiceRow(other, "sale", at(1, 8), 100, 100);
     invoiceRow(customer, "purchase", at(1, 9), 700, 100);
@@ -170,12 +174,15 @@ TEST_F(StatementPagesTest, PagesAndSummaryMatchTheWholeStatement) {
       {"ابطال چک دریافتی شماره 12", 200, 0},
       {"برگشت چک دریافتی شماره 12", 300, 0},
       {"برگشت چک دریافتی شماره 12", 310, 0},
+      {"برگشت چک دریافتی شماره 12", 0, 13},
       {"برگشت چک پرداختی", 0, 150},
       {"دریافت از طرف حساب", 0, 50},
       {"دریافت از طرف حساب", 0, 70},
       {"فاکتور فروش شماره 1", 1000, 0},
       {"فاکتور فروش شماره 1", 0, 25},
       {"فاکتور فروش شماره 2", 1000, 400},
+      {"فاکتور فروش شماره 4", 500, 0},
+      {"فاکتور فروش شماره 4", 0, 14},
   };
   const StatementResult first = accountStatement(db, customer, days(0, 0));
   ASSERT_EQ(first.rows.size(), expected.size());
