@@ -100,6 +100,26 @@ QDateTime fromSecs(qint64 s) { return QDateTime::fromSecsSinceEpoch(s).toLocalTi
 
 }  // namespace
 
+QString statementPerDaySql() {
+  const auto grouped = [](const QString& part) {
+    return QStringLiteral("SELECT d / 86400 AS day, COUNT(*) AS n, TOTAL(effect) AS e, TOTAL(debit) AS dr, "
+                          "TOTAL(credit) AS cr FROM (%1) GROUP BY d / 86400")
+        .arg(part);
+  };
+  const RowsSql& parts = statementRowsSql();
+  return grouped(parts.cheques) + QStringLiteral(" UNION ALL ") + grouped(parts.invoices) + QStringLiteral(" UNION ALL ") +
+         grouped(parts.payments);
+}
+
+QString statementAfterSql() { return QStringLiteral("SELECT TOTAL(effect) AS v FROM (%1)").arg(statementRowsSql().all()); }
+
+// ?6 the balance on the eve of the first day, ?7 the rows, ?8 the rows of that day to pass.
+QString statementPageSql() {
+  return QStringLiteral("SELECT d, description, debit, credit, ?6 + SUM(effect) OVER (ORDER BY %2 ROWS UNBOUNDED PRECEDING) AS balance "
+                        "FROM (%1) ORDER BY %2 LIMIT ?7 OFFSET ?8")
+      .arg(statementRowsSql().all(), kOrder);
+}
+
 QString statementInvoicePrefix(const QString& type) {
   if (const std::optional<ledger::InvoiceKind> kind = ledger::invoiceKindOf(type)) {
     switch (*kind) {
@@ -123,14 +143,7 @@ StatementPages::StatementPages(data::AppDatabase& db, qint64 partyId, const Date
   std::map<qint64, Day> days;
   double debit = 0, credit = 0;
   if (from < end) {
-    const auto grouped = [](const QString& part) {
-      return QStringLiteral("SELECT d / 86400 AS day, COUNT(*) AS n, TOTAL(effect) AS e, TOTAL(debit) AS dr, "
-                            "TOTAL(credit) AS cr FROM (%1) GROUP BY d / 86400")
-          .arg(part);
-    };
-    const RowsSql& parts = statementRowsSql();
-    const QString perDay = grouped(parts.cheques) + QStringLiteral(" UNION ALL ") + grouped(parts.invoices) +
-                           QStringLiteral(" UNION ALL ") + grouped(parts.payments);
+    const QString perDay = statementPerDaySql();
     for (const data::SqlRow& r :
          db.rawSelect(perDay, {id, SqlValue(from), SqlValue(end), SqlValue(from / kDaySecs), SqlValue((end - 1) / kDaySecs)})) {
       Day& d = days[r.intValue(QStringLiteral("day"))];
@@ -145,7 +158,7 @@ StatementPages::StatementPages(data::AppDatabase& db, qint64 partyId, const Date
   // `from` on, and the stored balance less it is the balance on the eve of the range.
   const qint64 far = std::numeric_limits<qint64>::max() / 2;
   const double after =
-      db.rawSelect(QStringLiteral("SELECT TOTAL(effect) AS v FROM (%1)").arg(statementRowsSql().all()),
+      db.rawSelect(statementAfterSql(),
                    {id, SqlValue(std::max(from, end)), SqlValue(far), SqlValue(std::max(from, end) / kDaySecs), SqlValue(far / kDaySecs)})
           .at(0)
           .doubleValue(QStringLiteral("v"));
@@ -189,10 +202,7 @@ std::vector<StatementRow> StatementPages::page(int offset, int limit) const {
   // The dates of those days, widened by a day each way (the days are cut by "date" / 86400):
   // only to let the indexes seek, the days decide.
   const qint64 lo = std::max(from, (firstDay - 1) * kDaySecs), hi = std::min(end, (lastDay + 2) * kDaySecs);
-  const QString sql =
-      QStringLiteral("SELECT d, description, debit, credit, ?6 + SUM(effect) OVER (ORDER BY %2 ROWS UNBOUNDED PRECEDING) AS balance "
-                     "FROM (%1) ORDER BY %2 LIMIT ?7 OFFSET ?8")
-          .arg(statementRowsSql().all(), kOrder);
+  const QString sql = statementPageSql();
   std::vector<StatementRow> rows;
   rows.reserve(std::size_t(limit));
   for (const data::SqlRow& r : _db.rawSelect(sql, {SqlValue(_partyId), SqlValue(lo), SqlValue(hi), SqlValue(firstDay), SqlValue(lastDay),

@@ -53,6 +53,12 @@ class StatementPages {
   std::vector<double> _balanceBefore;  // the balance on the eve of each day
 };
 
+// The SQL StatementPages runs (for the benchmarks' raw floor): the rows per day, what moved the
+// balance after the range, and a page. Bound as StatementPages binds them.
+QString statementPerDaySql();
+QString statementAfterSql();
+QString statementPageSql();
+
 // The text a statement row of an invoice starts with, by its stored type: "فاکتور فروش شماره ",
 // ..., "فاکتور شماره " for an unknown type; the invoice's number follows.
 QString statementInvoicePrefix(const QString& type);
