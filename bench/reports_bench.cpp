@@ -1,21 +1,35 @@
 // The reports on five years of books (365,000 invoices, 1.5 million lines): the statistics, the
 // statement of the busiest customer over its last year and over all time, and the sales of the
 // best-selling product, and the day close of a busy recent day and of a busy day in the first year.
+// The statement screen of the walk-in customer (its table built and drawn, and scrolled to its
+// end) over all time and over a year: read whole into a table widget as the screen once did, and
+// read a page at a time as it is drawn.
 // Each next to the same SQL run raw. Google Benchmark prints wall ("Time")
 // and CPU time.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+
+#include <limits>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include "data/app_database.h"
+#include "data/sql_functions.h"
+#include "documents/report_documents.h"
 #include "ledger/sale_posting.h"
 #include "ledger_seed.h"
 #include "reports/customer_account_report.h"
 #include "reports/day_close.h"
 #include "reports/product_sales_report.h"
+#include "reports/statement_pages.h"
 #include "reports/stats_figures.h"
+#include "ui/screens/reports/report_widgets.h"
+#include "ui/screens/reports/statement_table_model.h"
+#include "window_bench_main.h"
 
 using namespace kalvora;
 
@@ -64,6 +78,7 @@ Books& books() {
 sqlite3* openRaw() {
   sqlite3* db = nullptr;
   sqlite3_open_v2(books().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  data::registerSqlFunctions(db);
   return db;
 }
 
@@ -146,6 +161,129 @@ void BM_StatementBusyCustomerAllTime5y_RawSql(benchmark::State& state) { stateme
 BENCHMARK(BM_StatementBusyCustomerOneYear5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StatementBusyCustomerAllTime5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+
+// ---- the statement screen ----
+reports::DateRange statementRange(int days) {
+  const QDate to = books().now().date();
+  return {days > 0 ? to.addDays(-days) : QDate(2019, 12, 1), to};
+}
+
+// The statement's view as the screen builds it: right to left, 1280 × 700, on show.
+struct StatementView {
+  QTableView view;
+  QTableWidget widget;
+  StatementView() {
+    for (QTableView* v : {static_cast<QTableView*>(&view), static_cast<QTableView*>(&widget)}) {
+      ui::setUpReportView(v);
+      v->resize(1280, 700);
+    }
+  }
+  // On show and exposed, so that repaint() draws at once.
+  void show(QTableView& v) {
+    v.show();
+    while (!v.windowHandle() || !v.windowHandle()->isExposed()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+  }
+};
+
+// Run until the first page is drawn: the summary read, the model set, the columns fitted, drawn.
+void openPaged(QTableView& view, std::unique_ptr<ui::StatementTableModel>& model, const reports::DateRange& range) {
+  view.setModel(nullptr);
+  model = std::make_unique<ui::StatementTableModel>(
+      std::make_shared<const reports::StatementPages>(books().db, books().busyParty, range));
+  view.setModel(model.get());
+  ui::fitReportColumns(&view, ui::StatementTableModel::kPageSize);
+  view.viewport()->repaint();
+}
+
+void statementScreenOpen(benchmark::State& state, int days) {
+  StatementView v;
+  v.show(v.view);
+  std::unique_ptr<ui::StatementTableModel> model;
+  for (auto _ : state) openPaged(v.view, model, statementRange(days));
+  state.counters["rows"] = double(model->rowCount());
+  v.view.setModel(nullptr);
+}
+void BM_StatementScreenOpenAllTime5y(benchmark::State& state) { statementScreenOpen(state, 0); }
+void BM_StatementScreenOpenOneYear5y(benchmark::State& state) { statementScreenOpen(state, 365); }
+BENCHMARK(BM_StatementScreenOpenAllTime5y)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StatementScreenOpenOneYear5y)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Opened (not timed), then scrolled to the last row, or to the middle, and drawn. Fitting the
+// columns at the opening measures the last rows too (as QTableView does), so the end's page is
+// read by then; the middle's pages are read afresh.
+void statementScreenScroll(benchmark::State& state, int days, bool toEnd) {
+  StatementView v;
+  v.show(v.view);
+  std::unique_ptr<ui::StatementTableModel> model;
+  for (auto _ : state) {
+    state.PauseTiming();
+    openPaged(v.view, model, statementRange(days));
+    state.ResumeTiming();
+    if (toEnd) v.view.scrollToBottom();
+    else v.view.scrollTo(model->index(model->rowCount() / 2, 0), QAbstractItemView::PositionAtTop);
+    v.view.viewport()->repaint();
+  }
+  state.counters["pages_held"] = model->pagesHeld();
+  v.view.setModel(nullptr);
+}
+void BM_StatementScreenScrollToEndAllTime5y(benchmark::State& state) { statementScreenScroll(state, 0, true); }
+void BM_StatementScreenScrollToEndOneYear5y(benchmark::State& state) { statementScreenScroll(state, 365, true); }
+void BM_StatementScreenScrollToMiddleAllTime5y(benchmark::State& state) { statementScreenScroll(state, 0, false); }
+void BM_StatementScreenScrollToMiddleOneYear5y(benchmark::State& state) { statementScreenScroll(state, 365, false); }
+BENCHMARK(BM_StatementScreenScrollToEndAllTime5y)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StatementScreenScrollToEndOneYear5y)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StatementScreenScrollToMiddleAllTime5y)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StatementScreenScrollToMiddleOneYear5y)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The screen as it was: every row read, made texts, put in a table widget, and drawn.
+void statementScreenWhole(benchmark::State& state, int days) {
+  StatementView v;
+  v.show(v.widget);
+  for (auto _ : state) {
+    const reports::StatementResult s = reports::accountStatement(books().db, books().busyParty, statementRange(days));
+    ui::fillReportTable(&v.widget, documents::statementTable(s));
+    v.widget.viewport()->repaint();
+  }
+  state.counters["rows"] = double(v.widget.rowCount());
+}
+void BM_StatementScreenWholeTableAllTime5y(benchmark::State& state) { statementScreenWhole(state, 0); }
+void BM_StatementScreenWholeTableOneYear5y(benchmark::State& state) { statementScreenWhole(state, 365); }
+BENCHMARK(BM_StatementScreenWholeTableAllTime5y)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StatementScreenWholeTableOneYear5y)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same reads raw: the rows per day and after the range, then one page of the first (or the
+// last) days.
+
+void statementScreenRaw(benchmark::State& state, int days, bool atEnd) {
+  sqlite3* db = openRaw();
+  const reports::DateRange range = statementRange(days);
+  const qint64 from = range.fromSecs(), end = range.endSecs(), party = books().busyParty;
+  const qint64 far = std::numeric_limits<qint64>::max() / 2;
+  const QByteArray perDay = reports::statementPerDaySql().toUtf8(), after = reports::statementAfterSql().toUtf8(),
+                   page = reports::statementPageSql().toUtf8();
+  const reports::StatementPages pages(books().db, party, range);
+  // The days the page covers, as StatementPages finds them.
+  const std::vector<reports::StatementRow> rows = pages.page(atEnd ? pages.summary().rows - 100 : 0, 100);
+  const qint64 firstDay = rows.front().date.toSecsSinceEpoch() / 86400, lastDay = rows.back().date.toSecsSinceEpoch() / 86400;
+  for (auto _ : state) {
+    if (!atEnd) {
+      runRaw(db, perDay, {party, from, end, from / 86400, (end - 1) / 86400});
+      runRaw(db, after, {party, end, far, end / 86400, far / 86400});
+    }
+    runRaw(db, page, {party, std::max(from, (firstDay - 1) * 86400), std::min(end, (lastDay + 2) * 86400), firstDay, lastDay, 0, 100, 0});
+  }
+  sqlite3_close(db);
+}
+void BM_StatementScreenOpenAllTime5y_RawSql(benchmark::State& state) { statementScreenRaw(state, 0, false); }
+void BM_StatementScreenOpenOneYear5y_RawSql(benchmark::State& state) { statementScreenRaw(state, 365, false); }
+void BM_StatementScreenScrollToEndAllTime5y_RawSql(benchmark::State& state) { statementScreenRaw(state, 0, true); }
+void BM_StatementScreenScrollToEndOneYear5y_RawSql(benchmark::State& state) { statementScreenRaw(state, 365, true); }
+BENCHMARK(BM_StatementScreenOpenAllTime5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StatementScreenOpenOneYear5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StatementScreenScrollToEndAllTime5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StatementScreenScrollToEndOneYear5y_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_ProductSalesBestSeller5y(benchmark::State& state) {
   Books& b = books();
   for (auto _ : state) {
@@ -221,9 +359,4 @@ BENCHMARK(BM_DayCloseBusyEarlyDay5y_RawSql)->Unit(benchmark::kMillisecond)->Iter
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return kalvora::bench::runWindowBenchmarks(argc, argv); }

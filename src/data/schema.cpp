@@ -144,6 +144,13 @@ QStringList readIndexStatements() {
       // The day close: a box's movements after a day, summed from the index alone.
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_cashbox_tx_cashbox_date_amount\" ON \"cashbox_transactions\" "
                      "(\"cashbox_id\", \"date\", \"type\", \"amount\");"),
+      // A party's statement: its invoices and payments by date read from the indexes alone, the
+      // invoices grouped by day in index order (the day is "date" / 86400), and its cheques.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_invoices_party_day\" ON \"invoices\" (\"party_id\", \"date\" / 86400, "
+                     "\"date\", \"type\", \"total_amount\", \"paid_amount\");"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_payments_party_date\" ON \"payments\" (\"party_id\", \"date\", \"type\", "
+                     "\"amount\", \"note\");"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_cheques_party\" ON \"cheques\" (\"party_id\");"),
   };
 }
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "core/number_utils.h"
 #include "core/persian_order.h"
 
@@ -54,12 +56,24 @@ int persianCollation(void*, int aBytes, const void* a, int bBytes, const void* b
   return core::comparePersian(static_cast<const char*>(a), aBytes, static_cast<const char*>(b), bBytes);
 }
 
+// UTF-16 code units compared in turn, the shorter first on a tie: the order QString's operator<
+// gives, which differs from SQLite's BINARY (UTF-8 bytes) above U+FFFF.
+int codeUnitCollation(void*, int aBytes, const void* a, int bBytes, const void* b) {
+  const auto* x = static_cast<const char16_t*>(a);
+  const auto* y = static_cast<const char16_t*>(b);
+  const int n = std::min(aBytes, bBytes) / 2;
+  for (int i = 0; i < n; ++i)
+    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+  return aBytes == bBytes ? 0 : aBytes < bBytes ? -1 : 1;
+}
+
 }  // namespace
 
 void registerSqlFunctions(sqlite3* db) {
   // Used only in queries (ORDER BY ... COLLATE kalvora_persian), never in an index or a table,
   // so the file still opens in programs that do not know it.
   sqlite3_create_collation_v2(db, "kalvora_persian", SQLITE_UTF8, nullptr, &persianCollation, nullptr);
+  sqlite3_create_collation_v2(db, "kalvora_code_units", SQLITE_UTF16, nullptr, &codeUnitCollation, nullptr);
   sqlite3_create_function_v2(db, "kalvora_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &foldFunction,
                              nullptr, nullptr, nullptr);
 }

@@ -14,7 +14,8 @@ namespace kalvora::data {
 QString foldForSearch(const QString& text);
 
 // Registers kalvora_fold(text) on `db` (deterministic; NULL stays NULL) and the collation
-// kalvora_persian, the Persian alphabetical order of core::comparePersian.
+// kalvora_persian, the Persian alphabetical order of core::comparePersian, and the collation
+// kalvora_code_units, the order of QString's operator< (UTF-16 code units).
 void registerSqlFunctions(sqlite3* db);
 
 }  // namespace kalvora::data

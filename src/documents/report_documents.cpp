@@ -130,10 +130,13 @@ ReportTable statementTable(const StatementResult& result) {
                 {}};
   // Descriptions are sorted on their stored text (Latin digits, as postings write notes) and
   // shown, like every number, in Persian digits.
-  for (const StatementRow& r : result.rows)
-    t.rows.push_back({core::formatJalali(r.date), core::toPersianDigits(r.description), amountOrDash(r.debit), amountOrDash(r.credit),
-                      ledger::balanceText(r.balance)});
+  for (const StatementRow& r : result.rows) t.rows.push_back(statementCells(r));
   return t;
+}
+
+QStringList statementCells(const StatementRow& r) {
+  return {core::formatJalali(r.date), core::toPersianDigits(r.description), amountOrDash(r.debit), amountOrDash(r.credit),
+          ledger::balanceText(r.balance)};
 }
 
 ReportTable accountInvoicesTable(const std::vector<InvoiceSummaryRow>& rows, TableUse use) {

@@ -29,6 +29,8 @@ struct ReportTable {
 enum class TableUse { Screen, Print };
 
 ReportTable statementTable(const reports::StatementResult& result);
+// One statement row's cells, as statementTable shows them.
+QStringList statementCells(const reports::StatementRow& row);
 ReportTable accountInvoicesTable(const std::vector<reports::InvoiceSummaryRow>& rows, TableUse use);
 ReportTable accountMoneyTable(const std::vector<reports::MoneyRow>& rows, bool receipts, TableUse use);
 ReportTable accountLinesTable(const std::vector<reports::InvoiceItemDetailRow>& rows, TableUse use);

@@ -1,11 +1,13 @@
 #include "reports/customer_account_report.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "data/app_database.h"
 #include "ledger/cheque_posting.h"
 #include "ledger/invoice_math.h"
 #include "ledger/sale_posting.h"
+#include "reports/statement_pages.h"
 
 namespace kalvora::reports {
 
@@ -60,7 +62,7 @@ std::vector<MoneyRow> moneyRows(data::AppDatabase& db, qint64 partyId, const Dat
   const auto payments = db.rawSelect(
       QStringLiteral("SELECT pay.\"date\" AS date, pay.\"amount\" AS amount, pay.\"note\" AS note FROM \"payments\" AS pay "
                      "WHERE pay.\"party_id\" = ? AND pay.\"type\" = ? AND pay.\"date\" >= ? AND pay.\"date\" < ? AND ") +
-          countedPayments(),
+          countedPayments() + QStringLiteral(" ORDER BY pay.\"id\""),  // rows of one moment and one note stay in id order
       {party, SqlValue(paymentType), from, end});
   for (const data::SqlRow& r : payments)
     rows.push_back({fromSecs(r.intValue(QStringLiteral("date"))), noteOr(r, fallbackNote), r.doubleValue(QStringLiteral("amount"))});
@@ -127,9 +129,13 @@ StatementResult accountStatement(data::AppDatabase& db, qint64 partyId, const Da
   const data::Party party = db.selectSingle<data::Party>(data::eq("id", partyId));
   const SqlValue id(partyId), from(range.fromSecs()), end(range.endSecs());
 
+  // Rows of one moment and one text keep the order they are read in: cheques, invoices and
+  // payments, each by id.
   struct Tx {
     QDateTime date;
     QString description;
+    int kind;
+    qint64 id;
     double effect, debit, credit;
   };
   std::vector<Tx> txs;
@@ -149,7 +155,7 @@ StatementResult accountStatement(data::AppDatabase& db, qint64 partyId, const Da
   // cheque rule); a cleared one moved a cashbox, not the balance. A change taken back left
   // nothing behind. A party's cheques are few: they are read whole from `from` on.
   for (const data::SqlRow& r : db.rawSelect(
-           QStringLiteral("SELECT \"direction\", \"status\", \"amount\", \"cheque_number\", ") + kChequeDay +
+           QStringLiteral("SELECT \"id\", \"direction\", \"status\", \"amount\", \"cheque_number\", ") + kChequeDay +
                QStringLiteral(" AS day FROM \"cheques\" WHERE \"party_id\" = ? AND \"status\" IN ('bounced', 'canceled') "
                               "AND ") + kChequeDay + QStringLiteral(" >= ?"),
            {id, from})) {
@@ -159,8 +165,8 @@ StatementResult accountStatement(data::AppDatabase& db, qint64 partyId, const Da
     const qint64 day = r.intValue(QStringLiteral("day"));
     if (day >= range.endSecs()) continue;
     const QString number = r.isNull(QStringLiteral("cheque_number")) ? QString() : r.textValue(QStringLiteral("cheque_number"));
-    txs.push_back({fromSecs(day), chequeDescription(direction, status, number), effect, std::max(effect, 0.0),
-                   std::max(-effect, 0.0)});
+    txs.push_back({fromSecs(day), chequeDescription(direction, status, number), 0, r.intValue(QStringLiteral("id")), effect,
+                   std::max(effect, 0.0), std::max(-effect, 0.0)});
   }
 
   for (const data::SqlRow& r :
@@ -170,21 +176,14 @@ StatementResult accountStatement(data::AppDatabase& db, qint64 partyId, const Da
     const QString type = r.textValue(QStringLiteral("type"));
     const QString number = QString::number(r.intValue(QStringLiteral("id")));
     const double t = r.doubleValue(QStringLiteral("total_amount")), p = r.doubleValue(QStringLiteral("paid_amount"));
-    QString description = QStringLiteral("فاکتور شماره ");
-    if (const std::optional<ledger::InvoiceKind> kind = ledger::invoiceKindOf(type)) {
-      switch (*kind) {
-        case ledger::InvoiceKind::Sale: description = QStringLiteral("فاکتور فروش شماره "); break;
-        case ledger::InvoiceKind::SaleReturn: description = QStringLiteral("فاکتور برگشت از فروش شماره "); break;
-        case ledger::InvoiceKind::Purchase: description = QStringLiteral("فاکتور خرید شماره "); break;
-        case ledger::InvoiceKind::PurchaseReturn: description = QStringLiteral("فاکتور برگشت از خرید شماره "); break;
-      }
-    }
+    const QString description = statementInvoicePrefix(type);
     const QDateTime date = fromSecs(r.intValue(QStringLiteral("date")));
-    if (negativeKind(type)) txs.push_back({date, description + number, -t, p, t + p});
-    else txs.push_back({date, description + number, t, t + p, p});
+    const qint64 id = r.intValue(QStringLiteral("id"));
+    if (negativeKind(type)) txs.push_back({date, description + number, 1, id, -t, p, t + p});
+    else txs.push_back({date, description + number, 1, id, t, t + p, p});
   }
   for (const data::SqlRow& r :
-       db.rawSelect(QStringLiteral("SELECT pay.\"type\" AS type, pay.\"date\" AS date, pay.\"amount\" AS amount, pay.\"note\" AS note, ") +
+       db.rawSelect(QStringLiteral("SELECT pay.\"id\" AS id, pay.\"type\" AS type, pay.\"date\" AS date, pay.\"amount\" AS amount, pay.\"note\" AS note, ") +
                         ledger::leftSettlementCondition(QStringLiteral("pay")) +
                         QStringLiteral(" AS left_behind FROM \"payments\" AS pay WHERE pay.\"party_id\" = ? AND pay.\"date\" >= ? "
                                        "AND pay.\"date\" < ? AND ") +
@@ -192,16 +191,18 @@ StatementResult accountStatement(data::AppDatabase& db, qint64 partyId, const Da
                     {id, from, end})) {
     const double a = r.doubleValue(QStringLiteral("amount"));
     const QDateTime date = fromSecs(r.intValue(QStringLiteral("date")));
+    const qint64 id = r.intValue(QStringLiteral("id"));
     if (r.intValue(QStringLiteral("left_behind")) != 0)
-      txs.push_back({date, noteOr(r, QString()), 0, 0, 0});
+      txs.push_back({date, noteOr(r, QString()), 2, id, 0, 0, 0});
     else if (r.textValue(QStringLiteral("type")) == QLatin1String("receive"))
-      txs.push_back({date, noteOr(r, QStringLiteral("دریافت از طرف حساب")), -a, 0, a});
+      txs.push_back({date, noteOr(r, QStringLiteral("دریافت از طرف حساب")), 2, id, -a, 0, a});
     else
-      txs.push_back({date, noteOr(r, QStringLiteral("پرداخت به طرف حساب")), a, a, 0});
+      txs.push_back({date, noteOr(r, QStringLiteral("پرداخت به طرف حساب")), 2, id, a, a, 0});
   }
-  std::stable_sort(txs.begin(), txs.end(), [](const Tx& a, const Tx& b) {
+  std::sort(txs.begin(), txs.end(), [](const Tx& a, const Tx& b) {
     if (a.date != b.date) return a.date < b.date;
-    return a.description < b.description;
+    if (a.description != b.description) return a.description < b.description;
+    return std::tie(a.kind, a.id) < std::tie(b.kind, b.id);
   });
 
   StatementResult result;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,8 @@
 #include "core/date_utils.h"
 #include "core/jalali_calendar.h"
 #include "core/number_utils.h"
+#include "documents/report_documents.h"
+#include "reports/customer_account_report.h"
 #include "ledger/cashbox_posting.h"
 #include "ledger/payment_posting.h"
 #include "ledger/sale_posting.h"
@@ -28,6 +31,7 @@
 #include "ui/widgets/type_ahead_field.h"
 #include "ui/screens/reports/customer_account_report_screen.h"
 #include "ui/screens/reports/product_sales_report_screen.h"
+#include "ui/screens/reports/statement_table_model.h"
 #include "ui/screens/reports/stats_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/jalali_date_picker.h"
@@ -127,6 +131,7 @@ class ReportScreensTest : public ::testing::Test {
     return ledger::SalePosting(db).save(d);
   }
   QString cell(QTableWidget* t, int row, int column) { return t->item(row, column) ? t->item(row, column)->text() : QString(); }
+  QString cell(QTableView* t, int row, int column) { return t->model()->index(row, column).data().toString(); }
 
   TempDatabase temp;
   data::AppDatabase db{temp.path()};
@@ -220,12 +225,14 @@ TEST_F(ReportScreensTest, CustomerStatementOverAPickedRangeIsSavedWithPageNumber
 
   click(screen, "runButton");
   ASSERT_TRUE(screen->hasResult(reports::AccountReportType::Statement));
-  auto* table = find<QTableWidget>(screen, "reportTable");
-  ASSERT_EQ(table->rowCount(), 45);
+  // The statement has a view of its own, its rows read as they are drawn.
+  auto* statement = find<QTableView>(screen, "statementTable");
+  ASSERT_EQ(statement->model()->rowCount(), 45);
   EXPECT_EQ(find<QLabel>(screen, "openingBalance")->text(), "مانده اول دوره: ۷۰۰ ریال بدهکار");
-  EXPECT_EQ(cell(table, 0, 0), "۱۴۰۴/۰۲/۱۱");
-  EXPECT_EQ(cell(table, 0, 3), "۵۰ ریال");
-  EXPECT_EQ(cell(table, 1, 3), "-");
+  EXPECT_EQ(cell(statement, 0, 0), "۱۴۰۴/۰۲/۱۱");
+  EXPECT_EQ(cell(statement, 0, 3), "۵۰ ریال");
+  EXPECT_EQ(cell(statement, 1, 3), "-");
+  auto* table = find<QTableWidget>(screen, "reportTable");
   QTest::qWait(30);
   saveScreenshot(&window, "customer_account_statement");
 
@@ -295,6 +302,48 @@ TEST_F(ReportScreensTest, ProductSalesFoundByCodeAreSavedUnderTheCode) {
   EXPECT_TRUE(text.contains("خودکارآبی")) << text.toStdString();
   EXPECT_EQ(ProductSalesReportScreen::fileName(db.selectSingle<data::Product>(data::eq("id", pen + 1))),
             "product_sales_no_code_" + QString::number(pen + 1) + ".pdf");
+}
+
+// A long statement: the view reads only the pages it draws, and scrolled to its end shows the
+// rows and balances of the whole statement there.
+TEST_F(ReportScreensTest, ALongStatementIsReadAsItIsDrawn) {
+  const qint64 ali = party("علی رضایی");
+  const QDate first(2025, 5, 1);
+  db.transaction([&] {
+    for (int i = 0; i < 1234; ++i)
+      db.execute("INSERT INTO invoices (type, party_id, date, total_amount, paid_amount) VALUES (?, ?, ?, ?, ?)",
+                 {i % 5 ? "sale" : "purchase", ali, QDateTime(first.addDays(i / 40), QTime(9 + i % 9, 0)).toSecsSinceEpoch(),
+                  1000 + i, i % 3 ? 0 : 200});
+  });
+  auto* screen = open(new CustomerAccountReportScreen(parties, printer));
+  auto* field = find<TypeAheadField>(screen, "partyField");
+  field->setFocus();
+  type(field, "علی");
+  QTest::keyClick(field, Qt::Key_Return);
+  for (const auto& [name, day] : {std::pair{"fromDateField", first}, std::pair{"toDateField", first.addDays(40)}}) {
+    answerNextDialog("okButton", [day](QWidget* dialog) { qobject_cast<JalaliDatePicker*>(dialog)->setSelectedDate(core::toJalali(day)); });
+    QTest::mouseClick(find<QLineEdit>(screen, name), Qt::LeftButton);
+  }
+  click(screen, "runButton");
+  auto* view = find<QTableView>(screen, "statementTable");
+  auto* model = qobject_cast<StatementTableModel*>(view->model());
+  ASSERT_TRUE(model);
+  ASSERT_EQ(model->rowCount(), 1234);
+  view->viewport()->repaint();
+  EXPECT_LE(model->pagesHeld(), 2);
+
+  const reports::StatementResult whole = reports::accountStatement(db, ali, {first, first.addDays(40)});
+  ASSERT_EQ(whole.rows.size(), 1234u);
+  EXPECT_EQ(find<QLabel>(screen, "closingBalance")->text(), documents::closingBalanceLine(whole.closing));
+  view->scrollToBottom();
+  view->viewport()->repaint();
+  EXPECT_LE(model->pagesHeld(), 4);
+  for (const int row : {0, 99, 100, 777, 1233}) {
+    const QStringList cells = documents::statementCells(whole.rows[std::size_t(row)]);
+    for (int c = 0; c < cells.size(); ++c) EXPECT_EQ(cell(view, row, c), cells[c]) << row << " " << c;
+  }
+  QTest::qWait(30);
+  saveScreenshot(&window, "customer_account_long_statement_end");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -20,6 +21,7 @@
 #include "ui/widgets/type_ahead_field.h"
 #include "ui/lists/list_columns.h"
 #include "ui/screens/reports/report_widgets.h"
+#include "ui/screens/reports/statement_table_model.h"
 #include "ui/widgets/back_button.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/jalali_date_picker.h"
@@ -135,6 +137,10 @@ CustomerAccountReportScreen::CustomerAccountReportScreen(state::PartyProvider& p
   resultLayout->addWidget(_empty, 1);
   _table = makeReportTable(QStringLiteral("reportTable"), result);
   resultLayout->addWidget(_table, 1);
+  _statementTable = new QTableView(result);
+  _statementTable->setObjectName(QStringLiteral("statementTable"));
+  setUpReportView(_statementTable);
+  resultLayout->addWidget(_statementTable, 1);
   _body->addWidget(result);
   frame->body()->addWidget(_body, 1);
 
@@ -197,8 +203,12 @@ void CustomerAccountReportScreen::_run() {
   if (*_to < *_from) return void(Toast::show(this, QStringLiteral("تاریخ پایان نباید قبل از تاریخ شروع باشد.")));
   _setBusy(true);
   _results.clear();
+  _statement.reset();
   try {
-    _results.emplace(_type(), reports::runAccountReport(_db, _type(), _party->id, {*_from, *_to}));
+    if (_type() == AccountReportType::Statement)
+      _statement = std::make_shared<const reports::StatementPages>(_db, _party->id, reports::DateRange{*_from, *_to});
+    else
+      _results.emplace(_type(), reports::runAccountReport(_db, _type(), _party->id, {*_from, *_to}));
   } catch (const std::exception& e) {
     qCWarning(lcAccountReport).noquote() << "Account report error: " << e.what();
     Toast::show(this, QStringLiteral("خطا در تهیه گزارش: ") + QString::fromStdString(e.what()));
@@ -207,19 +217,22 @@ void CustomerAccountReportScreen::_run() {
 }
 
 void CustomerAccountReportScreen::_printOrSave() {
-  const auto found = _results.find(_type());
-  if (found == _results.end())
+  if (!hasResult(_type()))
     return void(Toast::show(this, QStringLiteral("ابتدا گزارش را نمایش دهید، سپس چاپ/ذخیره کنید.")));
   const ReportAction action =
       askReportAction(this, QStringLiteral("چاپ / ذخیره گزارش"),
                       QStringLiteral("نوع گزارش و بازه تاریخ فعلی چاپ/ذخیره خواهد شد.\nلطفاً گزینه مورد نظر را انتخاب کنید."));
   // The head carries the party and dates chosen now, even when changed since the run.
   const AccountReportType type = _type();
-  const reports::AccountReportResult result = found->second;
+  // The printed statement holds every row: read whole now, for the party and range of the run.
+  const std::shared_ptr<const reports::StatementPages> statement = type == AccountReportType::Statement ? _statement : nullptr;
+  const reports::AccountReportResult result = statement ? reports::AccountReportResult{} : _results.at(type);
   const std::optional<data::Party> party = _party;
   const std::optional<QDate> from = _from, to = _to;
   runReportAction(this, _printer, action, [&] {
-    return documents::renderPdf(documents::customerAccountDocument(type, result, state::StoreInfoProvider::storeNameFor(_db), party, from, to));
+    const reports::AccountReportResult printed =
+        statement ? reports::accountStatement(_db, statement->partyId(), statement->range()) : result;
+    return documents::renderPdf(documents::customerAccountDocument(type, printed, state::StoreInfoProvider::storeNameFor(_db), party, from, to));
   }, QStringLiteral("report_") + (party ? QString::number(party->id) : QString()) + QStringLiteral(".pdf"));
 }
 
@@ -231,29 +244,40 @@ void CustomerAccountReportScreen::_setBusy(bool busy) {
 void CustomerAccountReportScreen::_showBody() {
   _runButton->setEnabled(!_busy);
   const auto found = _results.find(_type());
-  _printButton->setEnabled(!_busy && found != _results.end());
+  const bool shown = hasResult(_type());
+  _printButton->setEnabled(!_busy && shown);
   if (!_party) {
     _message->setText(QStringLiteral("لطفاً مشتری و بازه تاریخ را انتخاب کرده و دکمه \"نمایش گزارش\" را بزنید."));
     return _body->setCurrentIndex(kMessagePage);
   }
   if (_busy) return _body->setCurrentIndex(kBusyPage);
-  if (found == _results.end()) {
+  if (!shown) {
     _message->setText(QStringLiteral("گزارشی برای نمایش وجود ندارد.\nلطفاً دکمه \"نمایش گزارش\" را بزنید."));
     return _body->setCurrentIndex(kMessagePage);
   }
-  const AccountReportType type = found->first;
-  const auto* statement = std::get_if<reports::StatementResult>(&found->second);
-  _balances->setVisible(statement != nullptr);
+  const AccountReportType type = _type();
+  const bool statement = type == AccountReportType::Statement;
+  _balances->setVisible(statement);
   if (statement) {
-    _opening->setText(documents::openingBalanceLine(statement->opening));
-    _closing->setText(documents::closingBalanceLine(statement->closing));
+    _opening->setText(documents::openingBalanceLine(_statement->summary().opening));
+    _closing->setText(documents::closingBalanceLine(_statement->summary().closing));
   }
-  const bool empty = isEmptyResult(found->second);
+  const bool empty = statement ? _statement->summary().rows == 0 : isEmptyResult(found->second);
   _empty->setVisible(empty);
   _empty->setText(emptyText(type));
-  _table->setVisible(!empty);
+  _table->setVisible(!empty && !statement);
+  _statementTable->setVisible(!empty && statement);
   _body->setCurrentIndex(kResultPage);
-  if (!empty) fillReportTable(_table, documents::accountReportTable(type, found->second, documents::TableUse::Screen));
+  if (empty) return;
+  if (!statement) return fillReportTable(_table, documents::accountReportTable(type, found->second, documents::TableUse::Screen));
+  // A new model for each run; the view keeps the one shown until then.
+  auto* model = qobject_cast<StatementTableModel*>(_statementTable->model());
+  if (!model || &model->statement() != _statement.get()) {
+    auto* fresh = new StatementTableModel(_statement, _statementTable);
+    _statementTable->setModel(fresh);
+    if (model) model->deleteLater();
+  }
+  fitReportColumns(_statementTable, StatementTableModel::kPageSize);
 }
 
 }  // namespace kalvora::ui

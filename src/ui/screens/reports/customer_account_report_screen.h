@@ -6,17 +6,20 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "data/records.h"
 #include "reports/customer_account_report.h"
+#include "reports/statement_pages.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QTableView;
 class QTableWidget;
 
 namespace kalvora::data {
@@ -38,7 +41,9 @@ class CustomerAccountReportScreen : public QWidget {
 
   std::optional<qint64> partyId() const { return _party ? std::optional<qint64>(_party->id) : std::nullopt; }
   bool isBusy() const { return _busy; }
-  bool hasResult(reports::AccountReportType type) const { return _results.count(type) > 0; }
+  bool hasResult(reports::AccountReportType type) const {
+    return type == reports::AccountReportType::Statement ? _statement != nullptr : _results.count(type) > 0;
+  }
 
  signals:
   void backRequested();
@@ -62,6 +67,8 @@ class CustomerAccountReportScreen : public QWidget {
   std::optional<data::Party> _party;
   std::optional<QDate> _from, _to;
   bool _busy = false;
+  // The statement is read a page at a time as it is drawn; the other kinds whole.
+  std::shared_ptr<const reports::StatementPages> _statement;
   std::map<reports::AccountReportType, reports::AccountReportResult> _results;
 
   TypeAheadField* _partyField;
@@ -77,6 +84,7 @@ class CustomerAccountReportScreen : public QWidget {
   QWidget* _balances;
   QLabel* _empty;
   QTableWidget* _table;
+  QTableView* _statementTable;
 };
 
 }  // namespace kalvora::ui

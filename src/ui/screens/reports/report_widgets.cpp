@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -22,9 +23,25 @@ Q_LOGGING_CATEGORY(lcReports, "kalvora.ui.reports")
 
 namespace kalvora::ui {
 
-QTableWidget* makeReportTable(const QString& objectName, QWidget* parent) {
-  auto* table = new QTableWidget(parent);
-  table->setObjectName(objectName);
+namespace {
+
+// A short report fills the width; a wide one scrolls sideways. The room left for the columns
+// is the table's own width less its frame and the vertical scroll bar it may show.
+void spreadSpareWidth(QTableView* table) {
+  const int columns = table->model() ? table->model()->columnCount() : 0;
+  int used = 0;
+  for (int c = 0; c < columns; ++c) used += table->columnWidth(c);
+  const int room = table->width() - 2 * table->frameWidth() - table->verticalScrollBar()->sizeHint().width() - 2;
+  const int spare = room - used;
+  if (spare > 0 && columns > 0) {
+    const int each = spare / columns;
+    for (int c = 0; c < columns; ++c) table->setColumnWidth(c, table->columnWidth(c) + each);
+  }
+}
+
+}  // namespace
+
+void setUpReportView(QTableView* table) {
   table->setLayoutDirection(Qt::RightToLeft);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setTabKeyNavigation(false);  // Tab goes on to the next control, not the next cell
@@ -34,7 +51,19 @@ QTableWidget* makeReportTable(const QString& objectName, QWidget* parent) {
   table->verticalHeader()->hide();
   table->horizontalHeader()->setStretchLastSection(false);
   table->setAlternatingRowColors(true);
+}
+
+QTableWidget* makeReportTable(const QString& objectName, QWidget* parent) {
+  auto* table = new QTableWidget(parent);
+  table->setObjectName(objectName);
+  setUpReportView(table);
   return table;
+}
+
+void fitReportColumns(QTableView* view, int measuredRows) {
+  view->horizontalHeader()->setResizeContentsPrecision(measuredRows);
+  view->resizeColumnsToContents();
+  spreadSpareWidth(view);
 }
 
 void fillReportTable(QTableWidget* table, const documents::ReportTable& report) {
@@ -58,16 +87,7 @@ void fillReportTable(QTableWidget* table, const documents::ReportTable& report) 
   for (int r = 0; r < int(report.rows.size()); ++r) put(r, report.rows[std::size_t(r)], false);
   if (!report.totals.isEmpty()) put(rows - 1, report.totals, true);
   table->resizeColumnsToContents();
-  // A short report fills the width; a wide one scrolls sideways. The room left for the columns
-  // is the table's own width less its frame and the vertical scroll bar it may show.
-  int used = 0;
-  for (int c = 0; c < table->columnCount(); ++c) used += table->columnWidth(c);
-  const int room = table->width() - 2 * table->frameWidth() - table->verticalScrollBar()->sizeHint().width() - 2;
-  const int spare = room - used;
-  if (spare > 0 && table->columnCount() > 0) {
-    const int each = spare / table->columnCount();
-    for (int c = 0; c < table->columnCount(); ++c) table->setColumnWidth(c, table->columnWidth(c) + each);
-  }
+  spreadSpareWidth(table);
 }
 
 ReportFrame makeReportFrame(QWidget* screen, const QString& title, const std::function<void()>& back) {

@@ -12,6 +12,7 @@
 class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
+class QTableView;
 class QTableWidget;
 class QWidget;
 
@@ -40,6 +41,11 @@ ReportBody makeReportBody(ScreenFrame* frame);
 // A read-only table that scrolls both ways, right to left, its last totals row in bold.
 QTableWidget* makeReportTable(const QString& objectName, QWidget* parent);
 void fillReportTable(QTableWidget* table, const documents::ReportTable& report);
+// The same look on a view of a model of its own (a long report read as it is drawn).
+void setUpReportView(QTableView* view);
+// Sizes the columns to their contents (the rows measured are those QTableView measures, at
+// most `measuredRows` of them) and spreads the width left over among them, as fillReportTable does.
+void fitReportColumns(QTableView* view, int measuredRows);
 
 enum class ReportAction { Save, Print, Close };
 
