@@ -21,6 +21,7 @@
 #include "core/number_utils.h"
 #include "data/schema.h"
 #include "support/screenshots.h"
+#include "support/other_program.h"
 #include "support/temp_database.h"
 #include "ui/screens/dashboard/dashboard_screen.h"
 #include "ui/screens/admin/login_screen.h"
@@ -292,8 +293,7 @@ TEST_F(MyAppTest, BooksWithoutTheirReadIndexesTellTheStepsThenReachLogin) {
 TEST_F(MyAppTest, BooksInUseByAnotherProgramOfferRetryAndKeepThePath) {
   settings.setValue("db_path", tmp.path());
   { kalvora::data::AppDatabase(tmp.path()).open(); }
-  SQLite::Database other(tmp.path().toStdString(), SQLite::OPEN_READWRITE);
-  other.exec("BEGIN EXCLUSIVE");
+  OtherProgramLock other(tmp.path());
 
   auto app = startApp();
   EXPECT_FALSE(app->setupScreen());  // never an offer to put the books elsewhere
@@ -314,7 +314,7 @@ TEST_F(MyAppTest, BooksInUseByAnotherProgramOfferRetryAndKeepThePath) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->isReady() && app->blockedScreen(); }, 10000));
   EXPECT_FALSE(app->rootScreen());
 
-  other.exec("ROLLBACK");
+  other.release();
   QTest::mouseClick(button(app->blockedScreen(), "retryButton"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->isReady() && app->rootScreen(); }, 10000));
   EXPECT_TRUE(app->rootScreen()->showsLogin());

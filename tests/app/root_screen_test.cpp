@@ -22,6 +22,7 @@
 #include "ui/screens/invoices/invoice_line_row.h"
 #include "data/app_database.h"
 #include "state/backup_service.h"
+#include "support/other_program.h"
 #include "support/temp_database.h"
 #include "ui/screens/admin/admin_forgot_password_screen.h"
 #include "ui/screens/settings/backup_restore_screen.h"
@@ -252,6 +253,9 @@ TEST_F(RootScreenTest, RestoreReopensTheRestoredBooksAtTheLogin) {
 TEST_F(RootScreenTest, ListThatCannotReReadKeepsItsRowsAndSaysSoAtTheBottom) {
   logIn();
   data::AppDatabase& db = app->services()->database();
+  // Only books that kept a rollback journal can be locked against a reader already open: under
+  // the write-ahead log the list reads on whatever another program holds.
+  ASSERT_EQ(db.rawSelect("PRAGMA journal_mode = DELETE").front().textValue("journal_mode"), "delete");
   db.setBusyTimeout(50);
   ui::NavigationStack* nav = app->rootScreen()->navigation();
   QTest::mouseClick(entry("productList"), Qt::LeftButton);
@@ -266,14 +270,13 @@ TEST_F(RootScreenTest, ListThatCannotReReadKeepsItsRowsAndSaysSoAtTheBottom) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 1; }, 1000));
 
   addProduct("نان");  // committed; the list re-reads on the next turn of the event loop
-  SQLite::Database other(tmp.path().toStdString(), SQLite::OPEN_READWRITE);
-  other.exec("BEGIN EXCLUSIVE");
+  OtherProgramLock other(tmp.path());
   ASSERT_TRUE(QTest::qWaitFor([&] { return ui::Toast::current(app.get()) != nullptr; }, 2000));
   const QString text = ui::Toast::current(app.get())->text();
   EXPECT_TRUE(text.startsWith("فهرست به‌روز نشد: پایگاه داده مشغول است")) << text.toStdString();
   EXPECT_EQ(table->model()->rowCount(), 1);
 
-  other.exec("ROLLBACK");
+  other.release();
   addProduct("پنیر");
   ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 3; }, 1000));
 }

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <atomic>
+#include <new>
 #include <random>
 
 #include "ledger_driver.h"
@@ -15,15 +18,20 @@ namespace kalvora::ledger::testing {
 namespace {
 
 // The child only touches its own connection and SQLite: no event loop, no gtest, no exit
-// handlers. It tells the parent through the pipe once it is posting.
-[[noreturn]] void postUntilKilled(const QString& path, unsigned seed, int readyFd) {
+// handlers. It tells the parent through the pipe once it is posting, and marks in memory shared
+// with the parent while a posting is under way.
+[[noreturn]] void postUntilKilled(const QString& path, unsigned seed, int readyFd, std::atomic<int>* posting) {
   {
     data::AppDatabase childDb(path);
     LedgerDriver driver(childDb, seed, true, false);
     childDb.open();
     const char ready = 1;
     if (write(readyFd, &ready, 1) != 1) _exit(3);
-    for (;;) driver.step();
+    for (;;) {
+      posting->store(1);
+      driver.step();
+      posting->store(0);
+    }
   }
 }
 
@@ -43,7 +51,13 @@ TEST(LedgerCrashTest, BooksSurviveKillsAtRandomMoments) {
   QElapsedTimer clock;
   clock.start();
   int kills = 0;
-  int midTransaction = 0;  // kills that left a hot journal for the next opening to roll back
+  // Kills that landed in the middle of a posting (its transaction open, or its commit on the
+  // way to the disk), which the next opening must leave wholly out.
+  int midPosting = 0;
+  static_assert(std::atomic<int>::is_always_lock_free);
+  void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto* posting = new (shared) std::atomic<int>(0);
   int posted = 0;
   // A loaded machine lets a child post less before its kill: the rounds go on (up to four
   // times as many) until the children have posted enough for the kills to mean something.
@@ -54,7 +68,7 @@ TEST(LedgerCrashTest, BooksSurviveKillsAtRandomMoments) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       close(pipeFds[0]);
-      postUntilKilled(temp.path(), 1000u + unsigned(round), pipeFds[1]);
+      postUntilKilled(temp.path(), 1000u + unsigned(round), pipeFds[1], posting);
     }
     close(pipeFds[1]);
     char ready = 0;
@@ -68,7 +82,7 @@ TEST(LedgerCrashTest, BooksSurviveKillsAtRandomMoments) {
     ASSERT_TRUE(started) << "the child did not start posting";
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round << " status " << status;
     ++kills;
-    if (QFile::exists(temp.path() + QStringLiteral("-journal"))) ++midTransaction;
+    if (posting->exchange(0) != 0) ++midPosting;
 
     data::AppDatabase db(temp.path());
     const auto check = db.rawSelect("PRAGMA integrity_check");
@@ -81,9 +95,10 @@ TEST(LedgerCrashTest, BooksSurviveKillsAtRandomMoments) {
   EXPECT_GE(kills, 100);
   EXPECT_GT(posted, 50) << "the children hardly posted";
   RecordProperty("posted", posted);
-  EXPECT_GT(midTransaction, 0) << "no kill landed inside a transaction";
+  EXPECT_GT(midPosting, 0) << "no kill landed inside a posting";
   RecordProperty("kills", kills);
-  RecordProperty("midTransaction", midTransaction);
+  RecordProperty("midPosting", midPosting);
+  munmap(shared, sizeof(std::atomic<int>));
   RecordProperty("seconds", int(clock.elapsed() / 1000));
 }
 

@@ -84,9 +84,9 @@ TEST_F(BackupRestoreScreenTest, BackupWritesTheDatedFileAndTheSecondOfTheMinuteR
   EXPECT_FALSE(screen->isBusy());
   addProduct("دوم");
   click("backupButton");
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
   data::AppDatabase copy(target);
   EXPECT_EQ(products(copy), 2);
-  EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(BackupRestoreScreenTest, CancelledPickersLeaveTheScreenIdleAndSilent) {
