@@ -9,6 +9,7 @@
 // Google Benchmark prints wall ("Time") and the whole process's CPU ("CPU").
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -40,6 +41,7 @@ struct Books {
     const QString set = QStringLiteral("PRAGMA journal_mode = %1").arg(QLatin1String(mode));
     const QString now = db.rawSelect(set).front().textValue(QStringLiteral("journal_mode"));
     if (now != QLatin1String(mode)) throw std::runtime_error("journal mode not taken");
+    ::sync();  // the fresh copy's 200 MB reach the disk before anything is timed
   }
   ledger::InvoiceDraft sale() {
     ledger::InvoiceDraft d;
@@ -101,6 +103,7 @@ void postSalesRaw(benchmark::State& state, const char* mode) {
     recording = nullptr;
     b.db.close();
     QFile::copy(b.path, path);
+    ::sync();
   }
   sqlite3* raw = nullptr;
   sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -114,6 +117,8 @@ void postSalesRaw(benchmark::State& state, const char* mode) {
     }
   }
   state.counters["statements"] = double(statements.size());
+  if (qEnvironmentVariableIsSet("KALVORA_BENCH_DUMP"))
+    for (const std::string& s : statements) fprintf(stderr, "%s\n", s.substr(0, 120).c_str());
   sqlite3_close(raw);
 }
 void BM_SaleSave10Lines_Rollback_RawSql(benchmark::State& state) { postSalesRaw(state, "delete"); }
