@@ -1,6 +1,7 @@
 #include "state/list_name_order.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/persian_order.h"
 #include "data/sql_functions.h"
@@ -16,8 +17,36 @@ QByteArray utf8Text(const data::SqlValue& value) {
 
 }  // namespace
 
-ListNameOrder::ListNameOrder(data::AppDatabase& db, const ListDefinition& list, QString nameColumn)
-    : _db(db), _list(list), _nameColumn(std::move(nameColumn)) {}
+ListNameOrder::ListNameOrder(data::AppDatabase& db, ListDefinition list, QString nameColumn)
+    : _db(db), _list(std::move(list)), _nameColumn(std::move(nameColumn)) {}
+
+std::optional<QString> ListNameOrder::nameColumnOf(const ListDefinition& d) {
+  const QString collated = QStringLiteral(" COLLATE kalvora_persian");
+  if (d.order.size() == 1 && !d.order.front().descending && d.order.front().expr.endsWith(collated) &&
+      !d.mainTable.isEmpty() && d.tables == QStringList{d.mainTable} &&
+      d.from == QLatin1Char('"') + d.mainTable + QLatin1Char('"') && d.totals.isEmpty() && !d.beforeRead)
+    return d.order.front().expr.chopped(collated.size());
+  return std::nullopt;
+}
+
+std::shared_ptr<ListNameOrder> ListNameOrder::followed(data::AppDatabase& db, const ListDefinition& list, QObject* context) {
+  const std::optional<QString> column = nameColumnOf(list);
+  if (!column) return nullptr;
+  auto order = std::make_shared<ListNameOrder>(db, list, *column);
+  QObject::connect(&db, &data::AppDatabase::rowsChanged, context,
+                   [weak = std::weak_ptr<ListNameOrder>(order)](const data::TableChanges& changes) {
+                     const std::shared_ptr<ListNameOrder> kept = weak.lock();
+                     if (!kept) return;
+                     const auto it = changes.find(kept->_list.mainTable);
+                     if (it == changes.end()) return;
+                     try {
+                       kept->follow(*it);
+                     } catch (const std::exception&) {
+                       kept->forget();  // read whole again at the next read
+                     }
+                   });
+  return order;
+}
 
 bool ListNameOrder::before(const Entry& a, const Entry& b) {
   const int c = core::comparePersianKeys(a.key, b.key);
@@ -84,11 +113,44 @@ bool ListNameOrder::_matches(const Entry& entry, const QByteArray& needle) const
   return false;
 }
 
+// The rows (by place) whose search columns hold `needle`. Every column of every row is laid
+// end to end, each ended by a 0 byte, and searched in one pass: a call per column of 50,000
+// rows costs more than the search itself. A needle holding a 0 byte is matched row by row.
+std::vector<bool> ListNameOrder::_searchMatches(const QByteArray& needle) const {
+  std::vector<bool> found(_rows.size(), false);
+  if (needle.contains('\0')) {
+    for (std::size_t i = 0; i < _rows.size(); ++i) found[i] = _matches(_rows[i], needle);
+    return found;
+  }
+  QByteArray text;
+  std::vector<qsizetype> ends;  // where each row's columns end in `text`
+  ends.reserve(_rows.size());
+  for (const Entry& e : _rows) {
+    for (const QByteArray& column : e.search) {
+      text += column;
+      text += '\0';
+    }
+    ends.push_back(text.size());
+  }
+  const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
+  auto from = text.cbegin();
+  while (true) {
+    const auto hit = std::search(from, text.cend(), searcher);
+    if (hit == text.cend()) break;
+    const qsizetype at = hit - text.cbegin();
+    const auto row = std::upper_bound(ends.begin(), ends.end(), at);
+    found[std::size_t(row - ends.begin())] = true;
+    from = text.cbegin() + *row;  // the next row
+  }
+  return found;
+}
+
 void ListNameOrder::_filter(const ListFilter& filter) {
   _filteredIds.clear();
   _filteredIds.reserve(_rows.size());
   const QByteArray needle = data::foldForSearch(filter.search.trimmed()).toUtf8();
   const bool search = !needle.isEmpty() && !_list.searchColumns.isEmpty();
+  const std::vector<bool> found = search ? _searchMatches(needle) : std::vector<bool>();
   // A chip or a period is a condition only SQL answers: the ids that pass it, then the order.
   _filteredInSql = !filter.where.isEmpty() || (!_list.dateColumn.isEmpty() && (filter.fromSeconds || filter.toSeconds));
   if (_filteredInSql) {
@@ -117,11 +179,11 @@ void ListNameOrder::_filter(const ListFilter& filter) {
                                                      _list.from + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND ")),
                                                  args))
       passing.insert(data::FieldType<qint64>::fromSql(row.values().front()));
-    for (const Entry& e : _rows)
-      if (passing.contains(e.id) && (!search || _matches(e, needle))) _filteredIds.push_back(e.id);
+    for (std::size_t i = 0; i < _rows.size(); ++i)
+      if (passing.contains(_rows[i].id) && (!search || found[i])) _filteredIds.push_back(_rows[i].id);
   } else {
-    for (const Entry& e : _rows)
-      if (!search || _matches(e, needle)) _filteredIds.push_back(e.id);
+    for (std::size_t i = 0; i < _rows.size(); ++i)
+      if (!search || found[i]) _filteredIds.push_back(_rows[i].id);
   }
   _filtered = filter;
 }
@@ -141,6 +203,10 @@ const std::vector<qint64>& ListNameOrder::ids(const ListFilter& filter) {
 
 bool ListNameOrder::follow(const data::TableChange& change) {
   if (!_built) return true;
+  // Every listener of one delivery sees the books at the same write mark; a later delivery
+  // comes after writes, at another.
+  const qint64 mark = _db.writeMark();
+  if (mark == _followedMark) return _followedMoved;
   if (!change.rowsKnown) {
     forget();
     return true;
@@ -178,6 +244,8 @@ bool ListNameOrder::follow(const data::TableChange& change) {
   // A chip's condition may have changed with columns the order does not keep: worked out again
   // at the next read (the list model re-reads when a row it shows stops passing, or one comes to).
   if (moved || _filteredInSql) _filtered.reset();
+  _followedMark = mark;
+  _followedMoved = moved;
   return moved;
 }
 

@@ -21,12 +21,13 @@ ListSource::ListSource(data::AppDatabase& db, ListDefinition list) : _db(db), _d
     items << _definition.order[i].expr + QStringLiteral(" AS _o") + QString::number(i);
   _selectList = items.join(QStringLiteral(", "));
   // No index serves the collation: SQL would sort the whole table again for every page.
-  const QString collated = QStringLiteral(" COLLATE kalvora_persian");
-  const ListDefinition& d = _definition;
-  if (d.order.size() == 1 && !d.order.front().descending && d.order.front().expr.endsWith(collated) &&
-      !d.mainTable.isEmpty() && d.tables == QStringList{d.mainTable} &&
-      d.from == QLatin1Char('"') + d.mainTable + QLatin1Char('"') && d.totals.isEmpty() && !d.beforeRead)
-    _nameOrder = std::make_unique<ListNameOrder>(_db, _definition, d.order.front().expr.chopped(collated.size()));
+  if (const std::optional<QString> column = ListNameOrder::nameColumnOf(_definition))
+    _nameOrder = std::make_shared<ListNameOrder>(_db, _definition, *column);
+}
+
+ListSource::ListSource(data::AppDatabase& db, ListDefinition list, std::shared_ptr<ListNameOrder> kept)
+    : ListSource(db, std::move(list)) {
+  if (kept && _nameOrder) _nameOrder = std::move(kept);
 }
 
 ListSource::~ListSource() = default;

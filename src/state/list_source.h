@@ -81,6 +81,9 @@ class ListSource {
   // its main table by itself, keeps that order in memory (ListNameOrder): count and page read
   // from it, the rows of a page by their ids. Every other list orders, counts and pages in SQL.
   ListSource(data::AppDatabase& db, ListDefinition list);
+  // The same, reading its order from `kept` (made by ListNameOrder::followed for the same
+  // definition) when it is given.
+  ListSource(data::AppDatabase& db, ListDefinition list, std::shared_ptr<ListNameOrder> kept);
   ~ListSource();
   ListSource(const ListSource&) = delete;
   ListSource& operator=(const ListSource&) = delete;
@@ -125,7 +128,7 @@ class ListSource {
     data::SqlRow row;
   };
   mutable std::optional<CountedTotals> _countedTotals;
-  std::unique_ptr<ListNameOrder> _nameOrder;  // read at the first count or page
+  std::shared_ptr<ListNameOrder> _nameOrder;  // read at the first count or page
 };
 
 }  // namespace kalvora::state
