@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <random>
+
 #include "ledger_seed.h"
 #include "data/app_database.h"
 #include "data/sql_functions.h"
@@ -185,6 +187,200 @@ void BM_ProductSavedRowRedrawn_RawSql(benchmark::State& state) {
 }
 BENCHMARK(BM_ProductSavedRowRedrawn_RawSql)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// ---- a catalogue of 50,000 products with a real shop's names ----
+// Seeded names: a product, often a brand (Persian or Latin) and a size with digits of either
+// script; half-spaces inside words, a few spelt with Arabic ي and ك. Seeded once into the
+// temporary folder and copied for each run, under a name of its own.
+QString realisticName(std::mt19937& random) {
+  static const QStringList kinds{
+      "نوشابه‌ خانواده", "نوشابه‌ قوطی", "شیر پاستوریزه", "شیر کم‌چرب", "ماست کم‌چرب", "ماست موسیر", "پنیر لیقوان",
+      "پنیر پیتزا", "روغن مایع", "روغن سرخ‌کردنی", "برنج هاشمی", "برنج طارم", "چای کیسه‌ای", "چای سیاه", "دستمال کاغذی",
+      "مایع ظرف‌شویی", "بیسکویت ساقه‌طلایی", "شامپو بچه", "کنسرو تن ماهی", "رب گوجه‌فرنگی", "آب معدنی", "آبمیوه پرتقال",
+      "قند حبه", "شکر سفید", "عدس", "لوبیا قرمز", "ماکارونی", "کیک یزدی", "شکلات تلخ", "پفک", "سس مایونز", "نان تست",
+      "تخم‌مرغ", "کره حیوانی", "خامه صبحانه", "زعفران", "ادویه کاری", "نمک یددار", "سرکه سیب", "عسل", "مربای آلبالو",
+      "ژله توت‌فرنگی", "گلاب", "دوغ گازدار", "بستنی وانیلی", "پودر لباسشویی", "صابون", "خمیردندان", "کاغذ آشپزخانه",
+      "Nescafe Gold", "Lipton Yellow Label"};
+  static const QStringList brands{"کاله", "میهن", "دامداران", "پاک", "مهرام", "گلستان", "طبیعت", "زر", "چی‌توز",
+                                  "شیرین‌عسل", "Nestlé", "Pepsi", "Coca Cola", "Kalleh", "Tage", "Golrang"};
+  static const QStringList sizes{"۱.۵ لیتری", "۱ لیتری", "۳۰۰ سی‌سی", "500 گرم", "۹۰۰ گرمی", "۲۰۰ گرم", "۱۰ کیلویی",
+                                 "330 ml", "۲.۵ کیلو", "۴۵۰ گرم", "1 kg", "۱۲ عددی", "۶ عددی", "250g"};
+  QString name = kinds[random() % kinds.size()];
+  if (random() % 4 != 0) name += QLatin1Char(' ') + brands[random() % brands.size()];
+  if (random() % 3 != 0) name += QLatin1Char(' ') + sizes[random() % sizes.size()];
+  if (random() % 30 == 0) name.replace(QChar(0x06CC), QChar(0x064A)).replace(QChar(0x06A9), QChar(0x0643));
+  return name;
+}
+
+QString persianCatalogueCopy(const QString& folder) {
+  const QString cached = QDir::tempPath() + QStringLiteral("/kalvora_list_bench_persian_catalogue_v1.sqlite");
+  if (!QFile::exists(cached)) {
+    const QString building = cached + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+    {
+      data::AppDatabase db(building);
+      std::mt19937 random(1405);
+      db.transaction([&] {
+        for (int i = 0; i < kProducts; ++i)
+          db.execute(QStringLiteral("INSERT INTO products (name, code, unit, buy_price, sell_price, stock_qty) "
+                                    "VALUES (?, ?, 'عدد', ?, ?, ?)"),
+                     {realisticName(random), QString::number(6260000000000LL + qint64(random() % 10000000000LL)),
+                      double(10000 + random() % 900000), double(12000 + random() % 990000), double(random() % 300)});
+      });
+    }
+    if (!QFile::rename(building, cached)) QFile::remove(building);  // another run got there first
+  }
+  const QString work = folder + QStringLiteral("/catalogue.sqlite");
+  QFile::remove(work);
+  if (!QFile::copy(cached, work)) throw std::runtime_error("cannot copy the seeded catalogue");
+  return work;
+}
+
+struct PersianCatalogue {
+  QTemporaryDir dir;
+  QString path = persianCatalogueCopy(dir.path());
+  data::AppDatabase db{path};
+  state::ProductProvider products{db};
+  PersianCatalogue() { db.open(); }
+};
+
+PersianCatalogue& persianCatalogue() {
+  static PersianCatalogue c;
+  return c;
+}
+
+constexpr const char* kCollatedPage =
+    " FROM \"products\" ORDER BY \"products\".\"name\" COLLATE kalvora_persian ASC, \"products\".\"id\" ASC "
+    "LIMIT ? OFFSET ?";
+
+// The product list screen opened on the catalogue until drawn.
+void BM_PersianCatalogueOpen(benchmark::State& state) {
+  PersianCatalogue& c = persianCatalogue();
+  ui::PrintService printer;
+  for (auto _ : state) {
+    ui::ProductListScreen screen(c.products, printer);
+    screen.resize(1280, 800);
+    screen.show();
+    waitLoaded(screen);
+    screen.view()->viewport()->repaint();
+  }
+}
+BENCHMARK(BM_PersianCatalogueOpen)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The list's SQL as it stood: the first page sorted under the collation, and the count.
+void BM_PersianCatalogueOpen_RawSql(benchmark::State& state) {
+  Raw raw(persianCatalogue().path);
+  const QByteArray page = QByteArray("SELECT ") + kProductCols + kCollatedPage;
+  for (auto _ : state) {
+    if (raw.run(page.constData(), {}, {101, 0}) > 100) raw.run("SELECT COUNT(*) FROM \"products\"");
+  }
+}
+BENCHMARK(BM_PersianCatalogueOpen_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The open list jumped to a place (arg: per mille of the rows; 1000 is the last row) until
+// drawn, from the top of a list whose pages were all forgotten.
+void BM_PersianCatalogueJump(benchmark::State& state) {
+  PersianCatalogue& c = persianCatalogue();
+  ui::PrintService printer;
+  ui::ProductListScreen screen(c.products, printer);
+  screen.resize(1280, 800);
+  screen.show();
+  waitLoaded(screen);
+  QTableView* view = screen.view();
+  for (auto _ : state) {
+    state.PauseTiming();
+    view->scrollToTop();
+    screen.model()->setFilter({});
+    view->viewport()->repaint();
+    const int row = std::min(screen.model()->rowCount() - 1, int(qint64(screen.model()->rowCount()) * state.range(0) / 1000));
+    state.ResumeTiming();
+    view->scrollTo(screen.model()->index(row, 0), QAbstractItemView::PositionAtCenter);
+    view->viewport()->repaint();
+  }
+}
+BENCHMARK(BM_PersianCatalogueJump)->Arg(100)->Arg(700)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The page at that place as SQL reads it under the collation.
+void BM_PersianCatalogueJump_RawSql(benchmark::State& state) {
+  Raw raw(persianCatalogue().path);
+  const QByteArray page = QByteArray("SELECT ") + kProductCols + kCollatedPage;
+  const qint64 offset = std::min<qint64>(kProducts - 100, qint64(kProducts) * state.range(0) / 1000 / 100 * 100);
+  for (auto _ : state) raw.run(page.constData(), {}, {100, offset});
+}
+BENCHMARK(BM_PersianCatalogueJump_RawSql)->Arg(100)->Arg(700)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One character typed until the list is counted, read and drawn again (arg 0: a letter, "شی"
+// to "شیر"; 1: a code's digit, "۶۲۶۰۱" to "۶۲۶۰۱۲").
+void BM_PersianCatalogueSearchKeystroke(benchmark::State& state) {
+  PersianCatalogue& c = persianCatalogue();
+  ui::PrintService printer;
+  ui::ProductListScreen screen(c.products, printer);
+  screen.resize(1280, 800);
+  screen.show();
+  waitLoaded(screen);
+  auto* search = screen.findChild<QLineEdit*>(QStringLiteral("searchField"));
+  const QString before = state.range(0) == 0 ? QStringLiteral("شی") : QStringLiteral("۶۲۶۰۱");
+  const QString typed = before + (state.range(0) == 0 ? QStringLiteral("ر") : QStringLiteral("۲"));
+  for (auto _ : state) {
+    state.PauseTiming();
+    search->setText(before);
+    screen.view()->viewport()->repaint();
+    state.ResumeTiming();
+    search->setText(typed);
+    screen.view()->viewport()->repaint();
+  }
+}
+BENCHMARK(BM_PersianCatalogueSearchKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_PersianCatalogueSearchKeystroke_RawSql(benchmark::State& state) {
+  Raw raw(persianCatalogue().path);
+  const char* where =
+      " WHERE (instr(kalvora_fold(\"products\".\"name\"), ?) > 0 OR instr(kalvora_fold(\"products\".\"code\"), ?) > 0)";
+  const QByteArray count = QByteArray("SELECT COUNT(*) FROM \"products\"") + where;
+  const QByteArray page = QByteArray("SELECT ") + kProductCols + " FROM \"products\"" + where +
+                          " ORDER BY \"products\".\"name\" COLLATE kalvora_persian ASC, \"products\".\"id\" ASC LIMIT ? OFFSET ?";
+  const QByteArray n = state.range(0) == 0 ? QStringLiteral("شیر").toUtf8() : QByteArray("626012");
+  for (auto _ : state) {
+    if (raw.run(page.constData(), {n, n}, {101, 0}) > 100) raw.run(count.constData(), {n, n});
+  }
+}
+BENCHMARK(BM_PersianCatalogueSearchKeystroke_RawSql)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A product on show renamed (to a name that moves it far down, and back) until the list has
+// been read and drawn again.
+void BM_PersianCatalogueRename(benchmark::State& state) {
+  PersianCatalogue& c = persianCatalogue();
+  ui::PrintService printer;
+  ui::ProductListScreen screen(c.products, printer);
+  screen.resize(1280, 800);
+  screen.show();
+  waitLoaded(screen);
+  screen.view()->viewport()->repaint();
+  const data::Product p = *screen.productAt(3);
+  bool reloaded = false;
+  QObject::connect(screen.model(), &ui::SqlListModel::reloaded, [&] { reloaded = true; });
+  int i = 0;
+  for (auto _ : state) {
+    reloaded = false;
+    const QString name = (i++ % 2) ? p.name : QStringLiteral("ژ ") + p.name;
+    c.products.saveProduct(p.id, {name, p.code, p.unit, p.buyPrice, p.sellPrice, p.stockQty, p.imagePath});
+    while (!reloaded) QCoreApplication::processEvents();
+    screen.view()->viewport()->repaint();
+  }
+}
+BENCHMARK(BM_PersianCatalogueRename)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The rename written, then the first page read again under the collation and counted.
+void BM_PersianCatalogueRename_RawSql(benchmark::State& state) {
+  Raw raw(persianCatalogue().path);
+  const QByteArray page = QByteArray("SELECT ") + kProductCols + kCollatedPage;
+  int i = 0;
+  for (auto _ : state) {
+    const QByteArray name = (i++ % 2) ? QStringLiteral("آ کالا").toUtf8() : QStringLiteral("ژ کالا").toUtf8();
+    raw.run("UPDATE \"products\" SET \"name\" = ? WHERE \"id\" = ?", {name}, {7});
+    if (raw.run(page.constData(), {}, {101, 0}) > 100) raw.run("SELECT COUNT(*) FROM \"products\"");
+  }
+}
+BENCHMARK(BM_PersianCatalogueRename_RawSql)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // ---- five years of invoices ----
 struct Books {
   QTemporaryDir dir;  // this run's own working copy
@@ -253,6 +449,36 @@ void BM_InvoiceListOpenAndScrollToEnd365k_RawSql(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_InvoiceListOpenAndScrollToEnd365k_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same with the count the list really runs: it sums the totals line in the same scan.
+void BM_InvoiceListOpenAndScrollToEnd365k_RawSqlWithTotals(benchmark::State& state) {
+  Raw raw(books().path);
+  const char* from =
+      " FROM \"invoices\" LEFT OUTER JOIN \"parties\" ON \"parties\".\"id\" = \"invoices\".\"party_id\" WHERE "
+      "(\"invoices\".\"type\" = ?)";
+  const char* cols =
+      "SELECT \"invoices\".\"id\", \"invoices\".\"type\", \"invoices\".\"party_id\", \"invoices\".\"date\", "
+      "\"invoices\".\"is_credit\", \"invoices\".\"total_amount\", \"invoices\".\"discount_amount\", "
+      "\"invoices\".\"tax_percent\", \"invoices\".\"paid_amount\", \"invoices\".\"note\", \"parties\".\"name\", "
+      "\"invoices\".\"id\", \"invoices\".\"date\"";
+  const QByteArray amount("(\"invoices\".\"total_amount\" + \"invoices\".\"paid_amount\")");
+  const QByteArray rate("\"invoices\".\"tax_percent\"");
+  const QByteArray count =
+      "SELECT COUNT(*), TOTAL(\"invoices\".\"total_amount\"), TOTAL(\"invoices\".\"paid_amount\"), TOTAL(" + amount +
+      "), TOTAL(\"invoices\".\"discount_amount\"), TOTAL(CASE WHEN " + rate + " > 0 AND " + amount + " > 0 THEN " + amount +
+      " * " + rate + " / (" + rate + " + 100) ELSE 0 END) FROM \"invoices\" WHERE (\"invoices\".\"type\" = ?)";
+  const QByteArray first = QByteArray(cols) + from +
+                           " ORDER BY \"invoices\".\"date\" DESC, \"invoices\".\"id\" DESC LIMIT ? OFFSET ?";
+  const QByteArray last = QByteArray(cols) + from +
+                          " ORDER BY \"invoices\".\"date\" ASC, \"invoices\".\"id\" ASC LIMIT ? OFFSET ?";
+  const QByteArray sale("sale");
+  for (auto _ : state) {
+    raw.run(first.constData(), {sale}, {101, 0});
+    raw.run(count.constData(), {sale});
+    raw.run(last.constData(), {sale}, {100, 0});
+  }
+}
+BENCHMARK(BM_InvoiceListOpenAndScrollToEnd365k_RawSqlWithTotals)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCollator>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -97,6 +99,48 @@ void BM_InMemorySort(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_InMemorySort)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// Every name's sort key made and the keys sorted (arg 0: the program's Persian keys; 1: ICU's
+// through QCollator for fa_IR). The counter "moved" is how many names ICU puts at another
+// place than the program's order does.
+void BM_SortKeys(benchmark::State& state) {
+  std::vector<std::pair<QString, qint64>> names;
+  for (const data::SqlRow& r : books().db->rawSelect(QStringLiteral("SELECT id, name FROM products")))
+    names.emplace_back(r.textValue(QStringLiteral("name")), r.intValue(QStringLiteral("id")));
+  QCollator collator{QLocale(QLocale::Persian, QLocale::Iran)};
+  collator.setNumericMode(true);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  const auto icuOrder = [&] {
+    std::vector<std::pair<QCollatorSortKey, qint64>> keys;
+    keys.reserve(names.size());
+    for (const auto& [name, id] : names) keys.emplace_back(collator.sortKey(name), id);
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+      const int c = a.first.compare(b.first);
+      return c != 0 ? c < 0 : a.second < b.second;
+    });
+    std::vector<qint64> ids;
+    for (const auto& k : keys) ids.push_back(k.second);
+    return ids;
+  };
+  const auto persianOrder = [&] {
+    std::vector<std::pair<QByteArray, qint64>> keys;
+    keys.reserve(names.size());
+    for (const auto& [name, id] : names) keys.emplace_back(core::persianSortKey(name), id);
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+      const int c = core::comparePersianKeys(a.first, b.first);
+      return c != 0 ? c < 0 : a.second < b.second;
+    });
+    std::vector<qint64> ids;
+    for (const auto& k : keys) ids.push_back(k.second);
+    return ids;
+  };
+  for (auto _ : state) benchmark::DoNotOptimize(state.range(0) == 0 ? persianOrder() : icuOrder());
+  const std::vector<qint64> ours = persianOrder(), icu = icuOrder();
+  int moved = 0;
+  for (std::size_t i = 0; i < ours.size(); ++i) moved += ours[i] != icu[i];
+  state.counters["moved"] = moved;
+}
+BENCHMARK(BM_SortKeys)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The dashboard's low-stock count, read again after a write.
 void BM_LowStockCount(benchmark::State& state) {

@@ -221,6 +221,46 @@ int comparePersian(const char* a, int aBytes, const char* b, int bBytes) {
   return aBytes == bBytes ? 0 : (aBytes < bBytes ? -1 : 1);
 }
 
+QByteArray persianSortKey(const char* text, int bytes) {
+  // The first level element by element, each in a form that sorts as the element does and ends
+  // where its own length says: the class (from 1), then a letter's weight in three bytes, or a
+  // number's count of significant digits in four and its digits one a byte. A 0 ends the level
+  // (a text that runs out first sorts first); the text's own bytes are the second level.
+  QByteArray key;
+  key.reserve(bytes * 3 + 1 + bytes);
+  const auto append = [&key](quint32 value, int width) {
+    for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) key.append(char((value >> shift) & 0xFF));
+  };
+  Reader reader(text, bytes);
+  Element e;
+  while (reader.next(e)) {
+    key.append(char(e.cls + 1));
+    if (e.cls == kNumber) {
+      append(quint32(e.digitCount), 4);
+      const unsigned char* p = e.digits;
+      for (int i = 0; i < e.digitCount; ++i) key.append(char(digitValue(decode(p, p + 4))));
+    } else {
+      append(quint32(e.weight), 3);
+    }
+  }
+  key.append('\0');
+  if (bytes > 0) key.append(text, bytes);
+  return key;
+}
+
+QByteArray persianSortKey(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return persianSortKey(utf8.constData(), int(utf8.size()));
+}
+
+int comparePersianKeys(const QByteArray& a, const QByteArray& b) {
+  const qsizetype common = std::min(a.size(), b.size());
+  if (common > 0) {
+    if (const int c = std::memcmp(a.constData(), b.constData(), std::size_t(common))) return c < 0 ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 int comparePersian(const QString& a, const QString& b) {
   const QByteArray ua = a.toUtf8();
   const QByteArray ub = b.toUtf8();

@@ -23,6 +23,13 @@ namespace kalvora::core {
 int comparePersian(const char* a, int aBytes, const char* b, int bBytes);
 int comparePersian(const QString& a, const QString& b);
 
+// The sort key of a UTF-8 text: two keys compared byte by byte (unsigned, a key that is the
+// beginning of the other first; see comparePersianKeys) order exactly as comparePersian orders
+// their texts. A long list decodes each name once, not at every comparison.
+QByteArray persianSortKey(const char* text, int bytes);
+QByteArray persianSortKey(const QString& text);
+int comparePersianKeys(const QByteArray& a, const QByteArray& b);
+
 // Sorts `rows` by name in Persian order, a tie falling back to the id; each name is encoded
 // once, not at every comparison.
 template <class Row, class Name, class Id>

@@ -26,6 +26,9 @@ namespace kalvora::data {
 
 namespace {
 
+// The most row ids one table's change keeps before it says only that rows changed.
+constexpr qsizetype kMaxChangedRows = 500;
+
 QString sqliteText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 int sqliteCode(const std::exception& e) {
@@ -427,6 +430,7 @@ int AppDatabase::executeWrite(const QString& sql, const SqlValues& args, const Q
   ensureOpen();
   SQLite::Statement& st = prepared(sql);
   int changed = 0;
+  const quint64 hookedBefore = _hookedRows;
   try {
     for (std::size_t i = 0; i < args.size(); ++i) bindValue(st, int(i + 1), args[i]);
     changed = st.exec();
@@ -437,8 +441,15 @@ int AppDatabase::executeWrite(const QString& sql, const SqlValues& args, const Q
   }
   if (!table.isEmpty() && changed > 0) {
     _uncommitted.insert(table);
-    // Rows the hook did not see (SQLite's truncate shortcut) still change the list.
-    if (!_uncommittedRows.contains(table)) _uncommittedRows[table].structural = true;
+    // Rows the hook did not see (SQLite's truncate shortcut) still change the list, and nobody
+    // can tell which rows they were.
+    if (_hookedRows == hookedBefore || !_uncommittedRows.contains(table)) {
+      TableChange& change = _uncommittedRows[table];
+      change.structural = true;
+      change.updated.clear();
+      change.rowsKnown = false;
+      change.rows.clear();
+    }
   }
   afterWrite();
   return changed;
@@ -530,12 +541,21 @@ void AppDatabase::updateHook(void* self, int op, const char* schema, const char*
   // The connection's own TEMP tables (the cashbox totals) are no change of the books.
   if (qstrcmp(schema, "temp") == 0) return;
   auto* db = static_cast<AppDatabase*>(self);
+  ++db->_hookedRows;
   const QString name = QString::fromUtf8(table);
   db->_uncommitted.insert(name);
   TableChange& change = db->_uncommittedRows[name];
-  if (change.structural) return;
   // Past a few hundred rows a list re-reads anyway; do not keep a long id set.
-  if (op != SQLITE_UPDATE || change.updated.size() >= 500) {
+  if (change.rowsKnown) {
+    if (change.rows.size() >= kMaxChangedRows) {
+      change.rowsKnown = false;
+      change.rows.clear();
+    } else {
+      change.rows.insert(rowid);
+    }
+  }
+  if (change.structural) return;
+  if (op != SQLITE_UPDATE || change.updated.size() >= kMaxChangedRows) {
     change.structural = true;
     change.updated.clear();
   } else {
@@ -548,6 +568,12 @@ namespace {
 void mergeChanges(TableChanges& into, TableChanges& from) {
   for (auto it = from.begin(); it != from.end(); ++it) {
     TableChange& target = into[it.key()];
+    if (target.rowsKnown && it->rowsKnown && target.rows.size() + it->rows.size() <= kMaxChangedRows) {
+      target.rows.unite(it->rows);
+    } else {
+      target.rowsKnown = false;
+      target.rows.clear();
+    }
     if (target.structural) continue;
     if (it->structural) {
       target.structural = true;

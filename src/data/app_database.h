@@ -42,9 +42,14 @@ struct PreparedFile {
 
 // What one committed write did to a table: the ids of rows updated in place, and whether rows
 // were added or removed (or the table changed in a way the row hook cannot tell).
+// `rows` holds every row inserted, updated or deleted, while `rowsKnown`: a reader that keeps
+// its own copy of a table re-reads those rows alone, even after rows came or went. It is false
+// when SQLite did not name the rows (its truncate shortcut) or there were too many to keep.
 struct TableChange {
   QSet<qint64> updated;
   bool structural = false;
+  QSet<qint64> rows;
+  bool rowsKnown = true;
 };
 using TableChanges = QHash<QString, TableChange>;
 
@@ -161,6 +166,9 @@ class AppDatabase : public QObject {
   void scheduleDelivery();
   void deliver();
   static void updateHook(void* self, int op, const char* dbName, const char* table, long long rowid);
+  // Rows the hook has seen on this connection: a statement that changed rows unseen wrote them
+  // by a path the hook skips.
+  quint64 _hookedRows = 0;
   template <class Companion>
   void checkRecord(const Companion& record, bool forInsert) const;
   void checkUsername(const QString& username) const;

@@ -141,6 +141,11 @@ QStringList readIndexStatements() {
       // leading "type" makes it the planner's choice over "idx_invoices_type_date".
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_invoices_sale_amount\" ON \"invoices\" (\"type\", "
                      "\"total_amount\", \"paid_amount\") WHERE \"type\" = 'sale';"),
+      // The invoice lists' count and totals line, over a type's invoices or a period of them,
+      // summed from the index alone: reading 200,000 sales' rows in another index's order
+      // costs a second where this costs a few tens of milliseconds.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_invoices_type_date_totals\" ON \"invoices\" (\"type\", \"date\", "
+                     "\"total_amount\", \"paid_amount\", \"discount_amount\", \"tax_percent\");"),
       // The day close: a box's movements after a day, summed from the index alone.
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_cashbox_tx_cashbox_date_amount\" ON \"cashbox_transactions\" "
                      "(\"cashbox_id\", \"date\", \"type\", \"amount\");"),

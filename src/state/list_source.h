@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "data/app_database.h"
 #include "data/sql_row.h"
 #include "data/sql_value.h"
 #include "data/table.h"
@@ -36,7 +38,7 @@ struct ListDefinition {
   data::SqlValues totalsArgs;  // bound to the totals items' own "?" (they stand before the WHERE)
   QStringList tables;        // tables whose writes change the list
   QString mainTable;         // rows updated in this table can be re-read one by one
-  QString countFrom;         // a cheaper FROM for counting without a search (joins only the search needs left out)
+  QString countFrom;         // a cheaper FROM for counting and totals without a search (joins only the search needs left out)
   QString fixedWhere;        // a condition every row meets (the list's document type), bound with fixedArgs
   data::SqlValues fixedArgs;
   std::function<void()> beforeRead;  // runs before every read (e.g. freshening kept totals)
@@ -71,9 +73,20 @@ Row recordOfListRow(const data::SqlRow& row) {
   return data::rowFromValues<Row>(row.values(), 0);
 }
 
+class ListNameOrder;
+
 class ListSource {
  public:
+  // A list ordered by one name column under the Persian collation alone (then the id), over
+  // its main table by itself, keeps that order in memory (ListNameOrder): count and page read
+  // from it, the rows of a page by their ids. Every other list orders, counts and pages in SQL.
   ListSource(data::AppDatabase& db, ListDefinition list);
+  // The same, reading its order from `kept` (made by ListNameOrder::followed for the same
+  // definition) when it is given.
+  ListSource(data::AppDatabase& db, ListDefinition list, std::shared_ptr<ListNameOrder> kept);
+  ~ListSource();
+  ListSource(const ListSource&) = delete;
+  ListSource& operator=(const ListSource&) = delete;
 
   data::AppDatabase& database() const { return _db; }
   const ListDefinition& definition() const { return _definition; }
@@ -92,9 +105,17 @@ class ListSource {
   // The number of order keys selected with each row ("_o0", "_o1", ...).
   int orderKeyCount() const { return int(_definition.order.size()); }
 
+  // Brings an order kept in memory up to a committed change; the list model calls it with
+  // every change it receives, before it reads again. True when rows of the list came, went or
+  // changed place (read it again), false when every row stands where it stood, nothing when
+  // the list keeps no order of its own (its order is read from SQL at every page).
+  std::optional<bool> followChanges(const data::TableChanges& changes);
+
  private:
   QString _where(const ListFilter& filter, data::SqlValues& args) const;
   QString _orderBy(bool reversed) const;
+  QString _countFrom(const ListFilter& filter) const;
+  std::vector<data::SqlRow> _rowsInOrder(const std::vector<qint64>& ids) const;
 
   data::AppDatabase& _db;
   ListDefinition _definition;
@@ -107,6 +128,7 @@ class ListSource {
     data::SqlRow row;
   };
   mutable std::optional<CountedTotals> _countedTotals;
+  std::shared_ptr<ListNameOrder> _nameOrder;  // read at the first count or page
 };
 
 }  // namespace kalvora::state

@@ -4,6 +4,7 @@
 
 #include "core/number_utils.h"
 #include "core/persian_order.h"
+#include "state/list_name_order.h"
 
 namespace kalvora::state {
 
@@ -94,7 +95,9 @@ std::unique_ptr<ListSource> PartyProvider::listSource() {
   list.order = {{QStringLiteral("\"parties\".\"name\" COLLATE kalvora_persian"), false}};
   list.tables = {QStringLiteral("parties")};
   list.mainTable = QStringLiteral("parties");
-  return std::make_unique<ListSource>(_db, std::move(list));
+  // One order kept for every list screen opened: the first sorts, the others start from it.
+  if (!_listOrder) _listOrder = ListNameOrder::followed(_db, list, this);
+  return std::make_unique<ListSource>(_db, std::move(list), _listOrder);
 }
 
 QString PartyProvider::kindCondition() { return QStringLiteral("\"parties\".\"type\" = ?"); }

@@ -76,6 +76,7 @@ class PartyProvider : public QObject {
 
  private:
   data::AppDatabase& _db;
+  std::shared_ptr<ListNameOrder> _listOrder;  // the list screens' name order, kept from the first
 };
 
 }  // namespace kalvora::state

@@ -2,6 +2,7 @@
 
 #include "core/number_utils.h"
 #include "core/persian_order.h"
+#include "state/list_name_order.h"
 #include "reports/low_stock.h"
 
 namespace kalvora::state {
@@ -64,7 +65,9 @@ std::unique_ptr<ListSource> ProductProvider::listSource() {
   list.order = {{QStringLiteral("\"products\".\"name\" COLLATE kalvora_persian"), false}};
   list.tables = {QStringLiteral("products")};
   list.mainTable = QStringLiteral("products");
-  return std::make_unique<ListSource>(_db, std::move(list));
+  // One order kept for every list screen opened: the first sorts, the others start from it.
+  if (!_listOrder) _listOrder = ListNameOrder::followed(_db, list, this);
+  return std::make_unique<ListSource>(_db, std::move(list), _listOrder);
 }
 
 std::unique_ptr<ListSource> ProductProvider::lowStockListSource(int threshold) {

@@ -69,6 +69,7 @@ class ProductProvider : public QObject {
 
  private:
   data::AppDatabase& _db;
+  std::shared_ptr<ListNameOrder> _listOrder;  // the list screens' name order, kept from the first
 };
 
 }  // namespace kalvora::state

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 #include <algorithm>
+#include <iostream>
 #include <random>
 
 #include "core/persian_order.h"
@@ -95,5 +97,55 @@ TEST(PersianOrderTest, NumbersAreWholeEvenWhenTheirFirstDigitsAreShared) {
     const QString less = QString::fromUtf8(c.less), more = QString::fromUtf8(c.more);
     EXPECT_LT(comparePersian(less, more), 0) << c.less << " / " << c.more;
     EXPECT_GT(comparePersian(more, less), 0) << c.less << " / " << c.more;
+  }
+}
+
+namespace {
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+// Texts built from the pieces the order treats apart: letters and their Arabic forms, digits of
+// three scripts with leading zeros, Latin in both cases, half-spaces, diacritics, spaces,
+// punctuation, a letter of another script and a broken byte.
+std::vector<QByteArray> seededTexts(unsigned seed, int count) {
+  static const char* const pieces[] = {"آ", "ا", "إ", "ب", "پ", "ک", "ك", "ی", "ي", "ه", "ة", "ء", "ن",
+                                       "0", "00", "7", "10", "۰", "۷", "۱۰", "٧", "٠١", "a", "A", "z", "Z",
+                                       "\u200c", "ُ", " ", "-", ".", "(", "é", "Ω", "\xff", "\xd8"};
+  std::mt19937 random(seed);
+  std::vector<QByteArray> texts;
+  for (int i = 0; i < count; ++i) {
+    QByteArray t;
+    const int n = int(random() % 6);
+    for (int k = 0; k < n; ++k) t += pieces[random() % std::size(pieces)];
+    texts.push_back(t);
+  }
+  return texts;
+}
+
+}  // namespace
+
+// The sort key stands for the comparison: every pair of texts, the table's and seeded ones,
+// compares the same by keys as by comparePersian.
+TEST(PersianOrderTest, SortKeysCompareAsTheTextsDo) {
+  bool given = false;
+  const unsigned asked = qEnvironmentVariable("KALVORA_ORDER_SEED").toUInt(&given);
+  const unsigned seed = given ? asked : 1405u;
+  std::cout << "persian sort key seed " << seed << " (replay with KALVORA_ORDER_SEED=" << seed << ")\n";
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::vector<QByteArray> texts = seededTexts(seed, 300);
+  for (const QString& name : kOrdered) texts.push_back(name.toUtf8());
+  std::vector<QByteArray> keys;
+  for (const QByteArray& t : texts) keys.push_back(kalvora::core::persianSortKey(t.constData(), int(t.size())));
+  int wrong = 0;
+  for (std::size_t i = 0; i < texts.size() && wrong < 5; ++i) {
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+      const int byText = sign(comparePersian(texts[i].constData(), int(texts[i].size()), texts[j].constData(), int(texts[j].size())));
+      const int byKey = sign(kalvora::core::comparePersianKeys(keys[i], keys[j]));
+      if (byText != byKey) {
+        ADD_FAILURE() << '"' << texts[i].toStdString() << "\" / \"" << texts[j].toStdString() << "\": " << byText
+                      << " by text, " << byKey << " by key";
+        if (++wrong >= 5) break;
+      }
+    }
   }
 }

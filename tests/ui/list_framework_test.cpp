@@ -80,6 +80,21 @@ TEST_F(ListFrameworkTest, AnUpdatedRowIsReadAloneOtherChangesRequeryOnce) {
   EXPECT_EQ(cell(1, ProductListScreen::Name), "کالا تازه");  // letters before numbers in the Persian order
 }
 
+// A product far down the list, never read, renamed to the top: the rows on show move down
+// under it; renamed back, they move up again.
+TEST_F(ListFrameworkTest, ARowRenamedOutOfSightMovesTheRowsOnShow) {
+  SqlListModel* model = screen->model();
+  ASSERT_EQ(cell(0, ProductListScreen::Name), "کالا 000");
+  db.execute(QStringLiteral("UPDATE products SET name = 'آ اول' WHERE id = 290"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0, ProductListScreen::Name) == "آ اول"; }));
+  EXPECT_EQ(cell(1, ProductListScreen::Name), "کالا 000");
+  EXPECT_EQ(model->rowCount(), 300);
+  db.execute(QStringLiteral("UPDATE products SET name = 'کالا 289' WHERE id = 290"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0, ProductListScreen::Name) == "کالا 000"; }));
+  EXPECT_EQ(cell(289, ProductListScreen::Name), "کالا 289");
+  EXPECT_EQ(model->idAt(289), 290);
+}
+
 TEST_F(ListFrameworkTest, UnderASearchAnUpdateThatBringsARowInRequeries) {
   auto* search = screen->findChild<QLineEdit*>("searchField");
   search->setText(QStringLiteral("۲۹"));  // codes and names with 29: 029, 129, 229, 290..299

@@ -110,6 +110,14 @@ QVariant SqlListModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 void SqlListModel::_onRowsChanged(const data::TableChanges& changes) {
+  // A list that keeps its order in memory follows every change, shown or not yet.
+  std::optional<bool> moved;
+  try {
+    moved = _source.followChanges(changes);
+  } catch (const data::DataError& e) {
+    qCWarning(lcListModel) << "List order not followed:" << e.what();
+    moved = true;
+  }
   if (!_loaded) return;
   const state::ListDefinition& list = _source.definition();
   bool touched = false;
@@ -123,6 +131,8 @@ void SqlListModel::_onRowsChanged(const data::TableChanges& changes) {
     else updated.unite(it->updated);
   }
   if (!touched) return;
+  // A row renamed out of sight still moves the rows on show.
+  if (moved.value_or(false)) structural = true;
   if (!structural && _refreshRows(updated)) return;
   // One re-query for however many writes arrive in this turn.
   if (_reloadPending) return;
