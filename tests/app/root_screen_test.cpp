@@ -255,7 +255,14 @@ TEST_F(RootScreenTest, ListThatCannotReReadKeepsItsRowsAndSaysSoAtTheBottom) {
   data::AppDatabase& db = app->services()->database();
   // Only books that kept a rollback journal can be locked against a reader already open: under
   // the write-ahead log the list reads on whatever another program holds.
-  ASSERT_EQ(db.rawSelect("PRAGMA journal_mode = DELETE").front().textValue("journal_mode"), "delete");
+  // (Once the automatic backup of the login, which reads the books beside it, is done.)
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    try {
+      return db.rawSelect("PRAGMA journal_mode = DELETE").front().textValue("journal_mode") == "delete";
+    } catch (const data::DataError&) {
+      return false;
+    }
+  }, 10000));
   db.setBusyTimeout(50);
   ui::NavigationStack* nav = app->rootScreen()->navigation();
   QTest::mouseClick(entry("productList"), Qt::LeftButton);
