@@ -426,7 +426,8 @@ void BM_InvoiceListOpenAndScrollToEnd365k(benchmark::State& state) {
 }
 BENCHMARK(BM_InvoiceListOpenAndScrollToEnd365k)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_InvoiceListOpenAndScrollToEnd365k_RawSql(benchmark::State& state) {
+// The sale list's raw reads: its first page, its count (`count`), and its last page.
+void invoiceListRaw(benchmark::State& state, const QByteArray& count) {
   Raw raw(books().path);
   const char* from =
       " FROM \"invoices\" LEFT OUTER JOIN \"parties\" ON \"parties\".\"id\" = \"invoices\".\"party_id\" WHERE "
@@ -436,7 +437,6 @@ void BM_InvoiceListOpenAndScrollToEnd365k_RawSql(benchmark::State& state) {
       "\"invoices\".\"is_credit\", \"invoices\".\"total_amount\", \"invoices\".\"discount_amount\", "
       "\"invoices\".\"tax_percent\", \"invoices\".\"paid_amount\", \"invoices\".\"note\", \"parties\".\"name\", "
       "\"invoices\".\"id\", \"invoices\".\"date\"";
-  const QByteArray count = QByteArray("SELECT COUNT(*) FROM \"invoices\" WHERE (\"invoices\".\"type\" = ?)");
   const QByteArray first = QByteArray(cols) + from +
                            " ORDER BY \"invoices\".\"date\" DESC, \"invoices\".\"id\" DESC LIMIT ? OFFSET ?";
   const QByteArray last = QByteArray(cols) + from +
@@ -448,35 +448,20 @@ void BM_InvoiceListOpenAndScrollToEnd365k_RawSql(benchmark::State& state) {
     raw.run(last.constData(), {sale}, {100, 0});
   }
 }
+
+void BM_InvoiceListOpenAndScrollToEnd365k_RawSql(benchmark::State& state) {
+  invoiceListRaw(state, "SELECT COUNT(*) FROM \"invoices\" WHERE (\"invoices\".\"type\" = ?)");
+}
 BENCHMARK(BM_InvoiceListOpenAndScrollToEnd365k_RawSql)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The same with the count the list really runs: it sums the totals line in the same scan.
 void BM_InvoiceListOpenAndScrollToEnd365k_RawSqlWithTotals(benchmark::State& state) {
-  Raw raw(books().path);
-  const char* from =
-      " FROM \"invoices\" LEFT OUTER JOIN \"parties\" ON \"parties\".\"id\" = \"invoices\".\"party_id\" WHERE "
-      "(\"invoices\".\"type\" = ?)";
-  const char* cols =
-      "SELECT \"invoices\".\"id\", \"invoices\".\"type\", \"invoices\".\"party_id\", \"invoices\".\"date\", "
-      "\"invoices\".\"is_credit\", \"invoices\".\"total_amount\", \"invoices\".\"discount_amount\", "
-      "\"invoices\".\"tax_percent\", \"invoices\".\"paid_amount\", \"invoices\".\"note\", \"parties\".\"name\", "
-      "\"invoices\".\"id\", \"invoices\".\"date\"";
   const QByteArray amount("(\"invoices\".\"total_amount\" + \"invoices\".\"paid_amount\")");
   const QByteArray rate("\"invoices\".\"tax_percent\"");
-  const QByteArray count =
-      "SELECT COUNT(*), TOTAL(\"invoices\".\"total_amount\"), TOTAL(\"invoices\".\"paid_amount\"), TOTAL(" + amount +
-      "), TOTAL(\"invoices\".\"discount_amount\"), TOTAL(CASE WHEN " + rate + " > 0 AND " + amount + " > 0 THEN " + amount +
-      " * " + rate + " / (" + rate + " + 100) ELSE 0 END) FROM \"invoices\" WHERE (\"invoices\".\"type\" = ?)";
-  const QByteArray first = QByteArray(cols) + from +
-                           " ORDER BY \"invoices\".\"date\" DESC, \"invoices\".\"id\" DESC LIMIT ? OFFSET ?";
-  const QByteArray last = QByteArray(cols) + from +
-                          " ORDER BY \"invoices\".\"date\" ASC, \"invoices\".\"id\" ASC LIMIT ? OFFSET ?";
-  const QByteArray sale("sale");
-  for (auto _ : state) {
-    raw.run(first.constData(), {sale}, {101, 0});
-    raw.run(count.constData(), {sale});
-    raw.run(last.constData(), {sale}, {100, 0});
-  }
+  invoiceListRaw(state, "SELECT COUNT(*), TOTAL(\"invoices\".\"total_amount\"), TOTAL(\"invoices\".\"paid_amount\"), TOTAL(" +
+                            amount + "), TOTAL(\"invoices\".\"discount_amount\"), TOTAL(CASE WHEN " + rate + " > 0 AND " +
+                            amount + " > 0 THEN " + amount + " * " + rate + " / (" + rate + " + 100) ELSE 0 END) " +
+                            "FROM \"invoices\" WHERE (\"invoices\".\"type\" = ?)");
 }
 BENCHMARK(BM_InvoiceListOpenAndScrollToEnd365k_RawSqlWithTotals)->Unit(benchmark::kMillisecond)->Iterations(10);
 

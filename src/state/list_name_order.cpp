@@ -92,6 +92,7 @@ std::vector<ListNameOrder::Entry> ListNameOrder::_read(const QString& extraWhere
 
 void ListNameOrder::_build() {
   _rows = _read({}, {});
+  _searchTextKept = false;
   std::sort(_rows.begin(), _rows.end(), &ListNameOrder::before);
   _keyOf.clear();
   _keyOf.reserve(_rows.size());
@@ -122,16 +123,25 @@ std::vector<bool> ListNameOrder::_searchMatches(const QByteArray& needle) const 
     for (std::size_t i = 0; i < _rows.size(); ++i) found[i] = _matches(_rows[i], needle);
     return found;
   }
-  QByteArray text;
-  std::vector<qsizetype> ends;  // where each row's columns end in `text`
-  ends.reserve(_rows.size());
-  for (const Entry& e : _rows) {
-    for (const QByteArray& column : e.search) {
-      text += column;
-      text += '\0';
+  if (!_searchTextKept) {
+    qsizetype size = 0;
+    for (const Entry& e : _rows)
+      for (const QByteArray& column : e.search) size += column.size() + 1;
+    _searchText.clear();
+    _searchText.reserve(size);
+    _searchEnds.clear();
+    _searchEnds.reserve(_rows.size());
+    for (const Entry& e : _rows) {
+      for (const QByteArray& column : e.search) {
+        _searchText += column;
+        _searchText += '\0';
+      }
+      _searchEnds.push_back(_searchText.size());
     }
-    ends.push_back(text.size());
+    _searchTextKept = true;
   }
+  const QByteArray& text = _searchText;
+  const std::vector<qsizetype>& ends = _searchEnds;
   const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
   auto from = text.cbegin();
   while (true) {
@@ -191,6 +201,7 @@ void ListNameOrder::_filter(const ListFilter& filter) {
 void ListNameOrder::forget() {
   _built = false;
   _rows.clear();
+  _searchTextKept = false;
   _keyOf.clear();
   _filtered.reset();
 }
@@ -233,12 +244,14 @@ bool ListNameOrder::follow(const data::TableChange& change) {
     moved = true;
     if (place != _rows.end()) {
       _rows.erase(place);
+      _searchTextKept = false;
       _keyOf.erase(id);
     }
     if (now != freshById.end()) {
       Entry& e = *now->second;
       _keyOf.emplace(id, e.key);
       _rows.insert(std::upper_bound(_rows.begin(), _rows.end(), e, &ListNameOrder::before), std::move(e));
+      _searchTextKept = false;
     }
   }
   // A chip's condition may have changed with columns the order does not keep: worked out again

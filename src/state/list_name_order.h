@@ -73,6 +73,11 @@ class ListNameOrder {
   std::optional<ListFilter> _filtered;
   std::vector<qint64> _filteredIds;
   bool _filteredInSql = false;  // the filter has conditions only SQL can answer
+  // Every row's search columns end to end, each ended by a zero byte, and where each row's end:
+  // made at the first search after the rows changed, then kept for the keystrokes that follow.
+  mutable QByteArray _searchText;
+  mutable std::vector<qsizetype> _searchEnds;
+  mutable bool _searchTextKept = false;
 };
 
 }  // namespace kalvora::state
