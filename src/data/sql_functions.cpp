@@ -52,6 +52,35 @@ void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
   sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
+// kalvora_note_id(text, prefix, suffix): the number a note written as prefix + number, or
+// prefix + number + suffix, carries; NULL when the note is not written so or the part between is
+// not an integer's own decimal text ("12", "-3", never "012", "+5" or "1.0").
+void noteIdFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  if (argc != 3 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const auto bytes = [&](int i) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+    return QByteArrayView(text, text ? sqlite3_value_bytes(argv[i]) : 0);
+  };
+  const QByteArrayView note = bytes(0), prefix = bytes(1), suffix = bytes(2);
+  if (!note.startsWith(prefix)) {
+    sqlite3_result_null(context);
+    return;
+  }
+  QByteArrayView rest = note.sliced(prefix.size());
+  if (note.size() >= prefix.size() + suffix.size() && !suffix.isEmpty() && note.endsWith(suffix))
+    rest = rest.first(rest.size() - suffix.size());
+  bool ok = false;
+  const qint64 id = rest.toLongLong(&ok);
+  if (!ok || QByteArray::number(id) != rest) {
+    sqlite3_result_null(context);
+    return;
+  }
+  sqlite3_result_int64(context, id);
+}
+
 int persianCollation(void*, int aBytes, const void* a, int bBytes, const void* b) {
   return core::comparePersian(static_cast<const char*>(a), aBytes, static_cast<const char*>(b), bBytes);
 }
@@ -74,6 +103,8 @@ void registerSqlFunctions(sqlite3* db) {
   // so the file still opens in programs that do not know it.
   sqlite3_create_collation_v2(db, "kalvora_persian", SQLITE_UTF8, nullptr, &persianCollation, nullptr);
   sqlite3_create_collation_v2(db, "kalvora_code_units", SQLITE_UTF16, nullptr, &codeUnitCollation, nullptr);
+  sqlite3_create_function_v2(db, "kalvora_note_id", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &noteIdFunction,
+                             nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kalvora_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &foldFunction,
                              nullptr, nullptr, nullptr);
 }

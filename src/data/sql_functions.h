@@ -15,7 +15,9 @@ QString foldForSearch(const QString& text);
 
 // Registers kalvora_fold(text) on `db` (deterministic; NULL stays NULL) and the collation
 // kalvora_persian, the Persian alphabetical order of core::comparePersian, and the collation
-// kalvora_code_units, the order of QString's operator< (UTF-16 code units).
+// kalvora_code_units, the order of QString's operator< (UTF-16 code units), and
+// kalvora_note_id(note, prefix, suffix): the integer a note written as prefix + number (+ suffix)
+// carries, or NULL (the notes a posting writes to tie a document to another).
 void registerSqlFunctions(sqlite3* db);
 
 }  // namespace kalvora::data

@@ -114,39 +114,29 @@ std::optional<QString> settlementNoteRefusal(const PaymentDraft& draft) {
   return QStringLiteral("این توضیح را فقط خود فاکتور فروش برای مبلغ دریافتی‌اش می‌نویسد؛ توضیح دیگری بنویسید.");
 }
 
-// The SQL of a settlement note's id part: what follows the prefix, less the edit suffix when
-// the note ends with it.
+// The SQL of a settlement note's sale id: the number after the prefix, less the edit suffix when
+// the note ends with it, read back only when written as the number's own digits (as
+// settledSaleId asks); NULL otherwise. One call a row, where string functions cost several.
 static QString settlementNoteIdSql(const QString& note) {
-  const QString l = QString::number(kSettlementPrefix.size());
-  const QString ls = QString::number(kEditSuffix.size());
-  return QStringLiteral("(CASE WHEN length(%1) >= %2 + %3 AND substr(%1, -%3) = '%4' "
-                        "THEN substr(%1, %2 + 1, length(%1) - %2 - %3) ELSE substr(%1, %2 + 1) END)")
-      .arg(note, l, ls, kEditSuffix);
+  return QStringLiteral("kalvora_note_id(%1, '%2', '%3')").arg(note, kSettlementPrefix, kEditSuffix);
 }
 
 QString saleSettlementCondition(const QString& alias) {
-  // The note is "<prefix><id>" or "<prefix><id><suffix>"; the id read back as text must be the
-  // digits written, as settledSaleId asks. Both texts are constants without quotes. Never NULL,
-  // so that NOT of it keeps the rows without a note.
-  const QString note = alias + QStringLiteral(".\"note\"");
-  const QString l = QString::number(kSettlementPrefix.size());
-  const QString rest = settlementNoteIdSql(note);
-  return QStringLiteral("(%1.\"type\" = 'receive' AND %2 IS NOT NULL AND substr(%2, 1, %3) = '%4' AND EXISTS (SELECT 1 FROM \"invoices\" "
-                        "AS settled_sale WHERE settled_sale.\"id\" = CAST(%5 AS INTEGER) AND CAST(settled_sale.\"id\" AS TEXT) = %5 "
-                        "AND settled_sale.\"type\" = 'sale' AND settled_sale.\"party_id\" = %1.\"party_id\"))")
-      .arg(alias, note, l, kSettlementPrefix, rest);
+  // Both texts are constants without quotes. Never NULL, so that NOT of it keeps the rows
+  // without a note.
+  return QStringLiteral("(%1.\"type\" = 'receive' AND EXISTS (SELECT 1 FROM \"invoices\" AS settled_sale "
+                        "WHERE settled_sale.\"id\" = %2 AND settled_sale.\"type\" = 'sale' "
+                        "AND settled_sale.\"party_id\" = %1.\"party_id\"))")
+      .arg(alias, settlementNoteIdSql(alias + QStringLiteral(".\"note\"")));
 }
 
 QString leftSettlementCondition(const QString& alias) {
   // The note's id part in plain digits from 1 up (as settlementNoteSaleId reads it), and no
   // invoice of that id at all.
-  const QString note = alias + QStringLiteral(".\"note\"");
-  const QString l = QString::number(kSettlementPrefix.size());
-  const QString rest = settlementNoteIdSql(note);
-  return QStringLiteral("(%1.\"type\" = 'receive' AND %2 IS NOT NULL AND substr(%2, 1, %3) = '%4' "
-                        "AND %5 GLOB '[1-9]*' AND NOT %5 GLOB '*[^0-9]*' AND CAST(CAST(%5 AS INTEGER) AS TEXT) = %5 "
-                        "AND NOT EXISTS (SELECT 1 FROM \"invoices\" AS left_sale WHERE left_sale.\"id\" = CAST(%5 AS INTEGER)))")
-      .arg(alias, note, l, kSettlementPrefix, rest);
+  const QString id = settlementNoteIdSql(alias + QStringLiteral(".\"note\""));
+  return QStringLiteral("(%1.\"type\" = 'receive' AND COALESCE(%2 > 0, 0) "
+                        "AND NOT EXISTS (SELECT 1 FROM \"invoices\" AS left_sale WHERE left_sale.\"id\" = %2))")
+      .arg(alias, id);
 }
 
 bool isSaleSettlementReceipt(data::AppDatabase& db, qint64 paymentId) {
