@@ -10,6 +10,7 @@
 
 #include "ledger_seed.h"
 #include "state/auto_backup.h"
+#include "window_bench_main.h"
 
 namespace {
 
@@ -30,10 +31,4 @@ BENCHMARK(BM_AutomaticBackup)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kalvora::bench::runBenchmarks(argc, argv); }

@@ -25,6 +25,7 @@
 #include "ledger/sale_posting.h"
 #include "ledger_seed.h"
 #include "state/backup_service.h"
+#include "window_bench_main.h"
 
 using namespace kalvora;
 
@@ -184,10 +185,4 @@ BENCHMARK(BM_BackupWhileSelling_Wal)->Unit(benchmark::kMillisecond)->Iterations(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kalvora::bench::runBenchmarks(argc, argv); }

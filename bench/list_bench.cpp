@@ -58,6 +58,21 @@ void waitLoaded(ui::ListScreen& screen) {
   while (!screen.model()->loaded()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// The product list screen on `products`, shown at the benchmarks' size and loaded.
+struct ShownProductList {
+  ui::PrintService printer;
+  ui::ProductListScreen screen;
+  explicit ShownProductList(state::ProductProvider& products) : screen(products, printer) {
+    screen.resize(1280, 800);
+    screen.show();
+    waitLoaded(screen);
+  }
+};
+
+// A search as the list runs it, on the name and the code.
+constexpr const char* kSearchWhere =
+    " WHERE (instr(kalvora_fold(\"products\".\"name\"), ?) > 0 OR instr(kalvora_fold(\"products\".\"code\"), ?) > 0)";
+
 // ---- the raw floor ----
 struct Raw {
   sqlite3* db = nullptr;
@@ -90,13 +105,9 @@ constexpr const char* kProductCols =
 
 void BM_ProductListOpen(benchmark::State& state) {
   Catalogue& c = catalogue();
-  ui::PrintService printer;
   for (auto _ : state) {
-    ui::ProductListScreen screen(*c.products, printer);
-    screen.resize(1280, 800);
-    screen.show();
-    waitLoaded(screen);
-    screen.view()->viewport()->repaint();
+    ShownProductList list(*c.products);
+    list.screen.view()->viewport()->repaint();
   }
 }
 BENCHMARK(BM_ProductListOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -116,11 +127,8 @@ BENCHMARK(BM_ProductListOpen_RawSql)->Unit(benchmark::kMillisecond)->Iterations(
 // keeps all 50,000 rows; "۶۲۶۰۰۰۰۰۱۲" to "۶۲۶۰۰۰۰۰۱۲۳" folds Persian digits against every code.
 void BM_ProductSearchKeystroke(benchmark::State& state) {
   Catalogue& c = catalogue();
-  ui::PrintService printer;
-  ui::ProductListScreen screen(*c.products, printer);
-  screen.resize(1280, 800);
-  screen.show();
-  waitLoaded(screen);
+  ShownProductList list(*c.products);
+  ui::ProductListScreen& screen = list.screen;
   auto* search = screen.findChild<QLineEdit*>(QStringLiteral("searchField"));
   const QStringList before{QStringLiteral("لب"), QStringLiteral("۶۲۶۰۰۰۰۰۱۲")};
   int i = 0;
@@ -137,8 +145,7 @@ BENCHMARK(BM_ProductSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(
 
 void BM_ProductSearchKeystroke_RawSql(benchmark::State& state) {
   Raw raw(catalogue().path);
-  const char* where =
-      " WHERE (instr(kalvora_fold(\"products\".\"name\"), ?) > 0 OR instr(kalvora_fold(\"products\".\"code\"), ?) > 0)";
+  const char* where = kSearchWhere;
   const QByteArray count = QByteArray("SELECT COUNT(*) FROM \"products\"") + where;
   const QByteArray page = QByteArray("SELECT ") + kProductCols + " FROM \"products\"" + where +
                           " ORDER BY \"products\".\"name\" ASC, \"products\".\"id\" ASC LIMIT ? OFFSET ?";
@@ -154,11 +161,8 @@ BENCHMARK(BM_ProductSearchKeystroke_RawSql)->Unit(benchmark::kMillisecond)->Iter
 // A product on show saved (its price changes) until its row has been read and drawn again.
 void BM_ProductSavedRowRedrawn(benchmark::State& state) {
   Catalogue& c = catalogue();
-  ui::PrintService printer;
-  ui::ProductListScreen screen(*c.products, printer);
-  screen.resize(1280, 800);
-  screen.show();
-  waitLoaded(screen);
+  ShownProductList list(*c.products);
+  ui::ProductListScreen& screen = list.screen;
   screen.view()->viewport()->repaint();
   const data::Product p = *screen.productAt(3);
   bool changed = false;
@@ -254,13 +258,9 @@ constexpr const char* kCollatedPage =
 // The product list screen opened on the catalogue until drawn.
 void BM_PersianCatalogueOpen(benchmark::State& state) {
   PersianCatalogue& c = persianCatalogue();
-  ui::PrintService printer;
   for (auto _ : state) {
-    ui::ProductListScreen screen(c.products, printer);
-    screen.resize(1280, 800);
-    screen.show();
-    waitLoaded(screen);
-    screen.view()->viewport()->repaint();
+    ShownProductList list(c.products);
+    list.screen.view()->viewport()->repaint();
   }
 }
 BENCHMARK(BM_PersianCatalogueOpen)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -279,11 +279,8 @@ BENCHMARK(BM_PersianCatalogueOpen_RawSql)->Unit(benchmark::kMillisecond)->Iterat
 // drawn, from the top of a list whose pages were all forgotten.
 void BM_PersianCatalogueJump(benchmark::State& state) {
   PersianCatalogue& c = persianCatalogue();
-  ui::PrintService printer;
-  ui::ProductListScreen screen(c.products, printer);
-  screen.resize(1280, 800);
-  screen.show();
-  waitLoaded(screen);
+  ShownProductList list(c.products);
+  ui::ProductListScreen& screen = list.screen;
   QTableView* view = screen.view();
   for (auto _ : state) {
     state.PauseTiming();
@@ -311,11 +308,8 @@ BENCHMARK(BM_PersianCatalogueJump_RawSql)->Arg(100)->Arg(700)->Arg(1000)->Unit(b
 // to "شیر"; 1: a code's digit, "۶۲۶۰۱" to "۶۲۶۰۱۲").
 void BM_PersianCatalogueSearchKeystroke(benchmark::State& state) {
   PersianCatalogue& c = persianCatalogue();
-  ui::PrintService printer;
-  ui::ProductListScreen screen(c.products, printer);
-  screen.resize(1280, 800);
-  screen.show();
-  waitLoaded(screen);
+  ShownProductList list(c.products);
+  ui::ProductListScreen& screen = list.screen;
   auto* search = screen.findChild<QLineEdit*>(QStringLiteral("searchField"));
   const QString before = state.range(0) == 0 ? QStringLiteral("شی") : QStringLiteral("۶۲۶۰۱");
   const QString typed = before + (state.range(0) == 0 ? QStringLiteral("ر") : QStringLiteral("۲"));
@@ -332,8 +326,7 @@ BENCHMARK(BM_PersianCatalogueSearchKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::k
 
 void BM_PersianCatalogueSearchKeystroke_RawSql(benchmark::State& state) {
   Raw raw(persianCatalogue().path);
-  const char* where =
-      " WHERE (instr(kalvora_fold(\"products\".\"name\"), ?) > 0 OR instr(kalvora_fold(\"products\".\"code\"), ?) > 0)";
+  const char* where = kSearchWhere;
   const QByteArray count = QByteArray("SELECT COUNT(*) FROM \"products\"") + where;
   const QByteArray page = QByteArray("SELECT ") + kProductCols + " FROM \"products\"" + where +
                           " ORDER BY \"products\".\"name\" COLLATE kalvora_persian ASC, \"products\".\"id\" ASC LIMIT ? OFFSET ?";
@@ -348,11 +341,8 @@ BENCHMARK(BM_PersianCatalogueSearchKeystroke_RawSql)->Arg(0)->Arg(1)->Unit(bench
 // been read and drawn again.
 void BM_PersianCatalogueRename(benchmark::State& state) {
   PersianCatalogue& c = persianCatalogue();
-  ui::PrintService printer;
-  ui::ProductListScreen screen(c.products, printer);
-  screen.resize(1280, 800);
-  screen.show();
-  waitLoaded(screen);
+  ShownProductList list(c.products);
+  ui::ProductListScreen& screen = list.screen;
   screen.view()->viewport()->repaint();
   const data::Product p = *screen.productAt(3);
   bool reloaded = false;
