@@ -166,20 +166,7 @@ void ListNameOrder::_filter(const ListFilter& filter) {
   if (_filteredInSql) {
     data::SqlValues args;
     QStringList terms;
-    if (!filter.where.isEmpty()) {
-      terms << QLatin1Char('(') + filter.where + QLatin1Char(')');
-      args.insert(args.end(), filter.whereArgs.begin(), filter.whereArgs.end());
-    }
-    if (!_list.dateColumn.isEmpty()) {
-      if (filter.fromSeconds) {
-        terms << _list.dateColumn + QStringLiteral(" >= ?");
-        args.push_back(*filter.fromSeconds);
-      }
-      if (filter.toSeconds) {
-        terms << _list.dateColumn + QStringLiteral(" < ?");
-        args.push_back(*filter.toSeconds);
-      }
-    }
+    addChipAndPeriod(_list, filter, terms, args);
     if (!_list.fixedWhere.isEmpty()) {
       terms.prepend(QLatin1Char('(') + _list.fixedWhere + QLatin1Char(')'));
       args.insert(args.begin(), _list.fixedArgs.begin(), _list.fixedArgs.end());

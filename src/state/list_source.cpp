@@ -57,6 +57,22 @@ std::vector<SqlRow> ListSource::_rowsInOrder(const std::vector<qint64>& ids) con
   return rows;
 }
 
+void addChipAndPeriod(const ListDefinition& list, const ListFilter& filter, QStringList& terms, SqlValues& args) {
+  if (!filter.where.isEmpty()) {
+    terms << QLatin1Char('(') + filter.where + QLatin1Char(')');
+    args.insert(args.end(), filter.whereArgs.begin(), filter.whereArgs.end());
+  }
+  if (list.dateColumn.isEmpty()) return;
+  if (filter.fromSeconds) {
+    terms << list.dateColumn + QStringLiteral(" >= ?");
+    args.push_back(*filter.fromSeconds);
+  }
+  if (filter.toSeconds) {
+    terms << list.dateColumn + QStringLiteral(" < ?");
+    args.push_back(*filter.toSeconds);
+  }
+}
+
 QString ListSource::_where(const ListFilter& filter, SqlValues& args) const {
   QStringList terms;
   if (!_definition.fixedWhere.isEmpty()) {
@@ -72,20 +88,7 @@ QString ListSource::_where(const ListFilter& filter, SqlValues& args) const {
     }
     terms << QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
   }
-  if (!filter.where.isEmpty()) {
-    terms << QLatin1Char('(') + filter.where + QLatin1Char(')');
-    args.insert(args.end(), filter.whereArgs.begin(), filter.whereArgs.end());
-  }
-  if (!_definition.dateColumn.isEmpty()) {
-    if (filter.fromSeconds) {
-      terms << _definition.dateColumn + QStringLiteral(" >= ?");
-      args.push_back(*filter.fromSeconds);
-    }
-    if (filter.toSeconds) {
-      terms << _definition.dateColumn + QStringLiteral(" < ?");
-      args.push_back(*filter.toSeconds);
-    }
-  }
+  addChipAndPeriod(_definition, filter, terms, args);
   return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 

@@ -56,6 +56,9 @@ struct ListFilter {
   bool isEmpty() const { return search.trimmed().isEmpty() && where.isEmpty() && !fromSeconds && !toSeconds; }
 };
 
+// Adds the filter's chip condition and period (not its search) to `terms`, their values to `args`.
+void addChipAndPeriod(const ListDefinition& list, const ListFilter& filter, QStringList& terms, data::SqlValues& args);
+
 // The select items of every column of a record table, in record order, so that
 // recordOfListRow reads the record back out of a list row.
 template <class Row>
