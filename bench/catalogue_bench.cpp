@@ -22,6 +22,7 @@
 #include "state/product_provider.h"
 #include "ui/theme.h"
 #include "ui/widgets/print_service.h"
+#include "window_bench_main.h"
 
 using namespace kalvora;
 
@@ -160,10 +161,5 @@ int main(int argc, char** argv) {
   for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
     qputenv(name, home->filePath(QString::fromLatin1(name)).toLocal8Bit());
   }
-  QApplication app(argc, argv);
-  ui::applyTheme(app);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return kalvora::bench::runWindowBenchmarks(argc, argv);
 }
