@@ -10,6 +10,7 @@ packages=(
   libsqlitecpp-dev libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev libpoppler-qt6-dev poppler-utils mupdf-tools
+  libzint-dev zbar-tools
   qt6-translations-l10n xvfb xauth nodejs
   ccache
 )

@@ -8,11 +8,11 @@
 
 #include <optional>
 
-#include "print/escpos.h"
+#include "devices/escpos.h"
 
 struct ReceiptStream {
   bool initialised = false;
-  kalvora::print::escpos::Raster picture;
+  kalvora::devices::escpos::Raster picture;
   int bands = 0;
   int fed = 0;
   std::optional<int> cut;     // GS V's mode

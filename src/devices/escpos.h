@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace kalvora::print::escpos {
+namespace kalvora::devices::escpos {
 
 // A picture of one bit a dot, in rows of whole bytes: the leftmost dot is the highest bit of its
 // byte, and a set bit prints black.
@@ -43,4 +43,4 @@ inline constexpr int kBandRows = 128;
 // (GS V 1) and the drawer pulse (ESC p, about 50 ms on and 500 ms off).
 QByteArray encode(const Job& job);
 
-}  // namespace kalvora::print::escpos
+}  // namespace kalvora::devices::escpos

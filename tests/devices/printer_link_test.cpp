@@ -10,10 +10,10 @@
 #include <optional>
 #include <thread>
 
-#include "print/printer_link.h"
+#include "devices/printer_link.h"
 
-using kalvora::print::sendToDevicePrinter;
-using kalvora::print::sendToNetworkPrinter;
+using kalvora::devices::sendToDevicePrinter;
+using kalvora::devices::sendToNetworkPrinter;
 
 namespace {
 

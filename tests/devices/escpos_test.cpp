@@ -7,10 +7,10 @@
 
 #include <random>
 
-#include "print/escpos.h"
+#include "devices/escpos.h"
 #include "support/escpos_reader.h"
 
-using namespace kalvora::print::escpos;
+using namespace kalvora::devices::escpos;
 
 namespace {
 

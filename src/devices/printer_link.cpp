@@ -1,4 +1,4 @@
-#include "print/printer_link.h"
+#include "devices/printer_link.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 
-namespace kalvora::print {
+namespace kalvora::devices {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::optional<QString> sendToDevicePrinter(const QString& device, const QByteArr
   return failure;
 }
 
-}  // namespace kalvora::print
+}  // namespace kalvora::devices

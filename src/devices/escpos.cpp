@@ -1,8 +1,8 @@
-#include "print/escpos.h"
+#include "devices/escpos.h"
 
 #include <algorithm>
 
-namespace kalvora::print::escpos {
+namespace kalvora::devices::escpos {
 
 namespace {
 
@@ -69,4 +69,4 @@ QByteArray encode(const Job& job) {
   return out;
 }
 
-}  // namespace kalvora::print::escpos
+}  // namespace kalvora::devices::escpos

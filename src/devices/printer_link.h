@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace kalvora::print {
+namespace kalvora::devices {
 
 inline constexpr quint16 kRawPrintPort = 9100;
 inline constexpr int kPrinterTimeoutMs = 4000;
@@ -19,4 +19,4 @@ std::optional<QString> sendToNetworkPrinter(const QString& host, quint16 port, c
 std::optional<QString> sendToDevicePrinter(const QString& device, const QByteArray& bytes,
                                            int timeoutMs = kPrinterTimeoutMs);
 
-}  // namespace kalvora::print
+}  // namespace kalvora::devices
