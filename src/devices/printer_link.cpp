@@ -19,9 +19,7 @@ namespace {
 QString ltrText(const QString& s) { return QChar(0x2066) + s + QChar(0x2069); }
 
 QString notAnswered(const QString& where) {
-  return QStringLiteral("چاپگر فیش (%1) پاسخ نداد. اتصال و روشن بودن چاپگر را بررسی کنید؛ سند ثبت شده است و "
-                        "می‌توانید فیش را دوباره چاپ کنید.")
-      .arg(ltrText(where));
+  return QStringLiteral("چاپگر رسید (%1) پاسخ نداد. اتصال و روشن بودن چاپگر را بررسی کنید.").arg(ltrText(where));
 }
 
 }  // namespace
@@ -53,7 +51,7 @@ std::optional<QString> sendToDevicePrinter(const QString& device, const QByteArr
   // Opened without waiting: a printer that is off must not hold the worker past its time.
   const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    return QStringLiteral("چاپگر فیش در %1 باز نشد (%2). اتصال چاپگر را بررسی کنید؛ سند ثبت شده است.")
+    return QStringLiteral("چاپگر رسید در %1 باز نشد (%2). اتصال چاپگر را بررسی کنید.")
         .arg(ltrText(device), ltrText(QString::fromLocal8Bit(std::strerror(errno))));
   }
   QElapsedTimer clock;

@@ -96,14 +96,14 @@ QString InvoiceReceiptDocument::shareName(const QString& type, const QString& nu
 }
 
 Document InvoiceReceiptDocument::build(const InvoicePrintout& invoice, const std::optional<data::StoreInfo>& store,
-                                       const QByteArray& logo) {
+                                       const QByteArray& logo, double rollMm, double printableMm) {
   const ledger::InvoiceTotals sums =
       ledger::invoiceTotals(invoice.gross, invoice.discount, invoice.taxPercent, invoice.paid);
   const double balanceAfter = ledger::balanceAfterInvoice(invoice.type, invoice.previousBalance, sums.net);
 
   FlowPages pages;
-  pages.format = PageFormat::roll(kRollMm);
-  pages.margins = rollMargins(kRollMm, kPrintableMm);
+  pages.format = PageFormat::roll(rollMm);
+  pages.margins = rollMargins(rollMm, printableMm);
   pages.direction = Direction::RightToLeft;
   std::vector<Widget>& body = pages.body;
 

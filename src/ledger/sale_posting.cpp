@@ -60,6 +60,22 @@ void checkCustomer(const InvoiceDraft& draft) {
 }  // namespace
 
 QString saleSettlementNote(qint64 invoiceId) { return kSettlementPrefix + QString::number(invoiceId); }
+
+std::vector<SaleMoneyIn> saleMoneyIn(data::AppDatabase& db, qint64 invoiceId) {
+  std::vector<SaleMoneyIn> in;
+  const std::optional<data::Invoice> sale = db.selectSingleOrNull<data::Invoice>(eq("id", invoiceId));
+  if (!sale) return in;
+  const std::vector<data::Payment> receipts = db.select<data::Payment>(
+      eq("party_id", sale->partyId) && eq("type", "receive") &&
+      data::isIn("note", {saleSettlementNote(invoiceId), saleSettlementEditNote(invoiceId)}));
+  for (const data::Payment& r : receipts) {
+    for (const data::CashboxTransaction& tx :
+         db.select<data::CashboxTransaction>(eq("source_type", "payment") && eq("source_id", r.id))) {
+      if (tx.type == QLatin1String("deposit") && tx.amount > 0) in.push_back({tx.cashboxId, tx.amount});
+    }
+  }
+  return in;
+}
 QString saleSettlementEditNote(qint64 invoiceId) { return saleSettlementNote(invoiceId) + kEditSuffix; }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "data/app_database.h"
 #include "ledger/drafts.h"
@@ -69,6 +70,15 @@ std::optional<QString> settlementNoteRefusal(const PaymentDraft& draft);
 // sum over many rows at once): true exactly when settledSaleId gives a sale, and exactly when
 // isLeftSettlementReceipt holds.
 QString saleSettlementCondition(const QString& alias);
+
+// Money a sale took in at the counter: each cashbox its own receipts put money into, with the
+// amount (what the counter's drawer and receipt follow after the sale is saved).
+struct SaleMoneyIn {
+  qint64 cashboxId = 0;
+  double amount = 0;
+  bool operator==(const SaleMoneyIn&) const = default;
+};
+std::vector<SaleMoneyIn> saleMoneyIn(data::AppDatabase& db, qint64 invoiceId);
 QString leftSettlementCondition(const QString& alias);
 
 }  // namespace kalvora::ledger

@@ -54,9 +54,8 @@ TEST(PrinterLink, APrinterThatRefusesOrADeviceThatIsNotThereIsToldInPersian) {
   }
   const std::optional<QString> refused = sendToNetworkPrinter(QStringLiteral("127.0.0.1"), closedPort, "x", 2000);
   ASSERT_TRUE(refused.has_value());
-  EXPECT_TRUE(refused->startsWith(QStringLiteral("چاپگر فیش"))) << refused->toStdString();
+  EXPECT_TRUE(refused->startsWith(QStringLiteral("چاپگر رسید"))) << refused->toStdString();
   EXPECT_TRUE(refused->contains(QStringLiteral("پاسخ نداد"))) << refused->toStdString();
-  EXPECT_TRUE(refused->contains(QStringLiteral("سند ثبت شده است"))) << refused->toStdString();
 
   QTemporaryDir dir;
   const std::optional<QString> missing = sendToDevicePrinter(dir.filePath(QStringLiteral("lp9")), "x", 2000);

@@ -211,6 +211,28 @@ TEST_F(SalePostingTest, EditWithCashboxReplacesEarlierSettlementReceipts) {
   EXPECT_EQ(rowCount(db, "cashbox_transactions"), 1);
 }
 
+// What the counter's drawer follows after a save: the money the sale's own receipts put in a box,
+// not an ordinary receipt that only looks like one, nor a sale paid without a cashbox.
+TEST_F(SalePostingTest, MoneyInIsWhatTheSalesOwnReceiptsPutInABox) {
+  const qint64 card = addCashbox(db, "کارت‌خوان");
+  InvoiceDraft d = invoice(customer, {{pen, 2, 500}}, 0, 0, 400);
+  d.cashboxId = box;
+  const qint64 id = sales.save(d);
+  EXPECT_EQ(saleMoneyIn(db, id), (std::vector<SaleMoneyIn>{{box, 400}}));
+  data::PaymentsCompanion lookalike;
+  lookalike.partyId = customer;
+  lookalike.type = QStringLiteral("receive");
+  lookalike.amount = 50.0;
+  lookalike.note = std::optional<QString>(saleSettlementNote(id) + " ");
+  db.insert(lookalike);
+  d.cashboxId = card;
+  d.paid = 700;
+  sales.edit(id, d);
+  EXPECT_EQ(saleMoneyIn(db, id), (std::vector<SaleMoneyIn>{{card, 700}}));
+  EXPECT_TRUE(saleMoneyIn(db, sales.save(invoice(customer, {{pen, 1, 500}}, 0, 0, 500))).empty());
+  EXPECT_TRUE(saleMoneyIn(db, 999).empty());
+}
+
 // The box holds only money a sale, receipt or day close explains: an edit to "no cashbox" and a
 // deletion take the sale's receipts and deposits with them. Pens at 500 each.
 TEST_F(SalePostingTest, EditToNoCashboxAndDeleteTakeTheSalesReceiptsAlong) {
