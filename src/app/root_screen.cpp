@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QSettings>
+#include <QShortcut>
 #include <QTimer>
 
 #include <QMetaMethod>
@@ -9,6 +10,9 @@
 #include <tuple>
 
 #include "app/app_services.h"
+#include "devices/receipt_printer.h"
+#include "documents/pdf_output.h"
+#include "ui/screens/settings/receipt_printer_card.h"
 #include "ui/screens/settings/about_screen.h"
 #include "ui/screens/admin/admin_account_screen.h"
 #include "ui/screens/admin/admin_forgot_password_screen.h"
@@ -48,9 +52,27 @@ namespace kalvora::app {
 
 RootScreen::RootScreen(AppServices& services, QWidget* parent) : RootScreen(services, Options{}, parent) {}
 
+RootScreen::~RootScreen() = default;
+
 RootScreen::RootScreen(AppServices& services, Options options, QWidget* parent)
     : QStackedWidget(parent), _services(services), _options(std::move(options)) {
   setObjectName(QStringLiteral("rootScreen"));
+  if (!_options.settings) _ownSettings = std::make_unique<QSettings>();
+  _receiptPrinter = std::make_unique<devices::ReceiptPrinter>(
+      _services.database(), _options.settings ? *_options.settings : *_ownSettings, documents::documentFonts());
+  // What the printer answers: always a failure (the sale stays saved and the shopkeeper must
+  // know the receipt did not come out); a success only when someone asked for the print.
+  connect(_receiptPrinter.get(), &devices::ReceiptPrinter::finished, this, [this](bool ok, const QString& message) {
+    if (!ok || _reprintAsked) ui::Toast::show(this, message, ok ? ui::Toast::kShortMs : ui::Toast::kImportMs);
+    _reprintAsked = false;
+  });
+  auto* reprint = new QShortcut(QKeySequence(kReprintKey), this);
+  reprint->setContext(Qt::WindowShortcut);
+  connect(reprint, &QShortcut::activated, this, [this] {
+    if (!_loggedIn) return;
+    _reprintAsked = true;
+    _receiptPrinter->reprintLast();
+  });
   setLayoutDirection(Qt::RightToLeft);
   connect(&_services.auth(), &state::AuthProvider::changed, this, &RootScreen::_rebuild);
   // A list that could not re-read keeps its rows; the user is told at the bottom of the window.
@@ -199,6 +221,10 @@ ui::InvoiceFormScreen* RootScreen::_invoiceForm(Opening opening) {
           [this, &s] { push(new ui::PartyEditScreen(s.parties(), std::nullopt)); });
   connect(form, &ui::InvoiceFormScreen::newProductRequested, this,
           [this, &s] { push(new ui::ProductEditScreen(s.products(), std::nullopt)); });
+  // A new sale, once saved, goes to the counter's printer and drawer; an edit prints nothing.
+  if constexpr (!std::is_same_v<Opening, qint64>) {
+    connect(form, &ui::InvoiceFormScreen::saved, this, [this](qint64 id) { _receiptPrinter->afterSale(id); });
+  }
   connect(form, &ui::InvoiceFormScreen::previewRequested, form, [form, &s](const documents::InvoicePrintout& invoice) {
     ui::InvoicePreviewDialog dialog(s.database(), s.printService(), invoice, form);
     dialog.exec();
@@ -242,6 +268,7 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
   }
   dashboard.setScreenFactory(kStoreSettings, [this, &s] {
     auto* screen = new ui::StoreSettingsScreen(s.storeInfo(), s.lowStockThreshold());
+    ui::ReceiptPrinterCard::addTo(*screen, *_receiptPrinter, s.auth());
     if (_options.autoBackup) screen->addAutoBackupCard(*_options.autoBackup, s.auth());
     return screen;
   });
@@ -251,10 +278,15 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
   dashboard.setScreenFactory(kStats, [&s] { return new ui::StatsScreen(s.database()); });
   dashboard.setScreenFactory(kDayClose, [this, &s] {
     // The program's settings keep the running Z number.
-    if (_options.settings) return new ui::DayCloseScreen(s.database(), s.printService(), *_options.settings);
-    auto* settings = new QSettings;
-    auto* screen = new ui::DayCloseScreen(s.database(), s.printService(), *settings);
-    settings->setParent(screen);
+    QSettings& settings = _options.settings ? *_options.settings : *_ownSettings;
+    auto* screen = new ui::DayCloseScreen(s.database(), s.printService(), settings);
+    if (_receiptPrinter->settings().sendsDirectly()) {
+      screen->setRollPrinter(devices::rollPaper(_receiptPrinter->settings().paper).printableMm,
+                             [this](const print::Document& roll) {
+                               _reprintAsked = true;
+                               return _receiptPrinter->printRoll(roll);
+                             });
+    }
     return screen;
   });
   dashboard.setScreenFactory(kCustomerAccountReport,

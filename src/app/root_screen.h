@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <functional>
+#include <memory>
 
 #include "ui/screens/dashboard/dashboard_screen.h"
 #include "ui/widgets/navigation_stack.h"
@@ -14,6 +15,9 @@ class InvoiceFormScreen;
 }
 namespace kalvora::state {
 class AutoBackup;
+}
+namespace kalvora::devices {
+class ReceiptPrinter;
 }
 
 class QSettings;
@@ -34,6 +38,11 @@ class RootScreen : public QStackedWidget {
 
   explicit RootScreen(AppServices& services, QWidget* parent = nullptr);
   RootScreen(AppServices& services, Options options, QWidget* parent = nullptr);
+  ~RootScreen() override;
+
+  // This counter's receipt printer and drawer: after each new sale, and the reprint key (F12).
+  devices::ReceiptPrinter& receiptPrinter() { return *_receiptPrinter; }
+  static constexpr Qt::Key kReprintKey = Qt::Key_F12;
 
   bool showsLogin() const;
   ui::NavigationStack* navigation() const { return _navigation; }
@@ -63,9 +72,12 @@ class RootScreen : public QStackedWidget {
 
   AppServices& _services;
   Options _options;
+  std::unique_ptr<QSettings> _ownSettings;  // when the options bring none
+  std::unique_ptr<devices::ReceiptPrinter> _receiptPrinter;
   QPointer<ui::NavigationStack> _navigation;
   QPointer<ui::DashboardScreen> _dashboard;
   bool _loggedIn = false;
+  bool _reprintAsked = false;  // the printer's next answer is for a print someone asked for
   bool _built = false;
 };
 

@@ -32,17 +32,30 @@ std::optional<QString> ReceiptPrinter::change(const ReceiptPrinterSettings& sett
   if (!auth.isManager()) return QStringLiteral("فقط مدیر می‌تواند چاپگر رسید را تنظیم کند.");
   if (const std::optional<QString> problem = settings.problem()) return problem;
   _settings = settings;
+  if (_settings.drawerCashboxes) {
+    std::vector<qint64> marked(_settings.drawerCashboxes->begin(), _settings.drawerCashboxes->end());
+    std::vector<qint64> cashTyped = cashTypedCashboxes();
+    std::sort(marked.begin(), marked.end());
+    std::sort(cashTyped.begin(), cashTyped.end());
+    if (marked == cashTyped) _settings.drawerCashboxes.reset();
+  }
   _settings.write(_store);
   return std::nullopt;
 }
 
-std::vector<qint64> ReceiptPrinter::drawerCashboxes() const {
-  if (_settings.drawerCashboxes) return {_settings.drawerCashboxes->begin(), _settings.drawerCashboxes->end()};
+std::vector<data::Cashbox> ReceiptPrinter::cashboxes() const { return ledger::allCashboxes(_db); }
+
+std::vector<qint64> ReceiptPrinter::cashTypedCashboxes() const {
   std::vector<qint64> ids;
-  for (const data::Cashbox& box : ledger::allCashboxes(_db)) {
+  for (const data::Cashbox& box : cashboxes()) {
     if (box.type && box.type->trimmed() == cashCashboxType()) ids.push_back(box.id);
   }
   return ids;
+}
+
+std::vector<qint64> ReceiptPrinter::drawerCashboxes() const {
+  if (_settings.drawerCashboxes) return {_settings.drawerCashboxes->begin(), _settings.drawerCashboxes->end()};
+  return cashTypedCashboxes();
 }
 
 print::Document ReceiptPrinter::receiptDocument(qint64 invoiceId) const {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/records.h"
 #include "devices/escpos.h"
 #include "devices/receipt_printer_settings.h"
 #include "print/document.h"
@@ -42,12 +43,15 @@ class ReceiptPrinter : public QObject {
 
   const ReceiptPrinterSettings& settings() const { return _settings; }
   // Only a manager may; anyone else, or settings that cannot be used, get the Persian reason and
-  // nothing changes.
+  // nothing changes. Marked drawer cashboxes that are exactly the cash-typed ones are kept as
+  // "the cash-typed ones", so a cash box added later opens the drawer too.
   std::optional<QString> change(const ReceiptPrinterSettings& settings, const state::AuthProvider& auth);
 
   // The cashboxes whose money opens the drawer: the marked ones, or by default every cashbox
   // whose type is the "cash" suggestion. Throws data::DataError.
   std::vector<qint64> drawerCashboxes() const;
+  // Every cashbox, for the manager to mark. Throws data::DataError.
+  std::vector<data::Cashbox> cashboxes() const;
 
   // After a sale is saved (not edited): its receipt when the settings print after a sale, and
   // the drawer's pulse when money went into a drawer cashbox. Nothing with the system printer,
@@ -74,6 +78,7 @@ class ReceiptPrinter : public QObject {
   void finished(bool ok, const QString& message);
 
  private:
+  std::vector<qint64> cashTypedCashboxes() const;
   bool _refuse(const QString& message);
   bool _send(escpos::Job job, const QString& doneText, const QString& failurePrefix);
 

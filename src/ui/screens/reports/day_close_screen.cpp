@@ -281,9 +281,26 @@ void DayCloseScreen::_showCount() {
                                                                          : "strong");
 }
 
-QByteArray DayCloseScreen::_buildPdf(const std::optional<int>& zNumber) const {
+print::Document DayCloseScreen::_buildDocument(const std::optional<int>& zNumber, print::PageFormat format) const {
   documents::DayClosePrintout printout{state::StoreInfoProvider::storeNameFor(_db), zNumber, core::now(), _counted()};
-  return documents::renderPdf(documents::dayCloseDocument(*_figures, printout, _paperFormat()));
+  return documents::dayCloseDocument(*_figures, printout, format);
+}
+
+QByteArray DayCloseScreen::_buildPdf(const std::optional<int>& zNumber) const {
+  return documents::renderPdf(_buildDocument(zNumber, _paperFormat()));
+}
+
+std::function<void()> DayCloseScreen::_directRoll(const std::optional<int>& zNumber) const {
+  if (!_sendRoll || !_paperFormat().isRoll()) return {};
+  // The layout leaves 4 mm blank on each side of a roll: the page is as wide as the printer's
+  // strip and those margins.
+  return [this, zNumber] {
+    try {
+      _sendRoll(_buildDocument(zNumber, print::PageFormat::roll(_rollPrintableMm + 8)));
+    } catch (const std::exception& e) {
+      Toast::show(const_cast<DayCloseScreen*>(this), QStringLiteral("خطا در ساخت گزارش: ") + errorText(e));
+    }
+  };
 }
 
 print::PageFormat DayCloseScreen::_paperFormat() const {
@@ -296,11 +313,14 @@ print::PageFormat DayCloseScreen::_paperFormat() const {
 
 namespace {
 
+// `direct`, when given, prints instead of the print dialog (the counter's receipt printer).
 void offer(QWidget* screen, PrintService& printer, const QByteArray& pdf, const QString& title, const QString& text,
-           const QString& fileName, const QString& paper) {
+           const QString& fileName, const QString& paper, const std::function<void()>& direct) {
   const ReportAction choice = askReportAction(screen, title, text, paper);
   try {
-    if (choice == ReportAction::Print) {
+    if (choice == ReportAction::Print && direct) {
+      direct();
+    } else if (choice == ReportAction::Print) {
       printer.print(screen, pdf);
     } else if (choice == ReportAction::Save) {
       if (const std::optional<QString> path = printer.saveAs(screen, pdf, fileName))
@@ -332,7 +352,7 @@ void DayCloseScreen::printX() {
   offer(this, _printer, pdf, QStringLiteral("گزارش X"),
         QStringLiteral("گزارش X روز %1 آماده است. این گزارش شماره نمی‌گیرد و روز را نمی‌بندد.")
             .arg(core::formatJalali(_day.startOfDay(Qt::LocalTime))),
-        documents::dayCloseFileName(_day, std::nullopt), _paperCombo->currentText());
+        documents::dayCloseFileName(_day, std::nullopt), _paperCombo->currentText(), _directRoll(std::nullopt));
 }
 
 std::optional<int> DayCloseScreen::closeDay() {
@@ -373,7 +393,7 @@ std::optional<int> DayCloseScreen::closeDay() {
   offer(this, _printer, closed.pdf, QStringLiteral("بستن روز"),
         QStringLiteral("روز %1 با گزارش Z شماره %2 بسته شد.\nنسخه PDF: %3")
             .arg(dayText, core::toPersianDigits(QString::number(closed.number)), QDir::toNativeSeparators(closed.path)),
-        QFileInfo(closed.path).fileName(), _paperCombo->currentText());
+        QFileInfo(closed.path).fileName(), _paperCombo->currentText(), _directRoll(closed.number));
   return closed.number;
 }
 

@@ -3,6 +3,8 @@
 // with a copy kept in the reports folder).
 #pragma once
 
+#include <functional>
+
 #include <QDate>
 #include <QWidget>
 
@@ -36,6 +38,13 @@ class DayCloseScreen : public QWidget {
   // Where each Z report's PDF copy is kept (the reports folder by default).
   void setReportsFolder(const QString& folder) { _reportsFolder = folder; }
 
+  // The roll layout goes straight to the counter's receipt printer (its content `printableMm`
+  // wide) when printed, instead of through the print dialog.
+  void setRollPrinter(double printableMm, std::function<bool(const print::Document&)> send) {
+    _rollPrintableMm = printableMm;
+    _sendRoll = std::move(send);
+  }
+
   QDate day() const { return _day; }
   void setDay(const QDate& day);
   const std::optional<reports::DayCloseFigures>& figures() const { return _figures; }
@@ -55,6 +64,9 @@ class DayCloseScreen : public QWidget {
   void _showCount();
   // On the paper chosen on the screen: A4, A5 or the 80 mm roll.
   QByteArray _buildPdf(const std::optional<int>& zNumber) const;
+  print::Document _buildDocument(const std::optional<int>& zNumber, print::PageFormat format) const;
+  // Sends the roll layout to the receipt printer, when the roll is chosen and one is set.
+  std::function<void()> _directRoll(const std::optional<int>& zNumber) const;
   print::PageFormat _paperFormat() const;
   // As tall as its rows, as wide as its card.
   void _fitCashboxTable();
@@ -64,6 +76,8 @@ class DayCloseScreen : public QWidget {
   PrintService& _printer;
   QSettings& _settings;
   QString _reportsFolder;
+  double _rollPrintableMm = 0;
+  std::function<bool(const print::Document&)> _sendRoll;
   QDate _day;
   std::optional<reports::DayCloseFigures> _figures;
 

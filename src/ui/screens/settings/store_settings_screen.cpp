@@ -319,6 +319,19 @@ void StoreSettingsScreen::_setSaving(bool saving) {
   _saveBusy->setVisible(saving);
 }
 
+QWidget* StoreSettingsScreen::cardParent() const { return _saveButton->parentWidget(); }
+
+void StoreSettingsScreen::addSettingsCard(const QString& title, int icon, const QList<QWidget*>& children,
+                                          const QString& name, FieldForm* fields) {
+  // After the store's own save button and the cards added before this one.
+  int at = _formColumn->indexOf(_saveButton) + 1;
+  while (at < _formColumn->count() && _formColumn->itemAt(at)->widget() &&
+         _formColumn->itemAt(at)->widget()->objectName() == QLatin1String("card"))
+    ++at;
+  _formColumn->insertWidget(at, _section(title, icon, children, name, fields));
+  if (fields) fields->chainTabOrder();
+}
+
 void StoreSettingsScreen::addAutoBackupCard(state::AutoBackup& autoBackup, const state::AuthProvider& auth) {
   _autoBackup = &autoBackup;
   _auth = &auth;

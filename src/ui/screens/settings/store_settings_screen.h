@@ -43,6 +43,13 @@ class StoreSettingsScreen : public QWidget {
   // and changed by the manager only.
   void addAutoBackupCard(state::AutoBackup& autoBackup, const state::AuthProvider& auth);
 
+  // Adds a card of settings that keep their own button (this computer's devices, say) after the
+  // cards added before it: `fields`' rows go where a null child stands, else before the children.
+  void addSettingsCard(const QString& title, int icon, const QList<QWidget*>& children, const QString& name,
+                       FieldForm* fields = nullptr);
+  // The widget the cards' own widgets are made in before they are placed.
+  QWidget* cardParent() const;
+
   bool isLoading() const { return _loading; }
   bool isSaving() const { return _saving; }
   std::optional<QString> logoPath() const { return _logoPath; }
