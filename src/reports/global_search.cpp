@@ -1,5 +1,6 @@
 #include "reports/global_search.h"
 
+#include "core/keyboard_fold.h"
 #include "data/app_database.h"
 #include "data/sql_functions.h"
 
@@ -7,18 +8,29 @@ namespace kalvora::reports {
 
 namespace {
 
-// An exact code first (a scanned or typed code names one product), then names that begin
-// with the text, then the rest, each by name.
+// An exact code first (a scanned or typed code names one product), then what matches the text
+// as typed, then a code equal to the keys' text, then the rest; names that begin with the text
+// before other names. ?3 is the text as the same keys type it on the Latin layout: codes are tried with it
+// too, names only with the text as typed, so a Persian word keeps finding its names first.
 const QString kProductsSql = QStringLiteral(
     "SELECT \"id\", \"name\", \"code\" FROM \"products\" "
     "WHERE instr(kalvora_fold(\"name\"), ?1) > 0 OR instr(kalvora_fold(\"code\"), ?1) > 0 "
-    "ORDER BY kalvora_fold(\"code\") IS ?1 DESC, instr(kalvora_fold(\"name\"), ?1) = 1 DESC, \"name\" COLLATE kalvora_persian, \"id\" LIMIT ?2");
+    "OR instr(kalvora_fold(\"code\"), ?3) > 0 "
+    "ORDER BY kalvora_fold(\"code\") IS ?1 DESC, "
+    "(instr(kalvora_fold(\"name\"), ?1) > 0 OR instr(kalvora_fold(\"code\"), ?1) > 0) IS 1 DESC, "
+    "kalvora_fold(\"code\") IS ?3 DESC, "
+    "instr(kalvora_fold(\"name\"), ?1) = 1 DESC, \"name\" COLLATE kalvora_persian, \"id\" LIMIT ?2");
 
 const QString kPartiesSql = QStringLiteral(
     "SELECT \"id\", \"name\", \"code\", \"mobile\" FROM \"parties\" "
     "WHERE instr(kalvora_fold(\"name\"), ?1) > 0 OR instr(kalvora_fold(\"code\"), ?1) > 0 "
-    "OR instr(kalvora_fold(\"mobile\"), ?1) > 0 "
-    "ORDER BY kalvora_fold(\"code\") IS ?1 DESC, instr(kalvora_fold(\"name\"), ?1) = 1 DESC, \"name\" COLLATE kalvora_persian, \"id\" LIMIT ?2");
+    "OR instr(kalvora_fold(\"mobile\"), ?1) > 0 OR instr(kalvora_fold(\"code\"), ?3) > 0 "
+    "OR instr(kalvora_fold(\"mobile\"), ?3) > 0 "
+    "ORDER BY kalvora_fold(\"code\") IS ?1 DESC, "
+    "(instr(kalvora_fold(\"name\"), ?1) > 0 OR instr(kalvora_fold(\"code\"), ?1) > 0 "
+    "OR instr(kalvora_fold(\"mobile\"), ?1) > 0) IS 1 DESC, "
+    "kalvora_fold(\"code\") IS ?3 DESC, "
+    "instr(kalvora_fold(\"name\"), ?1) = 1 DESC, \"name\" COLLATE kalvora_persian, \"id\" LIMIT ?2");
 
 const QString kInvoiceSql = QStringLiteral(
     "SELECT \"i\".\"id\" AS \"id\", \"i\".\"type\" AS \"type\", \"i\".\"date\" AS \"date\", \"p\".\"name\" AS \"name\" "
@@ -42,7 +54,9 @@ SearchResults globalSearch(data::AppDatabase& db, const QString& text, int perKi
   SearchResults out;
   const QString needle = data::foldForSearch(text.trimmed());
   if (needle.isEmpty() || perKind <= 0) return out;
-  const data::SqlValues args{data::SqlValue(needle), data::SqlValue(qint64(perKind))};
+  // A code scanned or typed while the keyboard was set to Persian.
+  const QString keys = data::foldForSearch(core::foldPersianKeyboard(text.trimmed()));
+  const data::SqlValues args{data::SqlValue(needle), data::SqlValue(qint64(perKind)), data::SqlValue(keys)};
 
   for (const data::SqlRow& row : db.rawSelect(kProductsSql, args)) {
     SearchHit h;
@@ -61,7 +75,7 @@ SearchResults globalSearch(data::AppDatabase& db, const QString& text, int perKi
     h.mobile = optionalText(row, QStringLiteral("mobile"));
     out.parties.push_back(h);
   }
-  if (const std::optional<qint64> number = invoiceNumber(needle)) {
+  if (const std::optional<qint64> number = invoiceNumber(keys)) {
     for (const data::SqlRow& row : db.rawSelect(kInvoiceSql, {data::SqlValue(*number)})) {
       SearchHit h;
       h.kind = SearchHit::Kind::Invoice;

@@ -35,7 +35,9 @@ struct SearchResults {
 inline constexpr int kSearchHitsPerKind = 5;
 
 // Blank text finds nothing. Products and parties come by name; an invoice is found by its
-// exact number, typed in Persian or Latin digits.
+// exact number, typed in Persian, Arabic-Indic or Latin digits. Codes are also found as typed on
+// the Persian keyboard layout (core::foldPersianKeyboard), so a scanner's code is found whichever
+// layout is on; names are matched only as typed.
 SearchResults globalSearch(data::AppDatabase& db, const QString& text, int perKind = kSearchHitsPerKind);
 
 }  // namespace kalvora::reports

@@ -22,11 +22,14 @@ Offer makeOffer(qint64 id, const QString& name, const std::optional<QString>& co
 
 // The positions in `offers` matching `text`: every offer for a blank text; otherwise those whose
 // name or code contains the text (lower case, digits folded). An offer whose code equals the text
-// comes first, so a scanned code is the one Enter picks.
+// comes first, so a scanned code is the one Enter picks; last come the codes holding the text as
+// the same keys type it on the Latin layout (core::foldPersianKeyboard).
 std::vector<int> matchOffers(const std::vector<Offer>& offers, const QString& text);
 
 // The offer whose code equals `code` (folded like the search: digits in either script, Arabic
-// yeh and kaf), if any: what a scanner or a typed code finds.
+// yeh and kaf), if any: what a scanner or a typed code finds. Failing that, the offer whose code
+// equals what the same keys type on the Latin layout — a scanner typing while the keyboard is
+// set to Persian — unless the text is part of an offer's name.
 std::optional<qint64> offerWithCode(const std::vector<Offer>& offers, const QString& code);
 
 }  // namespace kalvora::state

@@ -64,6 +64,7 @@ TEST_F(GlobalSearchTest, EachKindMatchesItsFields) {
       {"c9", {}, {ali}, {}},                // a party's code
       {"۰۹۱۲۱", {}, {ali}, {}},             // a party's mobile
       {" ۱۲ ", {tea}, {sara, ali}, {twelve}},  // an invoice by its exact number, trimmed; by name
+      {"١٢", {tea}, {sara, ali}, {twelve}},  // Arabic-Indic digits, as a scanner may send them
       {"77", {cake}, {}, {}},               // no invoice 77
       {"", {}, {}, {}},
   };
@@ -77,6 +78,31 @@ TEST_F(GlobalSearchTest, EachKindMatchesItsFields) {
   ASSERT_EQ(r.invoices.size(), 1u);
   EXPECT_EQ(r.invoices[0].invoiceType, "sale_return");
   EXPECT_EQ(r.invoices[0].title, "سارا");
+}
+
+// A scanner types keys: with the keyboard set to Persian, a code arrives in Persian letters and
+// digits. The code is found as on the Latin layout, and a Persian word still finds its names first.
+TEST_F(GlobalSearchTest, CodesTypedOnThePersianLayoutAreFoundAsOnTheLatinOne) {
+  const qint64 lamp = product("لامپ", "AB-7");
+  const qint64 milk = product("شیر", "6260100300019");
+  const qint64 flour = product("آرد", "adv");  // the keys of "شیر" on the Latin layout
+  const qint64 shop = party("فروشگاه", "SHOP-2", std::nullopt);
+  struct Case {
+    QString typed;
+    QList<qint64> products, parties;
+  };
+  const Case cases[] = {
+      {QString::fromUtf16(u"\u0624\u200C-\u06F7"), {lamp}, {}},  // Shift+A, Shift+B, "-", 7
+      {"شذ-۷", {lamp}, {}},                                        // the same keys unshifted
+      {"۶۲۶۰۱۰۰۳۰۰۰۱۹", {milk}, {}},
+      {"شیر", {milk, flour}, {}},                                  // the name before the keys' code
+      {QString::fromUtf16(u"\u0626\u0622][-\u06F2"), {}, {shop}},  // "SHOP-2": shifted O and P type "]" and "["
+  };
+  for (const Case& c : cases) {
+    const SearchResults r = reports::globalSearch(db, c.typed);
+    EXPECT_EQ(ids(r.products), c.products) << c.typed.toStdString();
+    EXPECT_EQ(ids(r.parties), c.parties) << c.typed.toStdString();
+  }
 }
 
 TEST_F(GlobalSearchTest, AnExactCodeLeadsAndEachKindIsLimited) {

@@ -37,7 +37,10 @@ bool ScanBurstFilter::eventFilter(QObject* watched, QEvent* event) {
     return true;  // the Enter belonged to the scanner, not to the field
   }
   const QString typed = key->text();
-  if (typed.isEmpty() || !typed.at(0).isPrint()) {
+  // The joiners are keys of the Persian layout (shifted B, the key left of 1): part of a code
+  // a scanner types while the keyboard is set to Persian.
+  const bool joiner = !typed.isEmpty() && typed.at(0).category() == QChar::Other_Format;
+  if (typed.isEmpty() || (!typed.at(0).isPrint() && !joiner)) {
     // Shift comes with a scanner's capital letters; any other key ends the run.
     if (key->key() != Qt::Key_Shift) {
       _text.clear();

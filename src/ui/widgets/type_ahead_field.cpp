@@ -139,7 +139,7 @@ void TypeAheadField::keyPressEvent(QKeyEvent* event) {
   }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     if (_offers && isSignalConnected(QMetaMethod::fromSignal(&TypeAheadField::codeEntered)) &&
-        offerWithCode(*_offers, text())) {
+        (_isCode ? _isCode(text()) : offerWithCode(*_offers, text()).has_value())) {
       _hideList();
       setModified(false);
       emit codeEntered(text());

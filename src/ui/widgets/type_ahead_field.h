@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 #include "state/offers.h"
@@ -33,6 +34,8 @@ class TypeAheadField : public QLineEdit {
   ~TypeAheadField() override;
 
   void setOffers(OfferList offers);
+  // What Enter hands to codeEntered instead of picking an offer; an offer's code by default.
+  void setCodeTest(std::function<bool(const QString& text)> isCode) { _isCode = std::move(isCode); }
   // The offers now shown, in order (for tests).
   std::vector<qint64> shownOffers() const;
   bool offersVisible() const;
@@ -40,8 +43,8 @@ class TypeAheadField : public QLineEdit {
  signals:
   // An offer was picked; the field already shows its text.
   void picked(qint64 id);
-  // Enter on a text that is an offer's code (scanned or typed), when someone listens: the code
-  // is theirs to act on, and the field keeps the text.
+  // Enter on a text that is an offer's code (scanned or typed), or passes the code test, when
+  // someone listens: the code is theirs to act on, and the field keeps the text.
   void codeEntered(const QString& code);
 
  protected:
@@ -56,6 +59,7 @@ class TypeAheadField : public QLineEdit {
   void _pickRow(int row);
 
   OfferList _offers;
+  std::function<bool(const QString&)> _isCode;
   OfferListModel* _model;
   QPointer<QListView> _list;  // owned by the window, which may go first
 };

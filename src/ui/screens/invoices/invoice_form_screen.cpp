@@ -28,10 +28,12 @@
 #include "ledger/balance_rule.h"
 #include "ledger/invoice_math.h"
 #include "ledger/invoice_posting.h"
+#include "state/counter_code.h"
 #include "state/invoice_catalogue.h"
 #include "state/low_stock_threshold.h"
 #include "state/party_provider.h"
 #include "state/product_provider.h"
+#include "state/scale_code_setting.h"
 #include "ui/forms/amount_field.h"
 #include "ui/forms/number_field.h"
 #include "ui/widgets/scan_burst_filter.h"
@@ -87,10 +89,12 @@ InvoiceFormScreen::InvoiceFormScreen(Services services, Opening opening, std::op
       _config(std::move(opening.config)),
       _invoiceId(invoiceId),
       _date(core::now()) {
-  _linePerScan = QSettings().value(QStringLiteral("counter/line_per_scan"), false).toBool();
+  QSettings settings;
+  _linePerScan = settings.value(QStringLiteral("counter/line_per_scan"), false).toBool();
+  _scaleLayout = state::ScaleCodeSetting::read(settings);
   _scanFilter = new ScanBurstFilter(
       [this](const QString& text) {
-        return text.size() >= kShortestBarcode || offerWithCode(*_productOffers, text).has_value();
+        return text.size() >= kShortestBarcode || state::isCounterCode(*_productOffers, text, _scaleLayout);
       },
       this);
   _build();
@@ -256,6 +260,8 @@ InvoiceLineRow* InvoiceFormScreen::_addLine() {
   connect(line, &InvoiceLineRow::pictureRequested, this, [this, line] { _showProductImage(line); });
   connect(line, &InvoiceLineRow::stepRequested, this,
           [this, line](int delta, QLineEdit* from) { _stepLine(line, delta, from); });
+  line->productField()->setCodeTest(
+      [this](const QString& text) { return state::isCounterCode(*_productOffers, text, _scaleLayout); });
   connect(line->productField(), &TypeAheadField::codeEntered, this,
           [this, line](const QString& code) { _addScanned(code, line); });
   for (QLineEdit* e : {static_cast<QLineEdit*>(line->productField()), line->qtyField(), line->priceField()})
@@ -306,30 +312,33 @@ void InvoiceFormScreen::_chooseProduct(InvoiceLineRow* line, qint64 productId) {
 
 // A product code scanned or typed: the product goes on with one of it — one more on its own line
 // when it is there already — and the focus waits in a fresh product field for the next code.
+// A scale code puts its weighed good on a line of its own with the quantity it names.
 // `at` is the line whose product field took the code, if the code was typed into one.
 void InvoiceFormScreen::_addScanned(const QString& code, InvoiceLineRow* at) {
-  const std::optional<qint64> id = offerWithCode(*_productOffers, code);
-  const std::optional<data::Product> product = id ? _s.catalogue.product(*id) : std::nullopt;
-  if (!product) {
-    if (at) at->productField()->setText(at->product() ? at->product()->name : QString());
-    showMessage(QStringLiteral("کالایی با کد «%1» پیدا نشد.").arg(core::toPersianDigits(code)));
-    return;
-  }
+  const state::CounterCode read = state::readCounterCode(_s.catalogue, code, _scaleLayout);
   // The field the code was typed into goes back to what it showed: empty, or its own product.
   if (at) at->productField()->setText(at->product() ? at->product()->name : QString());
-  if (_refusesEmptyStock(at ? at : _lines.back(), *product)) return;
+  if (!read.product) {
+    showMessage(read.refusal);
+    return;
+  }
+  const data::Product& product = *read.product;
+  if (_refusesEmptyStock(at ? at : _lines.back(), product)) return;
   InvoiceLineRow* target = nullptr;
-  if (!_linePerScan)
+  if (!_linePerScan && !read.qty)
     for (InvoiceLineRow* line : _lines)
-      if (line->product() && line->product()->id == product->id) target = target ? target : line;
+      if (line->product() && line->product()->id == product.id && !line->weighed())
+        target = target ? target : line;
   if (target) {
     target->setQty(target->line().qty + 1);
   } else {
     if (at && at->isBlank()) target = at;
     else if (_lines.back()->isBlank()) target = _lines.back();
     else target = _addLine();
-    target->setProduct(*product, _priceOf(*product));
-    target->setQty(1);
+    target->setProduct(product, _priceOf(product));
+    target->setQty(read.qty.value_or(1));
+    // A weighed package keeps its own line: the next scan of the same good is another package.
+    target->setWeighed(read.qty.has_value());
   }
   target->setCompleted(true);
   InvoiceLineRow* next = at && at->isBlank() ? at : (_lines.back()->isBlank() ? _lines.back() : _addLine());

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/scale_code.h"
 #include "data/records.h"
 #include "documents/invoice_document.h"
 #include "ledger/drafts.h"
@@ -71,6 +72,8 @@ class InvoiceFormScreen : public FormScreen {
   void saveAnswered();
   // A code scanned twice puts one more on its line (the default), or a line per scan.
   void setLinePerScan(bool linePerScan) { _linePerScan = linePerScan; }
+  // How the counter scale's codes read; the program's settings give it when the form opens.
+  void setScaleLayout(const core::ScaleCodeLayout& layout) { _scaleLayout = layout; }
   // Where a scanner's bursts are told from typing (tests give it their own clock).
   ScanBurstFilter* scanFilter() const { return _scanFilter; }
 
@@ -139,6 +142,7 @@ class InvoiceFormScreen : public FormScreen {
 
   static constexpr int _lineSideWidth = 390;  // the totals and the note beside the lines
   bool _linePerScan = false;
+  core::ScaleCodeLayout _scaleLayout;
   QString _clean;  // the form's signature when it last matched the books (opened, cleared or saved)
   ScanBurstFilter* _scanFilter = nullptr;
   OfferList _productOffers;

@@ -151,6 +151,7 @@ void InvoiceLineRow::setProduct(const data::Product& product, std::optional<doub
   _showStock();
   if (price) setNumberField(_price, std::trunc(*price));
   _completed = false;
+  _weighed = false;
   refreshTotal();
 }
 
@@ -185,6 +186,7 @@ void InvoiceLineRow::clear() {
   _qty->clear();
   _price->clear();
   _completed = false;
+  _weighed = false;
   refreshTotal();
 }
 

@@ -38,6 +38,10 @@ class InvoiceLineRow : public QWidget {
 
   bool completed() const { return _completed; }
   void setCompleted(bool completed) { _completed = completed; }
+  // A weighed package from a scale code: its quantity is the package's, never one more of it.
+  // Choosing a product or clearing the line ends it.
+  bool weighed() const { return _weighed; }
+  void setWeighed(bool weighed) { _weighed = weighed; }
 
   // The line as the ledger reads it (amount parsing of the two fields).
   ledger::InvoiceLine line() const;
@@ -65,6 +69,7 @@ class InvoiceLineRow : public QWidget {
 
   std::optional<data::Product> _product;
   bool _completed = false;
+  bool _weighed = false;
   QLabel* _position;
   TypeAheadField* _productField;
   QLabel* _unit;

@@ -29,6 +29,7 @@
 #include "ui/widgets/back_button.h"
 #include "ui/screens/dashboard/cropped_picture.h"
 #include "ui/screens/settings/low_stock_setting_row.h"
+#include "ui/screens/settings/scale_code_setting_card.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/screen_frame.h"
 #include "ui/widgets/toast.h"
@@ -160,6 +161,8 @@ QWidget* StoreSettingsScreen::_buildForm() {
   column->addWidget(_section(QStringLiteral("هشدار موجودی"), int(IconKind::Box),
                              {new LowStockSettingRow(_lowStock, _provider.auth(), form)},
                              QStringLiteral("lowStockSection")));
+  column->addWidget(_section(QStringLiteral("کد ترازو"), int(IconKind::Cart), {new ScaleCodeSettingCard(_provider.auth(), form)},
+                             QStringLiteral("scaleCodeSection")));
 
   // 5. save
   _saveButton = new QPushButton(makeIcon(IconKind::Save, Qt::white), QStringLiteral("ذخیره تنظیمات"), form);
