@@ -1,0 +1,70 @@
+// LabelDocument: shelf and product labels — name, sale price and the code's barcode — on A4 sheets of a grid of labels or one label a page for a label printer.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "data/records.h"
+#include "print/document.h"
+
+namespace kalvora::documents {
+
+// Where the labels go: a grid on A4 sheets, or one label a page of the label's own size.
+struct LabelLayout {
+  enum class Kind { A4Grid3x8, A4Grid4x10, Label40x30, Label50x25 };
+  Kind kind = Kind::A4Grid3x8;
+  // Paper left blank at the sheet's edges (A4 only): the left and right edges, the top and
+  // bottom edges, in millimetres; the labels share what remains.
+  double sideMarginMm = 0;
+  double topMarginMm = 0;
+
+  static constexpr double kMaxMarginMm = 40;
+
+  bool isSheet() const { return kind == Kind::A4Grid3x8 || kind == Kind::A4Grid4x10; }
+  int columns() const;
+  int rows() const;
+  int perPage() const { return columns() * rows(); }
+  // The page the labels are set on: A4, or the label itself.
+  print::PageFormat pageFormat() const;
+  // One label's size in points.
+  double labelWidth() const;
+  double labelHeight() const;
+
+  // "برگه A4 — ۳ × ۸", "برچسب ۴۰ × ۳۰ میلی‌متر", ...
+  static QString title(Kind kind);
+  static std::vector<Kind> all();
+  friend bool operator==(const LabelLayout&, const LabelLayout&) = default;
+};
+
+// One label's values; a product printed `copies` times gives that many equal labels.
+struct LabelEntry {
+  QString name;
+  QString price;  // the money text, Persian digits
+  QString code;   // the product's code as stored; empty: no barcode
+
+  static LabelEntry of(const data::Product& product);
+};
+
+class LabelDocument {
+ public:
+  // Every product `copies` times, in the given order.
+  static std::vector<LabelEntry> entries(const std::vector<data::Product>& products, int copies);
+
+  // Of `products`, those whose code cannot be drawn as bars (none, or letters a scanner
+  // cannot type); their labels carry only the name and the price.
+  static std::vector<data::Product> withoutBars(const std::vector<data::Product>& products);
+
+  // The pages: on a sheet the labels fill the grid from its top right corner, right to left
+  // and then down, a new sheet when one is full; on a label printer one label a page. Each
+  // label: the name (bold, centred, as many lines as the label has room for), the price and,
+  // when the code can be drawn, its bars with the digits under them. Nothing to print gives
+  // no pages.
+  static print::Document build(const std::vector<LabelEntry>& labels, const LabelLayout& layout);
+
+  // The content of one label `width` × `height` points (the page's margins not included).
+  static print::Widget label(const LabelEntry& entry, double width, double height);
+};
+
+}  // namespace kalvora::documents
