@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QStringList>
+
 #include "core/number_utils.h"
 #include "documents/barcode_symbol.h"
 
@@ -61,8 +63,9 @@ double LabelLayout::labelHeight() const {
 
 QString LabelLayout::title(Kind kind) {
   switch (kind) {
-    case Kind::A4Grid3x8: return QStringLiteral("برگه A4، ۳ ستون × ۸ ردیف (۲۴ برچسب)");
-    case Kind::A4Grid4x10: return QStringLiteral("برگه A4، ۴ ستون × ۱۰ ردیف (۴۰ برچسب)");
+    // "A4" last: a Persian digit right after Latin letters would join their left-to-right run.
+    case Kind::A4Grid3x8: return QStringLiteral("۲۴ برچسب (۳ ستون، ۸ ردیف) روی برگه A4");
+    case Kind::A4Grid4x10: return QStringLiteral("۴۰ برچسب (۴ ستون، ۱۰ ردیف) روی برگه A4");
     case Kind::Label40x30: return QStringLiteral("برچسب‌زن، ۴۰ × ۳۰ میلی‌متر");
     case Kind::Label50x25: return QStringLiteral("برچسب‌زن، ۵۰ × ۲۵ میلی‌متر");
   }
@@ -124,7 +127,31 @@ Widget LabelDocument::label(const LabelEntry& entry, double width, double height
   return Container{.padding = EdgeInsets::all(pad), .width = width, .height = height, .child = std::move(column)};
 }
 
-Document LabelDocument::build(const std::vector<LabelEntry>& labels, const LabelLayout& layout) {
+QString LabelDocument::withoutBarsNote(const std::vector<data::Product>& products) {
+  const std::vector<data::Product> missing = withoutBars(products);
+  if (missing.empty()) return {};
+  QStringList names;
+  for (std::size_t i = 0; i < missing.size() && i < 5; ++i) names << missing[i].name;
+  if (missing.size() > 5) names << QStringLiteral("…");
+  return QStringLiteral("برچسب این کالاها بدون بارکد چاپ می‌شود، چون کدی ندارند که بارکد شود: ") +
+         names.join(QStringLiteral("، "));
+}
+
+int LabelDocument::pageCount(std::size_t labels, const LabelLayout& layout) {
+  const std::size_t perPage = std::size_t(std::max(1, layout.perPage()));
+  return int((labels + perPage - 1) / perPage);
+}
+
+QString LabelDocument::summary(std::size_t labels, const LabelLayout& layout) {
+  return core::toPersianDigits(QString::number(labels)) + QStringLiteral(" برچسب در ") +
+         core::toPersianDigits(QString::number(pageCount(labels, layout))) + QStringLiteral(" صفحه");
+}
+
+Document LabelDocument::build(const std::vector<LabelEntry>& all, const LabelLayout& layout,
+                              std::optional<int> maxPages) {
+  const std::size_t kept =
+      maxPages ? std::min(all.size(), std::size_t(std::max(0, *maxPages)) * std::size_t(layout.perPage())) : all.size();
+  const std::vector<LabelEntry> labels(all.begin(), all.begin() + std::ptrdiff_t(kept));
   Document document;
   document.title = QStringLiteral("برچسب کالا");
   const double width = layout.labelWidth();

@@ -32,7 +32,7 @@ struct LabelLayout {
   double labelWidth() const;
   double labelHeight() const;
 
-  // "برگه A4 — ۳ × ۸", "برچسب ۴۰ × ۳۰ میلی‌متر", ...
+  // "۲۴ برچسب (۳ ستون، ۸ ردیف) روی برگه A4", "برچسب‌زن، ۴۰ × ۳۰ میلی‌متر", ...
   static QString title(Kind kind);
   static std::vector<Kind> all();
   friend bool operator==(const LabelLayout&, const LabelLayout&) = default;
@@ -56,12 +56,23 @@ class LabelDocument {
   // cannot type); their labels carry only the name and the price.
   static std::vector<data::Product> withoutBars(const std::vector<data::Product>& products);
 
+  // "برچسب این کالاها بدون بارکد چاپ می‌شود، ...: " and the names (five at most), when some
+  // of `products` have no code that can be drawn as bars; empty when all have one.
+  static QString withoutBarsNote(const std::vector<data::Product>& products);
+
+  // How many pages `labels` labels take.
+  static int pageCount(std::size_t labels, const LabelLayout& layout);
+  // "۲۵ برچسب در ۲ صفحه".
+  static QString summary(std::size_t labels, const LabelLayout& layout);
+
   // The pages: on a sheet the labels fill the grid from its top right corner, right to left
   // and then down, a new sheet when one is full; on a label printer one label a page. Each
   // label: the name (bold, centred, as many lines as the label has room for), the price and,
   // when the code can be drawn, its bars with the digits under them. Nothing to print gives
   // no pages.
-  static print::Document build(const std::vector<LabelEntry>& labels, const LabelLayout& layout);
+  // With `maxPages`, only that many first pages (a preview).
+  static print::Document build(const std::vector<LabelEntry>& labels, const LabelLayout& layout,
+                               std::optional<int> maxPages = std::nullopt);
 
   // The content of one label `width` × `height` points (the page's margins not included).
   static print::Widget label(const LabelEntry& entry, double width, double height);

@@ -28,6 +28,7 @@
 #include "ui/icons.h"
 #include "ui/widgets/back_button.h"
 #include "ui/screens/dashboard/cropped_picture.h"
+#include "ui/screens/settings/in_store_code_setting_row.h"
 #include "ui/screens/settings/low_stock_setting_row.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/screen_frame.h"
@@ -50,8 +51,8 @@ data::OptText textOrNull(const QString& text) {
 }  // namespace
 
 StoreSettingsScreen::StoreSettingsScreen(state::StoreInfoProvider& provider, state::LowStockThreshold& lowStock,
-                                         QWidget* parent)
-    : QWidget(parent), _provider(provider), _lowStock(lowStock) {
+                                         QWidget* parent, state::InStoreCodes* inStoreCodes)
+    : QWidget(parent), _provider(provider), _lowStock(lowStock), _inStoreCodes(inStoreCodes) {
   setObjectName(QStringLiteral("storeSettingsScreen"));
   setLayoutDirection(Qt::RightToLeft);
   _pickLogoFile = [](QWidget* p) {
@@ -160,6 +161,9 @@ QWidget* StoreSettingsScreen::_buildForm() {
   column->addWidget(_section(QStringLiteral("هشدار موجودی"), int(IconKind::Box),
                              {new LowStockSettingRow(_lowStock, _provider.auth(), form)},
                              QStringLiteral("lowStockSection")));
+  if (_inStoreCodes) column->addWidget(_section(QStringLiteral("کدهای داخلی کالا"), int(IconKind::Box),
+                                                {new InStoreCodeSettingRow(*_inStoreCodes, _provider.auth(), form)},
+                                                QStringLiteral("inStoreCodeSection")));
 
   // 5. save
   _saveButton = new QPushButton(makeIcon(IconKind::Save, Qt::white), QStringLiteral("ذخیره تنظیمات"), form);
