@@ -80,13 +80,23 @@ LabelEntry LabelEntry::of(const data::Product& product) {
   return {product.name, core::formatRial(product.sellPrice), product.code.value_or(QString()).trimmed()};
 }
 
-std::vector<LabelEntry> LabelDocument::entries(const std::vector<data::Product>& products, int copies) {
+std::vector<LabelEntry> LabelDocument::entries(const std::vector<data::Product>& products, int copies,
+                                               std::size_t limit) {
   std::vector<LabelEntry> out;
-  out.reserve(products.size() * std::size_t(std::max(0, copies)));
+  out.reserve(std::min(limit, products.size() * std::size_t(std::max(0, copies))));
   for (const data::Product& product : products) {
-    for (int i = 0; i < copies; ++i) out.push_back(LabelEntry::of(product));
+    for (int i = 0; i < copies; ++i) {
+      if (out.size() >= limit) return out;
+      out.push_back(LabelEntry::of(product));
+    }
   }
   return out;
+}
+
+std::optional<QString> LabelDocument::refusal(std::size_t products, int copies) {
+  if (products * std::size_t(std::max(0, copies)) <= kMaxLabels) return std::nullopt;
+  return QStringLiteral("در یک بار بیش از ") + core::formatNumberWithSeparator(double(kMaxLabels)) +
+         QStringLiteral(" برچسب چاپ نمی‌شود؛ کالاهای کمتری انتخاب کنید یا تعداد را کم کنید.");
 }
 
 std::vector<data::Product> LabelDocument::withoutBars(const std::vector<data::Product>& products) {
@@ -142,16 +152,14 @@ int LabelDocument::pageCount(std::size_t labels, const LabelLayout& layout) {
   return int((labels + perPage - 1) / perPage);
 }
 
-QString LabelDocument::summary(std::size_t labels, const LabelLayout& layout) {
+QString LabelDocument::summary(std::size_t products, int copies, const LabelLayout& layout) {
+  if (const auto refused = refusal(products, copies)) return *refused;
+  const std::size_t labels = products * std::size_t(std::max(0, copies));
   return core::toPersianDigits(QString::number(labels)) + QStringLiteral(" برچسب در ") +
          core::toPersianDigits(QString::number(pageCount(labels, layout))) + QStringLiteral(" صفحه");
 }
 
-Document LabelDocument::build(const std::vector<LabelEntry>& all, const LabelLayout& layout,
-                              std::optional<int> maxPages) {
-  const std::size_t kept =
-      maxPages ? std::min(all.size(), std::size_t(std::max(0, *maxPages)) * std::size_t(layout.perPage())) : all.size();
-  const std::vector<LabelEntry> labels(all.begin(), all.begin() + std::ptrdiff_t(kept));
+Document LabelDocument::build(const std::vector<LabelEntry>& labels, const LabelLayout& layout) {
   Document document;
   document.title = QStringLiteral("برچسب کالا");
   const double width = layout.labelWidth();

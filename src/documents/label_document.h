@@ -49,8 +49,15 @@ struct LabelEntry {
 
 class LabelDocument {
  public:
-  // Every product `copies` times, in the given order.
-  static std::vector<LabelEntry> entries(const std::vector<data::Product>& products, int copies);
+  // One printout holds at most this many labels (250 to 420 A4 sheets): a selection of the
+  // whole catalogue times a large count would otherwise build millions of labels.
+  static constexpr std::size_t kMaxLabels = 10000;
+
+  // Every product `copies` times, in the given order; the first `limit` of them at most.
+  static std::vector<LabelEntry> entries(const std::vector<data::Product>& products, int copies,
+                                         std::size_t limit = kMaxLabels);
+  // The Persian refusal when `products` products `copies` times are more than kMaxLabels.
+  static std::optional<QString> refusal(std::size_t products, int copies);
 
   // Of `products`, those whose code cannot be drawn as bars (none, or letters a scanner
   // cannot type); their labels carry only the name and the price.
@@ -62,17 +69,15 @@ class LabelDocument {
 
   // How many pages `labels` labels take.
   static int pageCount(std::size_t labels, const LabelLayout& layout);
-  // "۲۵ برچسب در ۲ صفحه".
-  static QString summary(std::size_t labels, const LabelLayout& layout);
+  // "۲۵ برچسب در ۲ صفحه" for `products` products `copies` times, or the refusal.
+  static QString summary(std::size_t products, int copies, const LabelLayout& layout);
 
   // The pages: on a sheet the labels fill the grid from its top right corner, right to left
   // and then down, a new sheet when one is full; on a label printer one label a page. Each
   // label: the name (bold, centred, as many lines as the label has room for), the price and,
   // when the code can be drawn, its bars with the digits under them. Nothing to print gives
   // no pages.
-  // With `maxPages`, only that many first pages (a preview).
-  static print::Document build(const std::vector<LabelEntry>& labels, const LabelLayout& layout,
-                               std::optional<int> maxPages = std::nullopt);
+  static print::Document build(const std::vector<LabelEntry>& labels, const LabelLayout& layout);
 
   // The content of one label `width` × `height` points (the page's margins not included).
   static print::Widget label(const LabelEntry& entry, double width, double height);

@@ -106,6 +106,31 @@ TEST(LabelDocument, SheetsFillFromTheTopRightAndTurnWhenFull) {
   EXPECT_EQ(print::testing::pdfPageCount(renderPdf(LabelDocument::build(labels, layout))), 2);
 }
 
+TEST(LabelDocument, CountsLabelsAndPagesAndRefusesAnEndlessPrintout) {
+  const struct {
+    std::size_t products;
+    int copies;
+    Kind kind;
+    QString summary;
+  } cases[] = {
+      {3, 2, Kind::A4Grid3x8, QStringLiteral("۶ برچسب در ۱ صفحه")},
+      {5, 5, Kind::A4Grid3x8, QStringLiteral("۲۵ برچسب در ۲ صفحه")},
+      {10, 4, Kind::A4Grid4x10, QStringLiteral("۴۰ برچسب در ۱ صفحه")},
+      {2, 3, Kind::Label50x25, QStringLiteral("۶ برچسب در ۶ صفحه")},
+      {10000, 1, Kind::A4Grid4x10, QStringLiteral("۱۰۰۰۰ برچسب در ۲۵۰ صفحه")},
+      {5001, 2, Kind::A4Grid3x8,
+       QStringLiteral("در یک بار بیش از ۱۰,۰۰۰ برچسب چاپ نمی‌شود؛ کالاهای کمتری انتخاب کنید یا تعداد را کم کنید.")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LabelDocument::summary(c.products, c.copies, LabelLayout{c.kind}).toStdString(), c.summary.toStdString());
+    EXPECT_EQ(LabelDocument::refusal(c.products, c.copies).has_value(), c.products * std::size_t(c.copies) > 10000);
+  }
+  // The labels themselves stop at the limit asked for (a preview's first page).
+  const std::vector<data::Product> two = {product(QStringLiteral("الف"), QString()), product(QStringLiteral("ب"), QString())};
+  EXPECT_EQ(LabelDocument::entries(two, 20, 24).size(), 24u);
+  EXPECT_EQ(LabelDocument::entries(two, 20, 24).back().name, QStringLiteral("ب"));
+}
+
 TEST(LabelDocument, ALabelPrinterGetsOneLabelAPageOfItsSize) {
   const auto labels = LabelDocument::entries({product(QStringLiteral("شیر"), QStringLiteral("96385074"))}, 3);
   for (const auto& [kind, width, height] : {std::tuple{Kind::Label40x30, 40.0, 30.0}, {Kind::Label50x25, 50.0, 25.0}}) {

@@ -115,7 +115,7 @@ TEST_F(LabelScreensTest, TheSelectionCopiesAndLayoutReachThePrintedLabels) {
   clickRow(view, 0);
   clickRow(view, 2, Qt::ControlModifier);
   ASSERT_TRUE(labels->isEnabled());
-  QTest::mouseClick(labels, Qt::LeftButton);
+  QTest::keySequence(view, QKeySequence(Qt::CTRL | Qt::Key_L));
   LabelDialog* dialog = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = screen->findChild<LabelDialog*>()) && dialog->isVisible(); }));
   EXPECT_EQ(names(dialog->products()), (QStringList{QStringLiteral("شیر کم‌چرب"), QStringLiteral("نان")}));

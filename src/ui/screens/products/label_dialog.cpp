@@ -22,6 +22,7 @@
 #include "ui/widgets/error_text.h"
 #include "ui/widgets/persian_spin_box.h"
 #include "ui/widgets/print_service.h"
+#include "ui/widgets/toast.h"
 
 Q_LOGGING_CATEGORY(lcLabels, "kalvora.labels")
 
@@ -157,10 +158,10 @@ void LabelDialog::_refresh() {
   const LabelLayout chosen = layout();
   _sideMargin->setEnabled(chosen.isSheet());
   _topMargin->setEnabled(chosen.isSheet());
-  const auto labels = LabelDocument::entries(_products, copies());
-  _summary->setText(LabelDocument::summary(labels.size(), chosen));
+  _summary->setText(LabelDocument::summary(_products.size(), copies(), chosen));
   try {
-    const QByteArray pdf = documents::renderPdf(LabelDocument::build(labels, chosen, 1));
+    const auto firstPage = LabelDocument::entries(_products, copies(), std::size_t(chosen.perPage()));
+    const QByteArray pdf = documents::renderPdf(LabelDocument::build(firstPage, chosen));
     const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(pdf);
     if (!doc || doc->numPages() < 1) throw print::PrintError(QStringLiteral("the label PDF cannot be read back"));
     doc->setRenderHint(Poppler::Document::Antialiasing);
@@ -180,10 +181,18 @@ void LabelDialog::_refresh() {
 }
 
 void LabelDialog::printLabels() {
+  if (const auto refused = LabelDocument::refusal(_products.size(), copies())) {
+    Toast::show(this, *refused);
+    return;
+  }
   listfiles::printPdf(this, _printer, [this] { return documents::renderPdf(document()); });
 }
 
 void LabelDialog::saveLabels() {
+  if (const auto refused = LabelDocument::refusal(_products.size(), copies())) {
+    Toast::show(this, *refused);
+    return;
+  }
   listfiles::savePdf(this, _printer, [this] { return documents::renderPdf(document()); },
                      QStringLiteral("product_labels.pdf"), QStringLiteral("product_labels_"), formatName(layout()),
                      _reportsFolder);
