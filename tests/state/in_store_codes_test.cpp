@@ -47,7 +47,9 @@ TEST(InStoreCodesChoice, TakesTheNumberAfterTheHighestThenTheFirstGap) {
     const auto generated = state::InStoreCodes::choose(c.taken, c.first, c.last);
     EXPECT_EQ(generated.code.toStdString(), c.code.toStdString());
     EXPECT_EQ(generated.refusal.has_value(), c.code.isEmpty());
-    if (!c.code.isEmpty()) EXPECT_TRUE(core::isValidEan13(generated.code));
+    if (!c.code.isEmpty()) {
+      EXPECT_TRUE(core::isValidEan13(generated.code));
+    }
   }
   const auto full = state::InStoreCodes::choose({200000000000, 200000000001}, 200000000000, 200000000001);
   ASSERT_TRUE(full.refusal);
@@ -86,7 +88,9 @@ TEST_F(InStoreCodesTest, GivesValidUniqueCodesInsideTheRangeSkippingThoseTaken) 
     EXPECT_GE(prefix, 200);
     EXPECT_LE(prefix, 299);
     EXPECT_TRUE(given.insert(generated.code).second) << "given twice: " << generated.code.toStdString();
-    if (i == 0) EXPECT_EQ(generated.code, ean("200000000051"));
+    if (i == 0) {
+      EXPECT_EQ(generated.code, ean("200000000051"));
+    }
     add(QStringLiteral("کالای %1").arg(i), generated.code);
   }
 
