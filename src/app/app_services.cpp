@@ -20,6 +20,7 @@ AppServices::AppServices(std::unique_ptr<data::AppDatabase> db, const QString& i
   _storeInfo = std::make_unique<state::StoreInfoProvider>(*_db, *_auth);
   _parties = std::make_unique<state::PartyProvider>(*_db);
   _lowStock = std::make_unique<state::LowStockThreshold>();
+  _inStoreCodes = std::make_unique<state::InStoreCodes>();
 }
 
 state::InvoiceCatalogue& AppServices::invoiceCatalogue() {
@@ -30,6 +31,7 @@ state::InvoiceCatalogue& AppServices::invoiceCatalogue() {
 
 AppServices::~AppServices() {
   _catalogue.reset();
+  _inStoreCodes.reset();
   _lowStock.reset();
   _parties.reset();
   _storeInfo.reset();

@@ -8,6 +8,7 @@
 
 #include "data/app_database.h"
 #include "state/auth_provider.h"
+#include "state/in_store_codes.h"
 #include "state/invoice_catalogue.h"
 #include "state/low_stock_threshold.h"
 #include "state/money_movement_provider.h"
@@ -32,6 +33,7 @@ class AppServices : public QObject {
   state::StoreInfoProvider& storeInfo() { return *_storeInfo; }
   state::PartyProvider& parties() { return *_parties; }
   state::LowStockThreshold& lowStockThreshold() { return *_lowStock; }
+  state::InStoreCodes& inStoreCodes() { return *_inStoreCodes; }
   // The products and parties the invoice and payment forms offer: read at the first call (the
   // first such form) and shared by every form after it. Throws data::DataError when that read
   // fails; the next call tries again.
@@ -40,7 +42,7 @@ class AppServices : public QObject {
 
  private:
   // Registration order: database, AuthProvider, the incomes' and then the expenses'
-  // MoneyMovementProvider, ProductProvider, StoreInfoProvider, PartyProvider, LowStockThreshold,
+  // MoneyMovementProvider, ProductProvider, StoreInfoProvider, PartyProvider, LowStockThreshold, InStoreCodes,
   // then InvoiceCatalogue when first asked for; destroyed in reverse.
   std::unique_ptr<data::AppDatabase> _db;
   std::unique_ptr<state::AuthProvider> _auth;
@@ -50,6 +52,7 @@ class AppServices : public QObject {
   std::unique_ptr<state::StoreInfoProvider> _storeInfo;
   std::unique_ptr<state::PartyProvider> _parties;
   std::unique_ptr<state::LowStockThreshold> _lowStock;
+  std::unique_ptr<state::InStoreCodes> _inStoreCodes;
   std::unique_ptr<state::InvoiceCatalogue> _catalogue;
   ui::PrintService _printService;
 };

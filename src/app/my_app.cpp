@@ -261,6 +261,7 @@ void MyApp::_showRoot(std::unique_ptr<data::AppDatabase> db) {
   _services.reset();
   _services = std::make_unique<AppServices>(std::move(db), _config.initialAdminPassword);
   _services->lowStockThreshold().bindSettings(_settings);
+  _services->inStoreCodes().bindSettings(_settings);
   _services->auth().bindSettings(_settings);
   RootScreen::Options options;
   options.adBanner = _config.adBanner;

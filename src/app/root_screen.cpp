@@ -173,14 +173,18 @@ QWidget* RootScreen::_buildDashboard() {
     AppServices& s = _services;
     auto* list = new ui::ProductListScreen(s.products(), s.printService(), ui::ProductListScreen::LowStock{threshold});
     connect(list, &ui::ProductListScreen::openEditor, this,
-            [this, &s](const std::optional<data::Product>& product) { push(new ui::ProductEditScreen(s.products(), product)); });
+            [this, &s](const std::optional<data::Product>& product) {
+              push(new ui::ProductEditScreen(s.products(), product, nullptr, &s.inStoreCodes()));
+            });
     push(list);
   });
   // The header's search opens what it found in its editor; a row deleted in between is said so.
   connect(_dashboard, &ui::DashboardScreen::productRequested, this, [this](qint64 id) {
     state::ProductProvider& products = _services.products();
     _openSearchHit([&] { return products.productById(id); }, QStringLiteral("کالا"), QStringLiteral("این کالا"),
-                   [&](const data::Product& p) { return new ui::ProductEditScreen(products, p); });
+                   [&](const data::Product& p) {
+                     return new ui::ProductEditScreen(products, p, nullptr, &_services.inStoreCodes());
+                   });
   });
   connect(_dashboard, &ui::DashboardScreen::partyRequested, this, [this](qint64 id) {
     state::PartyProvider& parties = _services.parties();
@@ -220,7 +224,7 @@ ui::InvoiceFormScreen* RootScreen::_invoiceForm(Opening opening) {
   connect(form, &ui::InvoiceFormScreen::newPartyRequested, this,
           [this, &s] { push(new ui::PartyEditScreen(s.parties(), std::nullopt)); });
   connect(form, &ui::InvoiceFormScreen::newProductRequested, this,
-          [this, &s] { push(new ui::ProductEditScreen(s.products(), std::nullopt)); });
+          [this, &s] { push(new ui::ProductEditScreen(s.products(), std::nullopt, nullptr, &s.inStoreCodes())); });
   // A new sale, once saved, goes to the counter's printer and drawer; an edit prints nothing.
   if constexpr (!std::is_same_v<Opening, qint64>) {
     connect(form, &ui::InvoiceFormScreen::saved, this, [this](qint64 id) { _receiptPrinter->afterSale(id); });
@@ -239,10 +243,14 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
   dashboard.setScreenFactory(kProductList, [this, &s] {
     auto* list = new ui::ProductListScreen(s.products(), s.printService());
     connect(list, &ui::ProductListScreen::openEditor, this,
-            [this, &s](const std::optional<data::Product>& product) { push(new ui::ProductEditScreen(s.products(), product)); });
+            [this, &s](const std::optional<data::Product>& product) {
+              push(new ui::ProductEditScreen(s.products(), product, nullptr, &s.inStoreCodes()));
+            });
     return list;
   });
-  dashboard.setScreenFactory(kProductNew, [&s] { return new ui::ProductEditScreen(s.products(), std::nullopt); });
+  dashboard.setScreenFactory(kProductNew, [&s] {
+    return new ui::ProductEditScreen(s.products(), std::nullopt, nullptr, &s.inStoreCodes());
+  });
   dashboard.setScreenFactory(kPartyList, [this, &s] {
     auto* list = new ui::PartyListScreen(s.parties(), s.printService());
     connect(list, &ui::PartyListScreen::openEditor, this,
@@ -267,7 +275,7 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
     dashboard.setScreenFactory(entryId, [this, kind = kind] { return _invoiceForm(kind); });
   }
   dashboard.setScreenFactory(kStoreSettings, [this, &s] {
-    auto* screen = new ui::StoreSettingsScreen(s.storeInfo(), s.lowStockThreshold());
+    auto* screen = new ui::StoreSettingsScreen(s.storeInfo(), s.lowStockThreshold(), nullptr, &s.inStoreCodes());
     ui::ReceiptPrinterCard::addTo(*screen, *_receiptPrinter, s.auth());
     if (_options.autoBackup) screen->addAutoBackupCard(*_options.autoBackup, s.auth());
     return screen;

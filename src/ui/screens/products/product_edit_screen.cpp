@@ -23,6 +23,7 @@
 
 #include "core/number_utils.h"
 #include "data/database_error.h"
+#include "state/in_store_codes.h"
 #include "state/product_provider.h"
 #include "ui/icons.h"
 #include "ui/lists/list_file_actions.h"
@@ -41,11 +42,13 @@ constexpr int kSmallestPicture = 240;
 
 using data::Product;
 
-ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::optional<Product> product, QWidget* parent)
+ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::optional<Product> product, QWidget* parent,
+                                     const state::InStoreCodes* inStoreCodes)
     : FormScreen(QStringLiteral("productEditScreen"),
                  product ? QStringLiteral("ویرایش کالا") : QStringLiteral("کالای جدید"), parent),
       _products(products),
       _product(std::move(product)),
+      _inStoreCodes(inStoreCodes),
       _pickImage([](QWidget* parent) {
         return pickOpenFile(parent, QStringLiteral("انتخاب تصویر کالا"),
                                             QStringLiteral("تصویر (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"),
@@ -82,6 +85,15 @@ ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::opti
                                                                        : QString();
   };
   rows[1] = {.caption = QStringLiteral("کد / بارکد"), .name = QStringLiteral("codeField")};
+  QPushButton* generateCode = nullptr;
+  if (_inStoreCodes) {
+    generateCode = new QPushButton(QStringLiteral("ساخت کد"), formBox);
+    generateCode->setObjectName(QStringLiteral("generateCodeButton"));
+    generateCode->setProperty("variant", "outlined");
+    generateCode->setToolTip(QStringLiteral("یک بارکد داخلی آزاد برای کالایی که کد ندارد"));
+    generateCode->setAutoDefault(false);
+    rows[1].trailing = generateCode;
+  }
   rows[2] = {.caption = QStringLiteral("واحد کالا (مثلاً کیلوگرم، لیتر)"), .name = QStringLiteral("unitField")};
   rows[3] = {.caption = QStringLiteral("قیمت خرید (ریال)"), .name = QStringLiteral("buyPriceField"), .kind = FieldKind::Amount};
   rows[4] = {.caption = QStringLiteral("قیمت فروش (ریال)"), .name = QStringLiteral("sellPriceField"),
@@ -131,6 +143,13 @@ ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::opti
   _showPicture();
 
   connect(choose, &QPushButton::clicked, this, &ProductEditScreen::_chooseImage);
+  if (generateCode) {
+    // A code once there is kept: the button only fills an empty field.
+    const auto follow = [this, generateCode] { generateCode->setEnabled(_code->text().trimmed().isEmpty()); };
+    connect(_code, &QLineEdit::textChanged, generateCode, follow);
+    follow();
+    connect(generateCode, &QPushButton::clicked, this, &ProductEditScreen::_generateCode);
+  }
   // Enter moves to the next field; in the last one it saves.
   const std::vector<QWidget*> order = _form->tabChain();
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -240,6 +259,25 @@ void ProductEditScreen::_runSave(const Product& values) {
     setBusy(false);
     Toast::show(this, QStringLiteral("ذخیره کالا انجام نشد: ") + e.text());
   }
+}
+
+void ProductEditScreen::_generateCode() {
+  if (!_inStoreCodes || !_code->text().trimmed().isEmpty()) return;
+  state::InStoreCodes::Generated generated;
+  try {
+    generated = _inStoreCodes->next(_products.database());
+  } catch (const data::DataError& e) {
+    qCWarning(lcProductEdit) << "In-store code read error:" << e.what();
+    Toast::show(this, QStringLiteral("خطا در ساخت کد: ") + e.text());
+    return;
+  }
+  if (generated.refusal) {
+    Toast::show(this, *generated.refusal);
+    return;
+  }
+  _code->setText(generated.code);
+  _code->setFocus(Qt::OtherFocusReason);
+  Toast::show(this, QStringLiteral("کد داخلی ساخته شد؛ با ثبت کالا ذخیره می‌شود."));
 }
 
 }  // namespace kalvora::ui

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace kalvora::state {
+class InStoreCodes;
 class ProductProvider;
 }
 
@@ -26,8 +27,10 @@ class FieldForm;
 class ProductEditScreen : public FormScreen {
   Q_OBJECT
  public:
-  // Without a product it creates one; with one it edits that row.
-  ProductEditScreen(state::ProductProvider& products, std::optional<data::Product> product, QWidget* parent = nullptr);
+  // Without a product it creates one; with one it edits that row. With `inStoreCodes` the code
+  // field has a button that fills an empty code with the next free in-store code.
+  ProductEditScreen(state::ProductProvider& products, std::optional<data::Product> product, QWidget* parent = nullptr,
+                    const state::InStoreCodes* inStoreCodes = nullptr);
 
   // Replaces the picture picker (tests); it returns the chosen file's path or empty.
   void setImagePicker(std::function<QString(QWidget*)> picker) { _pickImage = std::move(picker); }
@@ -43,12 +46,14 @@ class ProductEditScreen : public FormScreen {
  private:
   void _runSave(const data::Product& values);
   void _chooseImage();
+  void _generateCode();
   void _showPicture();
   // The picture square: up to 600 on a large window, smaller where the window is short or narrow.
   void _fitPicture();
 
   state::ProductProvider& _products;
   std::optional<data::Product> _product;
+  const state::InStoreCodes* _inStoreCodes;
   std::optional<QString> _imagePath;
   std::function<QString(QWidget*)> _pickImage;
   QLabel* _fileName;

@@ -1,7 +1,10 @@
 #include "ui/screens/products/product_list_screen.h"
 
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLoggingCategory>
+#include <QMenu>
+#include <QTableView>
 
 #include "core/csv.h"
 #include "core/number_utils.h"
@@ -13,6 +16,7 @@
 #include "state/product_provider.h"
 #include "ui/lists/list_columns.h"
 #include "ui/lists/list_file_actions.h"
+#include "ui/screens/products/label_dialog.h"
 #include "ui/screens/products/product_image_dialog.h"
 #include "ui/theme.h"
 #include "ui/widgets/file_dialogs.h"
@@ -54,18 +58,24 @@ std::vector<ListColumn> productColumns() {
 ProductListScreen::ProductListScreen(state::ProductProvider& products, PrintService& printer, QWidget* parent)
     : ListScreen(products.listSource(), productColumns(), _config(this, printer, false), parent),
       _products(products),
+      _printer(&printer),
       _pickImportFile([](QWidget* parent) {
         return pickOpenFile(parent, QStringLiteral("انتخاب فایل CSV"), QStringLiteral("CSV (*.csv)"));
-      }) {}
+      }) {
+  _allowLabels();
+}
 
 ProductListScreen::ProductListScreen(state::ProductProvider& products, PrintService& printer, LowStock lowStock,
                                      QWidget* parent)
     : ListScreen(products.lowStockListSource(lowStock.threshold), productColumns(), _config(this, printer, true),
                  parent),
       _products(products),
+      _printer(&printer),
       _pickImportFile([](QWidget* parent) {
         return pickOpenFile(parent, QStringLiteral("انتخاب فایل CSV"), QStringLiteral("CSV (*.csv)"));
-      }) {}
+      }) {
+  _allowLabels();
+}
 
 ProductListScreen::~ProductListScreen() = default;
 
@@ -94,13 +104,15 @@ ListScreenConfig ProductListScreen::_config(ProductListScreen* self, PrintServic
       {QStringLiteral("افزودن محصول"), QStringLiteral("addProductButton"), IconKind::Add,
        [self] { emit self->openEditor(std::nullopt); }, ListAction::Primary, false, QKeySequence::New},
       {QStringLiteral("چاپ / ذخیره PDF"), QStringLiteral("printButton"), IconKind::Print, [self] { self->printAndSave(); }},
+      {QStringLiteral("برچسب بارکد"), QStringLiteral("labelsButton"), IconKind::Print, [self] { self->openLabels(); },
+       ListAction::Outlined, true, QKeySequence(Qt::CTRL | Qt::Key_L)},
       {QStringLiteral("ورود از CSV/اکسل"), QStringLiteral("importCsvButton"), IconKind::Import,
        [self] { self->_importProductsFromCsv(); }},
       {QStringLiteral("خروجی CSV/اکسل"), QStringLiteral("exportCsvButton"), IconKind::Export,
        [self] { self->_exportProductsToCsv(); }},
   };
   // The CSV exchange is the whole catalogue's, not this view's.
-  if (lowStock) config.actions.erase(config.actions.begin() + 2, config.actions.end());
+  if (lowStock) config.actions.erase(config.actions.begin() + 3, config.actions.end());
   using documents::ProductListDocument;
   ListPrinting& printing = config.printing.emplace();
   printing.printer = &printer;
@@ -117,6 +129,47 @@ ListScreenConfig ProductListScreen::_config(ProductListScreen* self, PrintServic
         ProductListDocument::build);
   };
   return config;
+}
+
+// Labels are printed for several products at once: the table takes a selection of rows
+// (Shift and Ctrl with clicks or arrows) and offers the labels on its context menu.
+void ProductListScreen::_allowLabels() {
+  view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  view()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view(), &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = view()->indexAt(at);
+    if (!index.isValid()) return;
+    if (!view()->selectionModel()->isRowSelected(index.row(), QModelIndex())) {
+      view()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    QMenu menu(this);
+    QAction* labels = menu.addAction(QStringLiteral("چاپ برچسب بارکد"));
+    labels->setObjectName(QStringLiteral("labelsMenuAction"));
+    connect(labels, &QAction::triggered, this, &ProductListScreen::openLabels);
+    menu.exec(view()->viewport()->mapToGlobal(at));
+  });
+}
+
+std::vector<Product> ProductListScreen::selectedProducts() const {
+  QModelIndexList rows = view()->selectionModel()->selectedRows();
+  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  std::vector<Product> out;
+  for (const QModelIndex& index : rows) {
+    if (auto product = productAt(index.row())) out.push_back(std::move(*product));
+  }
+  return out;
+}
+
+void ProductListScreen::openLabels() {
+  std::vector<Product> products = selectedProducts();
+  if (products.empty()) {
+    Toast::show(this, QStringLiteral("ابتدا کالاهایی را که برچسب می‌خواهند در فهرست انتخاب کنید."));
+    return;
+  }
+  auto* dialog = new LabelDialog(std::move(products), *_printer, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setReportsFolder(reportsFolder());
+  dialog->open();
 }
 
 std::optional<Product> ProductListScreen::productAt(int row) const {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "data/records.h"
 #include "ui/lists/list_screen.h"
@@ -35,6 +36,11 @@ class ProductListScreen : public ListScreen {
   void setImportFilePicker(std::function<QString(QWidget*)> picker) { _pickImportFile = std::move(picker); }
   // The product shown at `row` of the table.
   std::optional<data::Product> productAt(int row) const;
+  // The selected products, in the list's order.
+  std::vector<data::Product> selectedProducts() const;
+  // The label dialog for the selected products (a toast when none is selected); it opens
+  // window-modal and deletes itself when closed.
+  void openLabels();
 
  signals:
   // The editor for `product`, or for a new product when there is none.
@@ -44,8 +50,10 @@ class ProductListScreen : public ListScreen {
   static ListScreenConfig _config(ProductListScreen* self, PrintService& printer, bool lowStock);
   void _exportProductsToCsv();
   void _importProductsFromCsv();
+  void _allowLabels();
 
   state::ProductProvider& _products;
+  PrintService* _printer;
   std::function<QString(QWidget*)> _pickImportFile;
 };
 

@@ -5,36 +5,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "core/number_utils.h"
-#include "core/typed_number.h"
 #include "state/low_stock_threshold.h"
 #include "ui/icons.h"
+#include "ui/widgets/persian_spin_box.h"
 #include "ui/widgets/toast.h"
 
 namespace kalvora::ui {
-
-namespace {
-
-// Shows Persian digits and takes Persian, Arabic-Indic or Latin ones.
-class PersianSpinBox : public QSpinBox {
- public:
-  using QSpinBox::QSpinBox;
-
- protected:
-  QString textFromValue(int value) const override { return core::toPersianDigits(QString::number(value)); }
-  // Read like every typed number: Latin, Persian or Arabic-Indic digits.
-  int valueFromText(const QString& text) const override {
-    return static_cast<int>(core::readTypedNumber(text, core::kWholeRules).value.value_or(0));
-  }
-  QValidator::State validate(QString& input, int&) const override {
-    const core::TypedNumber n = core::readTypedNumber(input, core::NumberRules{0, 9, false}, true);
-    if (!n.ok()) return QValidator::Invalid;
-    if (!n.value) return QValidator::Intermediate;
-    return *n.value >= minimum() && *n.value <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
-  }
-};
-
-}  // namespace
 
 LowStockSettingRow::LowStockSettingRow(state::LowStockThreshold& threshold, const state::AuthProvider& auth,
                                        QWidget* parent)

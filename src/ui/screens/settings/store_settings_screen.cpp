@@ -28,6 +28,7 @@
 #include "ui/icons.h"
 #include "ui/widgets/back_button.h"
 #include "ui/screens/dashboard/cropped_picture.h"
+#include "ui/screens/settings/in_store_code_setting_row.h"
 #include "ui/screens/settings/low_stock_setting_row.h"
 #include "ui/screens/settings/scale_code_setting_card.h"
 #include "ui/widgets/busy_indicator.h"
@@ -51,8 +52,8 @@ data::OptText textOrNull(const QString& text) {
 }  // namespace
 
 StoreSettingsScreen::StoreSettingsScreen(state::StoreInfoProvider& provider, state::LowStockThreshold& lowStock,
-                                         QWidget* parent)
-    : QWidget(parent), _provider(provider), _lowStock(lowStock) {
+                                         QWidget* parent, state::InStoreCodes* inStoreCodes)
+    : QWidget(parent), _provider(provider), _lowStock(lowStock), _inStoreCodes(inStoreCodes) {
   setObjectName(QStringLiteral("storeSettingsScreen"));
   setLayoutDirection(Qt::RightToLeft);
   _pickLogoFile = [](QWidget* p) {
@@ -163,6 +164,9 @@ QWidget* StoreSettingsScreen::_buildForm() {
                              QStringLiteral("lowStockSection")));
   column->addWidget(_section(QStringLiteral("کد ترازو"), int(IconKind::Cart), {new ScaleCodeSettingCard(_provider.auth(), form)},
                              QStringLiteral("scaleCodeSection")));
+  if (_inStoreCodes) column->addWidget(_section(QStringLiteral("کدهای داخلی کالا"), int(IconKind::Box),
+                                                {new InStoreCodeSettingRow(*_inStoreCodes, _provider.auth(), form)},
+                                                QStringLiteral("inStoreCodeSection")));
 
   // 5. save
   _saveButton = new QPushButton(makeIcon(IconKind::Save, Qt::white), QStringLiteral("ذخیره تنظیمات"), form);

@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace kalvora::state {
 class AuthProvider;
 class AutoBackup;
+class InStoreCodes;
 class LowStockThreshold;
 class StoreInfoProvider;
 }
@@ -32,8 +33,10 @@ class StoreSettingsScreen : public QWidget {
   // The platform pickers, replaceable by tests; an empty text means cancelled.
   using Picker = std::function<QString(QWidget* parent)>;
 
-  // `lowStock` is the threshold its low-stock row shows and changes.
-  StoreSettingsScreen(state::StoreInfoProvider& provider, state::LowStockThreshold& lowStock, QWidget* parent = nullptr);
+  // `lowStock` is the threshold its low-stock row shows and changes; `inStoreCodes`, when
+  // given, the range of in-store codes its card shows and changes.
+  StoreSettingsScreen(state::StoreInfoProvider& provider, state::LowStockThreshold& lowStock, QWidget* parent = nullptr,
+                      state::InStoreCodes* inStoreCodes = nullptr);
 
   void setLogoPicker(Picker picker) { _pickLogoFile = std::move(picker); }
   void setFolderPicker(Picker picker) { _pickFolder = std::move(picker); }
@@ -76,6 +79,7 @@ class StoreSettingsScreen : public QWidget {
 
   state::StoreInfoProvider& _provider;
   state::LowStockThreshold& _lowStock;
+  state::InStoreCodes* _inStoreCodes;
   Picker _pickLogoFile;
   Picker _pickFolder;
   bool _loading = true;
