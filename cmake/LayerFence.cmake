@@ -12,6 +12,8 @@ set(_fence_cases
   "print|data/records.h|print/document.h"
   "print|src/ui/theme.h|print/document.h"
   "documents|ui/theme.h|documents/printed_text.h"
+  "documents|devices/escpos.h|documents/printed_text.h"
+  "devices|ui/theme.h|devices/escpos.h"
   "ui|app/my_app.h|ui/theme.h")
 set(_n 0)
 foreach(_case ${_fence_cases})
