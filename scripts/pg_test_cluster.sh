@@ -8,11 +8,12 @@
 # listens on a Unix socket in that folder only: no TCP port, nothing another user can reach.
 # Authentication is "trust" on that private socket; the superuser role is "kalvora".
 # <folder> (made if missing) receives:
-#   pg_service.conf   a libpq service file with the service "kalvora_test"
-#   conninfo          the connection string, also printed on start
+#   socket            a link to the cluster folder, so the connection string is known before
+#                     the cluster is made: host='<folder>/socket' port=5432 user=kalvora dbname=postgres
+#   conninfo          that connection string, also printed on start
 #   cluster           the path of the temporary cluster folder, for stop
-#   server.log        the server's log
-# The tests read KALVORA_PG_TEST=service=kalvora_test with PGSERVICEFILE=<folder>/pg_service.conf.
+#   server.log        the server's log (after stop)
+# The tests read the connection string from KALVORA_PG_TEST (set by ctest).
 # Run as root, the server runs as the user "postgres" (made by Debian's package), which owns
 # the temporary folder; PostgreSQL refuses to run as root.
 set -euo pipefail
@@ -62,7 +63,7 @@ stop_cluster() {
     as_owner "$(find_bin pg_ctl)" -D "$cluster/data" -m fast -w stop >/dev/null || true
   fi
   rm -rf -- "$cluster"
-  rm -f -- "$folder/cluster" "$folder/conninfo" "$folder/pg_service.conf"
+  rm -f -- "$folder/cluster" "$folder/conninfo" "$folder/socket"
 }
 
 case "$action" in
@@ -70,6 +71,11 @@ case "$action" in
     mkdir -p -- "$folder"
     folder=$(cd -- "$folder" && pwd)
     stop_cluster  # a cluster left over from an interrupted run
+    # A Unix socket's path holds at most 107 bytes.
+    if [ ${#folder} -gt 80 ]; then
+      echo "pg_test_cluster: the folder's path is too long for a socket path: $folder" >&2
+      exit 1
+    fi
     initdb=$(find_bin initdb)
     pg_ctl=$(find_bin pg_ctl)
     if [ "$(id -u)" -eq 0 ] && ! id postgres >/dev/null 2>&1; then
@@ -88,8 +94,8 @@ case "$action" in
     as_owner "$pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 60 \
       -o "-c listen_addresses='' -c unix_socket_directories='$cluster' -c unix_socket_permissions=0700 -c port=5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
       start >/dev/null || { cat "$cluster/server.log" >&2; exit 1; }
-    conninfo="host=$cluster port=5432 user=kalvora dbname=postgres"
-    printf '[kalvora_test]\nhost=%s\nport=5432\nuser=kalvora\ndbname=postgres\n' "$cluster" >"$folder/pg_service.conf"
+    ln -sfn -- "$cluster" "$folder/socket"
+    conninfo="host='$folder/socket' port=5432 user=kalvora dbname=postgres"
     echo "$conninfo" >"$folder/conninfo"
     echo "$conninfo"
     ;;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <libpq-fe.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 #include <limits>
 
@@ -186,11 +190,24 @@ TEST(PgConnectionOpen, AServiceNameOrAConnectionStringOpens) {
   EXPECT_EQ(pgConnInfo(QStringLiteral("till")), QStringLiteral("service='till'"));
   EXPECT_EQ(pgConnInfo(QStringLiteral("o'k\\")), QStringLiteral("service='o\\'k\\\\'"));
   EXPECT_EQ(pgConnInfo(QStringLiteral("host=/tmp dbname=x")), QStringLiteral("host=/tmp dbname=x"));
-  // The test run names its server "service=kalvora_test"; the bare name opens it as well.
-  if (PgTestDatabase::server() == QLatin1String("service=kalvora_test")) {
-    PgConnection byName(QStringLiteral("kalvora_test"));
-    EXPECT_EQ(byName.scalar(QStringLiteral("SELECT 1")), SqlValue(1));
+
+  // The test server written as a service in libpq's service file opens by its bare name.
+  QTemporaryDir dir;
+  QFile services(dir.filePath(QStringLiteral("pg_service.conf")));
+  ASSERT_TRUE(services.open(QIODevice::WriteOnly));
+  services.write("[kalvora_till]\n");
+  PQconninfoOption* options = PQconninfoParse(PgTestDatabase::server().toUtf8().constData(), nullptr);
+  ASSERT_NE(options, nullptr);
+  for (const PQconninfoOption* o = options; o->keyword; ++o) {
+    if (o->val && *o->val) services.write(QByteArray(o->keyword) + '=' + o->val + '\n');
   }
+  PQconninfoFree(options);
+  services.close();
+  qputenv("PGSERVICEFILE", services.fileName().toUtf8());
+  PgConnection byName(QStringLiteral("kalvora_till"));
+  EXPECT_EQ(byName.scalar(QStringLiteral("SELECT 1")), SqlValue(1));
+  qunsetenv("PGSERVICEFILE");
+
   // A database given beside the connection string replaces the one in it.
   PgConnection other(PgTestDatabase::server(), QStringLiteral("template1"));
   EXPECT_EQ(other.scalar(QStringLiteral("SELECT current_database()")), SqlValue(QStringLiteral("template1")));

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "data/app_database.h"
@@ -47,7 +48,7 @@ B sample(int seed, bool isId) {
   if constexpr (std::is_same_v<B, qint64>) {
     return isId ? (qint64(1) << 62) + seed : qint64(9007199254740993LL) + seed;
   } else if constexpr (std::is_same_v<B, double>) {
-    return (seed + 1) * 12345.678 / 3.0;
+    return (seed + 1) * 12345.678 / 7.0;  // 1763.6682857142858: more digits than a float holds
   } else if constexpr (std::is_same_v<B, bool>) {
     return seed % 2 == 0;
   } else if constexpr (std::is_same_v<B, QString>) {
@@ -145,20 +146,24 @@ TEST_F(PgSchemaTest, EveryTablesRowsComeBackEqual) {
 
 TEST_F(PgSchemaTest, DefaultsNumberingAndReferencesBehaveAsInTheFile) {
   pg_schema::prepare(db());
-  const qint64 before = QDateTime::currentSecsSinceEpoch();
-  // The date default is whole seconds rounded down, as SQLite's strftime('%s') gives it: never
-  // later than the clock read after the insert.
-  for (int i = 1; i <= 12; ++i) {
-    const SqlRow row = db().query(QStringLiteral("INSERT INTO \"invoices\" (\"party_id\") VALUES ($1) RETURNING *"), {7})[0];
-    const qint64 after = QDateTime::currentSecsSinceEpoch();
+  // The date default is the statement's time in whole seconds rounded down, as SQLite's
+  // strftime('%s') gives it. Inserts go on until one has come in each half of a second, so a
+  // default that rounds to the nearest second is caught whatever the clock says.
+  bool early = false, late = false;
+  for (int i = 1; i <= 100000 && !(early && late); ++i) {
+    const SqlRow row = db().query(QStringLiteral("INSERT INTO \"invoices\" (\"party_id\") VALUES ($1) "
+                                                 "RETURNING *, extract(epoch FROM statement_timestamp()) AS exact"),
+                                  {7})[0];
     const Invoice invoice = rowFromValues<Invoice>(row.values());
-    EXPECT_EQ(invoice.id, i);  // numbered from 1
-    EXPECT_EQ(invoice.type, QStringLiteral("sale"));
-    EXPECT_FALSE(invoice.isCredit);
-    EXPECT_EQ(invoice.totalAmount, 0.0);
-    EXPECT_GE(row.intValue(QStringLiteral("date")), before);
-    EXPECT_LE(row.intValue(QStringLiteral("date")), after);
+    ASSERT_EQ(invoice.id, i);  // numbered from 1
+    ASSERT_EQ(invoice.type, QStringLiteral("sale"));
+    ASSERT_FALSE(invoice.isCredit);
+    ASSERT_EQ(invoice.totalAmount, 0.0);
+    const double exact = row.doubleValue(QStringLiteral("exact"));
+    ASSERT_EQ(row.intValue(QStringLiteral("date")), qint64(std::floor(exact))) << exact;
+    (exact - std::floor(exact) < 0.5 ? early : late) = true;
   }
+  EXPECT_TRUE(early && late);
   const Product product = rowFromValues<Product>(
       db().query(QStringLiteral("INSERT INTO \"products\" (\"name\") VALUES ($1) RETURNING *"), {QStringLiteral("قند")})[0]
           .values());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <iomanip>
 #include <memory>
 #include <ostream>
 
@@ -17,7 +18,7 @@ inline void PrintTo(const SqlValue& v, std::ostream* os) {
         using V = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<V, std::monostate>) *os << "NULL";
         else if constexpr (std::is_same_v<V, QString>) *os << '"' << x.toStdString() << '"';
-        else if constexpr (std::is_same_v<V, double>) *os << x << " (double)";
+        else if constexpr (std::is_same_v<V, double>) *os << std::setprecision(17) << x << " (double)";
         else *os << x;
       },
       v.variant());
