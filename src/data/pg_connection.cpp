@@ -223,7 +223,13 @@ PgConnection::PgConnection(const QString& conninfoOrService, const QString& data
   PQsetNoticeProcessor(_conn, [](void*, const char*) {}, nullptr);
   // Doubles are sent back in their shortest exact form: money and quantities read back bit
   // for bit as they were written.
-  exec(QStringLiteral("SET extra_float_digits = 3"));
+  try {
+    exec(QStringLiteral("SET extra_float_digits = 3"));
+  } catch (...) {
+    PQfinish(_conn);  // no destructor runs for a constructor that throws
+    _conn = nullptr;
+    throw;
+  }
 }
 
 PgConnection::~PgConnection() { PQfinish(_conn); }
