@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libsqlitecpp-dev libsqlite3-dev sqlite3
+  postgresql libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev libpoppler-qt6-dev poppler-utils mupdf-tools
   libzint-dev zbar-tools

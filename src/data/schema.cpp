@@ -4,30 +4,11 @@
 #include <QSet>
 
 #include "data/records.h"
+#include "data/schema_tables.h"
 
 namespace kalvora::data::schema {
 
 namespace {
-
-template <class Row>
-struct Tag {};
-
-// The twelve tables in creation order.
-template <class F>
-void forEachTable(F&& f) {
-  f(Tag<User>{});
-  f(Tag<Product>{});
-  f(Tag<StoreInfo>{});
-  f(Tag<Party>{});
-  f(Tag<Invoice>{});
-  f(Tag<InvoiceItem>{});
-  f(Tag<Payment>{});
-  f(Tag<Cashbox>{});
-  f(Tag<CashboxTransaction>{});
-  f(Tag<Cheque>{});
-  f(Tag<Expense>{});
-  f(Tag<Income>{});
-}
 
 // The upgrade steps from version `from`, told once: `createTable(Tag<Row>)` for a table a
 // step creates, `addColumn(Tag<Row>, column)` for a column a step adds.

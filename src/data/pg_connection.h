@@ -1,0 +1,74 @@
+// PgConnection: one connection to a PostgreSQL server book through libpq. Statements carry
+// their values as parameters ($1, $2, ...), never pasted into the text; rows come back as the
+// same SqlValues the SQLite side reads.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "data/database_error.h"
+#include "data/sql_row.h"
+#include "data/sql_value.h"
+
+struct pg_conn;
+
+namespace kalvora::data {
+
+// A failure reported by the server or by libpq. `sqliteCode()` carries the SQLite result code
+// of the same meaning (busy, constraint, full, ...), so code above the data layer reads either
+// engine's errors alike; `sqlState()` is the server's own five-character code, empty when
+// libpq failed before the server answered.
+class PgError : public DataError {
+ public:
+  PgError(const QString& message, int sqliteCode, QString sqlState)
+      : DataError(message, sqliteCode), _sqlState(std::move(sqlState)) {}
+  const QString& sqlState() const { return _sqlState; }
+
+ private:
+  QString _sqlState;
+};
+
+class PgConnection {
+ public:
+  // Opens a connection. `conninfo` is a libpq connection string ("host=... dbname=..." or a
+  // postgresql:// address) or a bare service name from libpq's service file. A password is
+  // never taken from it: libpq finds one in its password file or service file. `database`,
+  // when given, replaces the connection string's database. Throws PgError.
+  explicit PgConnection(const QString& conninfo, const QString& database = {});
+  ~PgConnection();
+  PgConnection(const PgConnection&) = delete;
+  PgConnection& operator=(const PgConnection&) = delete;
+
+  // Runs one statement with its parameters and returns its rows (none for a statement that
+  // returns none). Throws PgError.
+  std::vector<SqlRow> query(const QString& sql, const SqlValues& params = {});
+  // Runs one statement; returns the number of rows it changed.
+  qint64 exec(const QString& sql, const SqlValues& params = {});
+  // The first column of the first row, null when there is no row.
+  SqlValue scalar(const QString& sql, const SqlValues& params = {});
+
+  // Runs `work` in a transaction: committed when it returns, rolled back when it throws (and
+  // the exception passed on). A nested call joins the outer transaction.
+  void transaction(const std::function<void()>& work);
+  bool inTransaction() const { return _depth > 0; }
+
+  // The identifier quoted for the server ("a""b"), for the few statements that name an object
+  // and cannot take it as a parameter (CREATE DATABASE).
+  QString quoteIdentifier(const QString& name) const;
+
+ private:
+  struct Result;
+  Result run(const QString& sql, const SqlValues& params);
+
+  pg_conn* _conn = nullptr;
+  int _depth = 0;
+};
+
+// The conninfo made from a bare service name ("till" -> "service='till'"); any other text is
+// returned as it is.
+QString pgConnInfo(const QString& conninfoOrService);
+
+}  // namespace kalvora::data

@@ -1,0 +1,31 @@
+// The schema of a PostgreSQL server book: the same twelve tables as the SQLite file, written
+// from the same table descriptions in the server's dialect, with a version table in the role
+// of SQLite's user_version.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kalvora::data {
+class PgConnection;
+}
+
+namespace kalvora::data::pg_schema {
+
+// The table holding the book's schema version, one row.
+inline constexpr const char* kVersionTable = "kalvora_schema_version";
+
+// CREATE TABLE statements of the twelve tables in creation order.
+QStringList createStatements();
+// The read indexes of the SQLite file, in the server's dialect.
+QStringList readIndexStatements();
+// The schema version of the database, 0 for a database without the version table.
+int version(PgConnection& connection);
+// Brings the database to the current schema: a fresh database gets the tables, the version
+// and the indexes in one transaction; a current one gets any missing read index. Refuses
+// (DataError) a database of a newer program, an older schema, and one holding tables of the
+// same names without the version table. Two tills preparing the same fresh database at once
+// are served one after the other.
+void prepare(PgConnection& connection);
+
+}  // namespace kalvora::data::pg_schema
