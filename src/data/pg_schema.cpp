@@ -1,5 +1,7 @@
 #include "data/pg_schema.h"
 
+#include "data/pg_functions.h"
+
 #include <QRegularExpression>
 
 #include "data/app_database.h"
@@ -194,6 +196,8 @@ void prepare(PgConnection& connection) {
       throw notThisBook(QStringLiteral("the server book has schema version %1; upgrading a server book is not supported yet")
                           .arg(current));
     }
+    // The functions the program's statements call, made (again) on a book of this version.
+    for (const QString& sql : pg_functions::createStatements()) connection.exec(sql);
     for (const QString& sql : readIndexStatements()) connection.exec(sql);
   });
 }
