@@ -158,13 +158,6 @@ TEST_F(ReceiptPrinterTest, EachSaleSendsItsReceiptAndOnlyDrawerMoneyOpensTheDraw
     ASSERT_FALSE(strip.isNull());
     EXPECT_NEAR(strip.height(), first.picture.height, 2);
     const Agreement agreement = compare(first.picture, strip);
-    if (qEnvironmentVariableIsSet("KALVORA_RECEIPT_DUMP")) {
-      strip.save(QStringLiteral("/tmp/strip_%1.png").arg(paper.dots));
-      QImage printed(first.picture.width, first.picture.height, QImage::Format_Grayscale8);
-      for (int y = 0; y < printed.height(); ++y)
-        for (int x = 0; x < printed.width(); ++x) printed.setPixel(x, y, first.picture.dot(x, y) ? 0xff000000 : 0xffffffff);
-      printed.save(QStringLiteral("/tmp/printed_%1.png").arg(paper.dots));
-    }
     std::cout << "dots agreeing: " << agreement.equal << ", printed ink near the PDF's: " << agreement.printedNear
               << ", the PDF's ink near the printed: " << agreement.pdfNear << '\n';
     EXPECT_GT(agreement.equal, 0.97);
