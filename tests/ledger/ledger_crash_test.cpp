@@ -59,9 +59,9 @@ TEST(LedgerCrashTest, BooksSurviveKillsAtRandomMoments) {
   ASSERT_NE(shared, MAP_FAILED);
   auto* posting = new (shared) std::atomic<int>(0);
   int posted = 0;
-  // A loaded machine lets a child post less before its kill: the rounds go on (up to four
+  // A loaded machine lets a child post less before its kill: the rounds go on (up to eight
   // times as many) until the children have posted enough for the kills to mean something.
-  for (int round = 0; round < wanted || (posted <= 50 && round < 4 * wanted); ++round) {
+  for (int round = 0; round < wanted || (posted <= 50 && round < 8 * wanted); ++round) {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     const pid_t pid = fork();

@@ -150,11 +150,13 @@ ProductEditScreen::ProductEditScreen(state::ProductProvider& products, std::opti
     follow();
     connect(generateCode, &QPushButton::clicked, this, &ProductEditScreen::_generateCode);
   }
-  // Enter moves to the next field; in the last one it saves.
-  const std::vector<QWidget*> order = _form->tabChain();
+  // Enter moves to the next field (past the buttons between them); in the last one it saves.
+  std::vector<QLineEdit*> order;
+  for (QWidget* w : _form->tabChain())
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) order.push_back(edit);
   for (std::size_t i = 0; i < order.size(); ++i) {
     QWidget* next = i + 1 < order.size() ? order[i + 1] : nullptr;
-    connect(static_cast<QLineEdit*>(order[i]), &QLineEdit::returnPressed, this, [this, next] {
+    connect(order[i], &QLineEdit::returnPressed, this, [this, next] {
       if (next) next->setFocus(Qt::TabFocusReason);
       else save();
     });
