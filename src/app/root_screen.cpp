@@ -11,7 +11,6 @@
 
 #include "app/app_services.h"
 #include "devices/receipt_printer.h"
-#include "documents/pdf_output.h"
 #include "ui/screens/settings/receipt_printer_card.h"
 #include "ui/screens/settings/about_screen.h"
 #include "ui/screens/admin/admin_account_screen.h"
@@ -59,7 +58,7 @@ RootScreen::RootScreen(AppServices& services, Options options, QWidget* parent)
   setObjectName(QStringLiteral("rootScreen"));
   if (!_options.settings) _ownSettings = std::make_unique<QSettings>();
   _receiptPrinter = std::make_unique<devices::ReceiptPrinter>(
-      _services.database(), _options.settings ? *_options.settings : *_ownSettings, documents::documentFonts());
+      _services.database(), _options.settings ? *_options.settings : *_ownSettings, nullptr);
   // What the printer answers: always a failure (the sale stays saved and the shopkeeper must
   // know the receipt did not come out); a success only when someone asked for the print.
   connect(_receiptPrinter.get(), &devices::ReceiptPrinter::finished, this, [this](bool ok, const QString& message) {

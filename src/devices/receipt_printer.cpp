@@ -9,6 +9,7 @@
 #include "devices/receipt_picture.h"
 #include "documents/invoice_document.h"
 #include "documents/invoice_receipt_document.h"
+#include "documents/pdf_output.h"
 #include "documents/printer_test_page.h"
 #include "ledger/invoice_kind.h"
 #include "ledger/ledger_reads.h"
@@ -83,7 +84,7 @@ bool ReceiptPrinter::afterSale(qint64 invoiceId) {
       }
     }
     if (_settings.printAfterSale) {
-      job.picture = rollPicture(receiptDocument(invoiceId), *_fonts, rollPaper(_settings.paper));
+      job.picture = _picture(receiptDocument(invoiceId));
       receipt = true;
     }
   } catch (const std::exception& e) {
@@ -106,7 +107,7 @@ bool ReceiptPrinter::reprintLast() {
   escpos::Job job;
   job.cut = _settings.cut;
   try {
-    job.picture = rollPicture(receiptDocument(*_lastReceipt), *_fonts, rollPaper(_settings.paper));
+    job.picture = _picture(receiptDocument(*_lastReceipt));
   } catch (const std::exception& e) {
     return _refuse(QStringLiteral("رسید آماده نشد: %1").arg(QString::fromUtf8(e.what())));
   }
@@ -119,9 +120,8 @@ bool ReceiptPrinter::printTestPage() {
   job.cut = _settings.cut;
   try {
     const RollPaper paper = rollPaper(_settings.paper);
-    job.picture = rollPicture(documents::printerTestPage(state::StoreInfoProvider::storeNameFor(_db),
-                                                         QDateTime::currentDateTime(), paper.rollMm, paper.printableMm),
-                              *_fonts, paper);
+    job.picture = _picture(documents::printerTestPage(state::StoreInfoProvider::storeNameFor(_db),
+                                                      QDateTime::currentDateTime(), paper.rollMm, paper.printableMm));
   } catch (const std::exception& e) {
     return _refuse(QStringLiteral("صفحه‌ی آزمایشی آماده نشد: %1").arg(QString::fromUtf8(e.what())));
   }
@@ -133,11 +133,16 @@ bool ReceiptPrinter::printRoll(const print::Document& document) {
   escpos::Job job;
   job.cut = _settings.cut;
   try {
-    job.picture = rollPicture(document, *_fonts, rollPaper(_settings.paper));
+    job.picture = _picture(document);
   } catch (const std::exception& e) {
     return _refuse(QStringLiteral("گزارش آماده نشد: %1").arg(QString::fromUtf8(e.what())));
   }
   return _send(std::move(job), QStringLiteral("گزارش با چاپگر رسید چاپ شد."), {});
+}
+
+escpos::Raster ReceiptPrinter::_picture(const print::Document& document) {
+  if (!_fonts) _fonts = documents::documentFonts();  // throws when the fonts cannot be loaded
+  return rollPicture(document, *_fonts, rollPaper(_settings.paper));
 }
 
 bool ReceiptPrinter::_refuse(const QString& message) {

@@ -35,7 +35,8 @@ namespace kalvora::devices {
 class ReceiptPrinter : public QObject {
   Q_OBJECT
  public:
-  // `settings` is this computer's; both it and `db` outlive the printer.
+  // `settings` is this computer's; both it and `db` outlive the printer. Without `fonts` the
+  // documents' fonts are loaded at the first picture, not at start-up.
   ReceiptPrinter(data::AppDatabase& db, QSettings& settings, std::shared_ptr<const print::PdfFonts> fonts,
                  QObject* parent = nullptr);
   // Waits for the job on its way (each is bounded by the printer's time limit).
@@ -81,6 +82,7 @@ class ReceiptPrinter : public QObject {
   std::vector<qint64> cashTypedCashboxes() const;
   bool _refuse(const QString& message);
   bool _send(escpos::Job job, const QString& doneText, const QString& failurePrefix);
+  escpos::Raster _picture(const print::Document& document);
 
   data::AppDatabase& _db;
   QSettings& _store;
