@@ -1,10 +1,10 @@
 #include "devices/receipt_printer.h"
 
-#include <QDateTime>
 #include <QSettings>
 
 #include <algorithm>
 
+#include "core/clock.h"
 #include "devices/printer_link.h"
 #include "devices/receipt_picture.h"
 #include "documents/invoice_document.h"
@@ -102,42 +102,38 @@ bool ReceiptPrinter::afterSale(qint64 invoiceId) {
 }
 
 bool ReceiptPrinter::reprintLast() {
-  if (!_settings.sendsDirectly()) return _refuse(QStringLiteral("چاپگر رسید تنظیم نشده است."));
-  if (!_lastReceipt) return _refuse(QStringLiteral("هنوز رسیدی در این نوبت چاپ نشده است."));
-  escpos::Job job;
-  job.cut = _settings.cut;
-  try {
-    job.picture = _picture(receiptDocument(*_lastReceipt));
-  } catch (const std::exception& e) {
-    return _refuse(QStringLiteral("رسید آماده نشد: %1").arg(QString::fromUtf8(e.what())));
-  }
-  return _send(std::move(job), QStringLiteral("رسید دوباره چاپ شد."), {});
+  if (_settings.sendsDirectly() && !_lastReceipt)
+    return _refuse(QStringLiteral("هنوز رسیدی در این نوبت چاپ نشده است."));
+  return _printAsked([&] { return receiptDocument(*_lastReceipt); }, QStringLiteral("رسید آماده نشد: %1"),
+                     QStringLiteral("رسید دوباره چاپ شد."));
 }
 
 bool ReceiptPrinter::printTestPage() {
-  if (!_settings.sendsDirectly()) return _refuse(QStringLiteral("چاپگر رسید تنظیم نشده است."));
-  escpos::Job job;
-  job.cut = _settings.cut;
-  try {
-    const RollPaper paper = rollPaper(_settings.paper);
-    job.picture = _picture(documents::printerTestPage(state::StoreInfoProvider::storeNameFor(_db),
-                                                      QDateTime::currentDateTime(), paper.rollMm, paper.printableMm));
-  } catch (const std::exception& e) {
-    return _refuse(QStringLiteral("صفحه‌ی آزمایشی آماده نشد: %1").arg(QString::fromUtf8(e.what())));
-  }
-  return _send(std::move(job), QStringLiteral("صفحه‌ی آزمایشی چاپ شد."), {});
+  return _printAsked(
+      [&] {
+        const RollPaper paper = rollPaper(_settings.paper);
+        return documents::printerTestPage(state::StoreInfoProvider::storeNameFor(_db), core::now(), paper.rollMm,
+                                          paper.printableMm);
+      },
+      QStringLiteral("صفحه‌ی آزمایشی آماده نشد: %1"), QStringLiteral("صفحه‌ی آزمایشی چاپ شد."));
 }
 
 bool ReceiptPrinter::printRoll(const print::Document& document) {
+  return _printAsked([&] { return document; }, QStringLiteral("گزارش آماده نشد: %1"),
+                     QStringLiteral("گزارش با چاپگر رسید چاپ شد."));
+}
+
+bool ReceiptPrinter::_printAsked(const std::function<print::Document()>& build, const QString& notReady,
+                                 const QString& doneText) {
   if (!_settings.sendsDirectly()) return _refuse(QStringLiteral("چاپگر رسید تنظیم نشده است."));
   escpos::Job job;
   job.cut = _settings.cut;
   try {
-    job.picture = _picture(document);
+    job.picture = _picture(build());
   } catch (const std::exception& e) {
-    return _refuse(QStringLiteral("گزارش آماده نشد: %1").arg(QString::fromUtf8(e.what())));
+    return _refuse(notReady.arg(QString::fromUtf8(e.what())));
   }
-  return _send(std::move(job), QStringLiteral("گزارش با چاپگر رسید چاپ شد."), {});
+  return _send(std::move(job), doneText, {});
 }
 
 escpos::Raster ReceiptPrinter::_picture(const print::Document& document) {

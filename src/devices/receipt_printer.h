@@ -9,6 +9,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -83,6 +84,9 @@ class ReceiptPrinter : public QObject {
   bool _refuse(const QString& message);
   bool _send(escpos::Job job, const QString& doneText, const QString& failurePrefix);
   escpos::Raster _picture(const print::Document& document);
+  // A print someone asked for: the picture of what `build` gives, or `notReady` (with the
+  // reason for %1) when it cannot be drawn.
+  bool _printAsked(const std::function<print::Document()>& build, const QString& notReady, const QString& doneText);
 
   data::AppDatabase& _db;
   QSettings& _store;

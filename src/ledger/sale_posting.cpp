@@ -38,13 +38,16 @@ void writeReceipt(data::AppDatabase& db, qint64 partyId, const QDateTime& date, 
   db.insert(tx);
 }
 
+// The receipts the postings of this sale wrote: a "receive" of its party with one of its two notes.
+std::vector<data::Payment> settlementReceipts(data::AppDatabase& db, qint64 invoiceId, qint64 partyId) {
+  return db.select<data::Payment>(eq("party_id", partyId) && eq("type", "receive") &&
+                                  data::isIn("note", {saleSettlementNote(invoiceId), saleSettlementEditNote(invoiceId)}));
+}
+
 // The receipts earlier postings of this sale wrote, with what hangs on them. They never moved
 // the customer's balance, so their removal does not either.
 void removeSettlementReceipts(data::AppDatabase& db, qint64 invoiceId, qint64 partyId) {
-  const std::vector<data::Payment> receipts = db.select<data::Payment>(
-      eq("party_id", partyId) && eq("type", "receive") &&
-      data::isIn("note", {saleSettlementNote(invoiceId), saleSettlementEditNote(invoiceId)}));
-  for (const data::Payment& r : receipts) {
+  for (const data::Payment& r : settlementReceipts(db, invoiceId, partyId)) {
     // A cheque's own status change did move the balance; it goes back with the cheque.
     for (const data::Cheque& c : db.select<data::Cheque>(eq("payment_id", r.id))) undoChequeStatus(db, c);
     db.remove<data::CashboxTransaction>(eq("source_type", "payment") && eq("source_id", r.id));
@@ -65,10 +68,7 @@ std::vector<SaleMoneyIn> saleMoneyIn(data::AppDatabase& db, qint64 invoiceId) {
   std::vector<SaleMoneyIn> in;
   const std::optional<data::Invoice> sale = db.selectSingleOrNull<data::Invoice>(eq("id", invoiceId));
   if (!sale) return in;
-  const std::vector<data::Payment> receipts = db.select<data::Payment>(
-      eq("party_id", sale->partyId) && eq("type", "receive") &&
-      data::isIn("note", {saleSettlementNote(invoiceId), saleSettlementEditNote(invoiceId)}));
-  for (const data::Payment& r : receipts) {
+  for (const data::Payment& r : settlementReceipts(db, invoiceId, sale->partyId)) {
     for (const data::CashboxTransaction& tx :
          db.select<data::CashboxTransaction>(eq("source_type", "payment") && eq("source_id", r.id))) {
       if (tx.type == QLatin1String("deposit") && tx.amount > 0) in.push_back({tx.cashboxId, tx.amount});

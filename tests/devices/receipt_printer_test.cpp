@@ -11,6 +11,7 @@
 
 #include "devices/receipt_printer.h"
 #include "documents/pdf_output.h"
+#include "ledger/cashbox_posting.h"
 #include "ledger/invoice_posting.h"
 #include "ledger/sale_posting.h"
 #include "ledger_fixture.h"
@@ -25,13 +26,6 @@ using namespace kalvora::ledger::testing;
 using kalvora::ledger::InvoiceDraft;
 
 namespace {
-
-qint64 addTypedCashbox(data::AppDatabase& db, const QString& name, const QString& type) {
-  data::CashboxesCompanion c;
-  c.name = name;
-  c.type = std::optional<QString>(type);
-  return db.insert(c);
-}
 
 // The PDF's page as pdftoppm draws it at the printer's 203.2 dots to the inch, cut to the
 // printable strip: the same dots the printer's picture should have.
@@ -89,8 +83,8 @@ class ReceiptPrinterTest : public LedgerTest {
     customer = addParty(db, "مشتری گذری");
     tea = addProduct(db, "چای سیاه ممتاز ۵۰۰ گرمی", 100, 800000, 1250000);
     rice = addProduct(db, "برنج هاشمی", 100, 900000, 1100000);
-    cash = addTypedCashbox(db, "صندوق پیشخوان", QStringLiteral("نقد"));
-    card = addTypedCashbox(db, "کارت‌خوان ملت", QStringLiteral("کارت‌خوان"));
+    cash = ledger::CashboxPosting(db).add({QStringLiteral("صندوق پیشخوان"), QStringLiteral("نقد"), {}});
+    card = ledger::CashboxPosting(db).add({QStringLiteral("کارت‌خوان ملت"), QStringLiteral("کارت‌خوان"), {}});
     auth.ensureAdminUser();
     ASSERT_TRUE(auth.login("admin", "pevko"));
   }

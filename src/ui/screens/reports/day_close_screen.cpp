@@ -290,7 +290,7 @@ QByteArray DayCloseScreen::_buildPdf(const std::optional<int>& zNumber) const {
   return documents::renderPdf(_buildDocument(zNumber, _paperFormat()));
 }
 
-std::function<void()> DayCloseScreen::_directRoll(const std::optional<int>& zNumber) const {
+std::function<void()> DayCloseScreen::_directRoll(const std::optional<int>& zNumber) {
   if (!_sendRoll || !_paperFormat().isRoll()) return {};
   // The layout leaves 4 mm blank on each side of a roll: the page is as wide as the printer's
   // strip and those margins.
@@ -298,7 +298,7 @@ std::function<void()> DayCloseScreen::_directRoll(const std::optional<int>& zNum
     try {
       _sendRoll(_buildDocument(zNumber, print::PageFormat::roll(_rollPrintableMm + 8)));
     } catch (const std::exception& e) {
-      Toast::show(const_cast<DayCloseScreen*>(this), QStringLiteral("خطا در ساخت گزارش: ") + errorText(e));
+      Toast::show(this, QStringLiteral("خطا در ساخت گزارش: ") + errorText(e));
     }
   };
 }

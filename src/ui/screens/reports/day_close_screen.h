@@ -66,7 +66,7 @@ class DayCloseScreen : public QWidget {
   QByteArray _buildPdf(const std::optional<int>& zNumber) const;
   print::Document _buildDocument(const std::optional<int>& zNumber, print::PageFormat format) const;
   // Sends the roll layout to the receipt printer, when the roll is chosen and one is set.
-  std::function<void()> _directRoll(const std::optional<int>& zNumber) const;
+  std::function<void()> _directRoll(const std::optional<int>& zNumber);
   print::PageFormat _paperFormat() const;
   // As tall as its rows, as wide as its card.
   void _fitCashboxTable();
