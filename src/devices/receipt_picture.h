@@ -15,7 +15,7 @@ class PdfFonts;
 namespace kalvora::devices {
 
 // The first page's printable strip (`paper.printableMm` wide, centred on the page), `paper.dots`
-// wide and as long as the page. Throws print::PrintError.
+// wide and as long as the page, in grey. Throws print::PrintError.
 QImage rollImage(const print::Document& document, const print::PdfFonts& fonts, const RollPaper& paper);
 
 // The same as the printer's dots: darker than middle grey prints.

@@ -40,7 +40,7 @@ QImage renderPageImage(const PageLayout& page, const QRectF& area, int widthDots
     throw PrintError(QStringLiteral("the picture cannot be painted: %1")
                          .arg(QString::fromUtf8(cairo_status_to_string(status))));
   }
-  return image;
+  return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
 }  // namespace kalvora::print

@@ -11,7 +11,7 @@ namespace kalvora::print {
 
 // The part `area` of `page` (in points) as a picture `widthDots` wide, scaled so `area`'s width
 // fills it; as many rows as the area's height takes at that scale. White where nothing is
-// painted (32-bit RGB, as Cairo paints it). Throws PrintError when Cairo fails.
+// painted; 8-bit grey. Throws PrintError when Cairo fails.
 QImage renderPageImage(const PageLayout& page, const QRectF& area, int widthDots);
 
 }  // namespace kalvora::print
