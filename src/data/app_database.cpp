@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QLoggingCategory>
+#include <QAbstractEventDispatcher>
 #include <QMetaObject>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -18,6 +21,7 @@
 #include "core/number_utils.h"
 #include "core/owner_only_file.h"
 #include "data/schema.h"
+#include "data/server_book.h"
 #include "data/sql_functions.h"
 
 Q_LOGGING_CATEGORY(lcDatabase, "kalvora.data")
@@ -173,11 +177,17 @@ SqlValue SqlRow::value(const QString& name) const {
   return _values[std::size_t(i)];
 }
 
-AppDatabase::AppDatabase(QString path, QObject* parent) : QObject(parent), _path(std::move(path)) {}
+AppDatabase::AppDatabase(QString path, QObject* parent)
+    : QObject(parent), _path(std::move(path)), _onServer(isServerLocation(_path)) {}
 
 AppDatabase::~AppDatabase() { close(); }
 
 void AppDatabase::close() {
+  delete _serverSignal;
+  _serverSignal = nullptr;
+  _server.reset();
+  delete _reconnectTimer;
+  _reconnectTimer = nullptr;
   _statements.clear();
   if (_db) sqlite3_update_hook(_db->getHandle(), nullptr, nullptr);
   _db.reset();
@@ -212,7 +222,26 @@ PreparedFile AppDatabase::prepare(const QString& path, int busyTimeoutMs, bool m
   return prepareBook(path, busyTimeoutMs, mayCreate, {});
 }
 
+namespace {
+
+// The server book could not be reached or made ready: the reason in Persian, the server's own
+// words after it. The address is not repeated: it names the server, which the user chose.
+DatabaseOpenError serverOpenError(const DataError& e) {
+  const Kind kind = e.isBusy() ? Kind::Busy : Kind::CannotOpen;
+  return DatabaseOpenError(kind, QStringLiteral("دفتر حساب‌ها روی سرور باز نشد: ") + e.text(), e.sqliteCode());
+}
+
+}  // namespace
+
 PreparedFile prepareBook(const QString& path, int busyTimeoutMs, bool mayCreate, const PreparationProgress& progress) {
+  if (isServerLocation(path)) {
+    try {
+      ServerBook::prepare(path);
+    } catch (const DataError& e) {
+      throw serverOpenError(e);
+    }
+    return {};
+  }
   if (!mayCreate) requireBooks(path);
   if (!QFileInfo::exists(path)) createOwnerOnly(path);
   PreparedFile result;
@@ -344,6 +373,10 @@ PreparedFile prepareBook(const QString& path, int busyTimeoutMs, bool mayCreate,
 }
 
 void AppDatabase::ensureOpen() {
+  if (_onServer) {
+    if (!_server) openServer();
+    return;
+  }
   if (_db) return;
   if (!_prepared) _readOnly = prepare(_path, _busyTimeoutMs, _mayCreate).readOnly;
   try {
@@ -361,7 +394,93 @@ void AppDatabase::ensureOpen() {
   sqlite3_update_hook(_db->getHandle(), &AppDatabase::updateHook, this);
 }
 
+void AppDatabase::openServer() {
+  try {
+    _server = std::make_unique<ServerBook>(_path, !_prepared);
+  } catch (const DataError& e) {
+    throw serverOpenError(e);
+  }
+  _prepared = true;
+  _readOnly = false;
+  // Other tills' changes wake the window's loop; a connection used on a worker thread reads
+  // them after its own statements.
+  if (QAbstractEventDispatcher::instance(thread()) && _server->socket() >= 0) {
+    _serverSignal = new QSocketNotifier(qintptr(_server->socket()), QSocketNotifier::Read, this);
+    connect(_serverSignal, &QSocketNotifier::activated, this, [this] {
+      if (!_server) return;
+      if (_server->isBroken()) {
+        serverLost();
+        return;
+      }
+      takeServerChanges();
+    });
+  }
+}
+
+template <class F>
+auto AppDatabase::onServer(F&& work) -> decltype(work()) {
+  ensureOpen();
+  try {
+    return work();
+  } catch (const DataError& e) {
+    if (_server && !_server->isBroken()) throw;
+    serverLost();
+    throw DataError(QStringLiteral("اتصال به سرور دفتر حساب‌ها قطع شد (") + ltr(e.text()) +
+                        QStringLiteral("). برنامه خودش دوباره وصل می‌شود؛ چند لحظه بعد دوباره تلاش کنید."),
+                    SQLITE_CANTOPEN);
+  }
+}
+
+// A lost connection takes its transaction with it: the server has rolled it back. The next
+// operation connects again; meanwhile a timer tries, so the live screens come back by
+// themselves.
+void AppDatabase::serverLost() {
+  qCWarning(lcDatabase) << "the connection to the server book was lost";
+  delete _serverSignal;
+  _serverSignal = nullptr;
+  _server.reset();
+  if (!_reconnectTimer && QAbstractEventDispatcher::instance(thread())) {
+    _reconnectTimer = new QTimer(this);
+    _reconnectTimer->setInterval(2000);
+    connect(_reconnectTimer, &QTimer::timeout, this, &AppDatabase::reconnect);
+  }
+  if (_reconnectTimer) _reconnectTimer->start();
+}
+
+void AppDatabase::reconnect() {
+  if (!_server && _transactionDepth == 0) {
+    try {
+      openServer();
+    } catch (const DataError& e) {
+      qCInfo(lcDatabase) << "the server book is not reachable yet:" << e.what();
+      return;
+    }
+  }
+  if (_reconnectTimer) _reconnectTimer->stop();
+  // Changes told while the connection was gone were never heard: every watched table is read
+  // again.
+  for (const QPointer<LiveQuery>& q : _liveQueries) {
+    if (!q) continue;
+    for (const QString& table : q->tables()) {
+      _dirty.insert(table);
+      TableChange& change = _dirtyRows[table];
+      change.structural = true;
+      change.updated.clear();
+      change.rowsKnown = false;
+      change.rows.clear();
+    }
+  }
+  if (!_dirty.isEmpty()) scheduleDelivery();
+}
+
+void AppDatabase::takeServerChanges() {
+  if (!_server) return;
+  _server->takeChanges(_dirty, _dirtyRows);
+  if (!_dirty.isEmpty()) scheduleDelivery();
+}
+
 int AppDatabase::schemaVersion() {
+  if (_onServer) return onServer([&] { return _server->schemaVersion(); });
   ensureOpen();
   try {
     return _db->execAndGet("PRAGMA user_version").getInt();
@@ -371,6 +490,10 @@ int AppDatabase::schemaVersion() {
 }
 
 void AppDatabase::exec(const std::string& sql) {
+  if (_onServer) {
+    onServer([&] { _server->command(QString::fromStdString(sql)); });
+    return;
+  }
   try {
     _db->exec(sql);
   } catch (const std::exception& e) {
@@ -394,6 +517,7 @@ SQLite::Statement& AppDatabase::prepared(const QString& sql) {
 }
 
 std::vector<SqlValues> AppDatabase::queryRows(const QString& sql, const SqlValues& args) {
+  if (_onServer) return onServer([&] { return _server->query(sql, args); });
   ensureOpen();
   SQLite::Statement& st = prepared(sql);
   std::vector<SqlValues> rows;
@@ -415,6 +539,14 @@ std::vector<SqlValues> AppDatabase::queryRows(const QString& sql, const SqlValue
 }
 
 std::vector<SqlRow> AppDatabase::rawSelect(const QString& sql, const SqlValues& args) {
+  if (_onServer) {
+    std::shared_ptr<const QStringList> names;
+    std::vector<SqlValues> rows = onServer([&] { return _server->query(sql, args, &names); });
+    std::vector<SqlRow> out;
+    out.reserve(rows.size());
+    for (SqlValues& values : rows) out.emplace_back(names, std::move(values));
+    return out;
+  }
   ensureOpen();
   auto names = std::make_shared<QStringList>();
   {
@@ -427,6 +559,13 @@ std::vector<SqlRow> AppDatabase::rawSelect(const QString& sql, const SqlValues& 
 }
 
 int AppDatabase::executeWrite(const QString& sql, const SqlValues& args, const QString& table) {
+  if (_onServer) {
+    // The server tells every change, with its rows, at the commit.
+    const int changed = onServer([&] { return _server->write(sql, args); });
+    ++_serverWrites;
+    afterWrite();
+    return changed;
+  }
   ensureOpen();
   SQLite::Statement& st = prepared(sql);
   int changed = 0;
@@ -471,6 +610,8 @@ QString movementEffect(const char* row) {
 
 void AppDatabase::freshCashboxTotals() {
   ensureOpen();
+  // The server book keeps the totals in a table of its own, in each movement's transaction.
+  if (_onServer) return;
   const QString table = QLatin1String(kCashboxTotals);
   try {
     if (!_cashboxTotalsVersion) {
@@ -523,6 +664,10 @@ void AppDatabase::freshCashboxTotals() {
 }
 
 qint64 AppDatabase::writeMark() {
+  if (_onServer) {
+    onServer([&] { takeServerChanges(); });
+    return _serverWrites + _server->changeCount();
+  }
   ensureOpen();
   try {
     // Both counters only grow: their sum moves with either.
@@ -534,7 +679,14 @@ qint64 AppDatabase::writeMark() {
 
 qint64 AppDatabase::lastInsertId() {
   ensureOpen();
+  if (_onServer) return _server->lastInsertId();
   return _db->getLastInsertRowid();
+}
+
+qint64 AppDatabase::nextId(const QString& table) {
+  if (_onServer) return onServer([&] { return _server->nextId(table); });
+  const auto rows = rawSelect(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table});
+  return rows.empty() ? 1 : rows.front().intValue("seq") + 1;
 }
 
 void AppDatabase::updateHook(void* self, int op, const char* schema, const char* table, long long rowid) {
@@ -589,6 +741,10 @@ void mergeChanges(TableChanges& into, TableChanges& from) {
 
 // Outside a transaction every statement commits by itself: its tables are then committed.
 void AppDatabase::afterWrite() {
+  if (_onServer) {
+    if (_transactionDepth == 0) takeServerChanges();
+    return;
+  }
   if (_transactionDepth > 0 || _uncommitted.isEmpty()) return;
   _dirty.unite(_uncommitted);
   _uncommitted.clear();
@@ -600,6 +756,10 @@ void AppDatabase::transaction(const std::function<void()>& block) {
   ensureOpen();
   if (_transactionDepth > 0) {
     block();  // joins the outer transaction
+    return;
+  }
+  if (_onServer) {
+    serverTransaction(block);
     return;
   }
   // IMMEDIATE takes the write lock now, waiting for another program's: a deferred BEGIN that
@@ -637,6 +797,21 @@ void AppDatabase::transaction(const std::function<void()>& block) {
   afterWrite();
 }
 
+void AppDatabase::serverTransaction(const std::function<void()>& block) {
+  onServer([&] { _server->begin(); });
+  _transactionDepth = 1;
+  try {
+    block();
+  } catch (...) {
+    _transactionDepth = 0;
+    if (_server) _server->rollback();
+    throw;
+  }
+  _transactionDepth = 0;
+  onServer([&] { _server->commit(); });
+  afterWrite();
+}
+
 void AppDatabase::savepoint(const std::function<void()>& block) {
   ensureOpen();
   const std::string name = "kalvora_sp_" + std::to_string(++_savepointCounter);
@@ -659,6 +834,8 @@ void AppDatabase::savepoint(const std::function<void()>& block) {
 }
 
 LiveQuery* AppDatabase::watch(const QStringList& tables, std::function<void()> fetch, QObject* context) {
+  // Other tills' changes are heard on the open connection.
+  if (_onServer) ensureOpen();
   auto query = std::make_unique<LiveQuery>(QSet<QString>(tables.begin(), tables.end()), std::move(fetch));
   query->refresh();  // a first read that fails leaves nothing registered
   query->setParent(context);

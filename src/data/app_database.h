@@ -22,6 +22,8 @@
 #include "data/sql_row.h"
 
 struct sqlite3;
+class QSocketNotifier;
+class QTimer;
 namespace SQLite {
 class Database;
 class Statement;
@@ -34,6 +36,7 @@ inline constexpr int kSchemaVersion = 13;
 inline constexpr int kBusyTimeoutMs = 5000;
 
 struct BusyWait;
+class ServerBook;
 
 // What AppDatabase::prepare found out about a file.
 struct PreparedFile {
@@ -61,10 +64,14 @@ struct Join {
 class AppDatabase : public QObject {
   Q_OBJECT
  public:
+  // `path` is the books' file, or the address of a server book ("postgresql://...", see
+  // isServerLocation), which the same operations serve from the server.
   explicit AppDatabase(QString path, QObject* parent = nullptr);
   ~AppDatabase() override;
 
   const QString& path() const { return _path; }
+  // Whether the books are a server book shared by several tills, not a file.
+  bool isServerBook() const { return _onServer; }
 
   // Checks the file and brings it to the current schema on a short-lived connection of its
   // own, so it may run on a worker thread: creates a missing file (owner-only), refuses a
@@ -81,7 +88,7 @@ class AppDatabase : public QObject {
   void open();
   // Opens the connection on a file prepare() has just made ready, without preparing again.
   void openPrepared(const PreparedFile& file);
-  bool isOpen() const { return _db != nullptr; }
+  bool isOpen() const { return _db != nullptr || _server != nullptr; }
   bool isReadOnly() const { return _readOnly; }
   void setBusyTimeout(int msecs);
   // Whether a missing or empty file at the path may become new, empty books (see prepare()):
@@ -129,6 +136,8 @@ class AppDatabase : public QObject {
   std::vector<SqlRow> rawSelect(const QString& sql, const SqlValues& args = {});
   int execute(const QString& sql, const SqlValues& args = {});
   qint64 lastInsertId();
+  // The id the table's counter gives next (ids are never reused, even after a deletion).
+  qint64 nextId(const QString& table);
   // Changes whenever the books may have changed since it was last read: a write of this
   // connection or a commit of another one.
   qint64 writeMark();
@@ -162,6 +171,15 @@ class AppDatabase : public QObject {
   SQLite::Statement& prepared(const QString& sql);
   void exec(const std::string& sql);
   void ensureOpen();
+  void openServer();
+  // Runs one operation on the server book; a lost connection is told in Persian and the
+  // books are reached again by themselves.
+  template <class F>
+  auto onServer(F&& work) -> decltype(work());
+  void serverLost();
+  void reconnect();
+  void takeServerChanges();
+  void serverTransaction(const std::function<void()>& block);
   void afterWrite();
   void scheduleDelivery();
   void deliver();
@@ -192,6 +210,13 @@ class AppDatabase : public QObject {
   TableChanges _dirtyRows;
   bool _deliveryScheduled = false;
   std::vector<QPointer<LiveQuery>> _liveQueries;
+
+  // The server book, when the path names one.
+  bool _onServer = false;
+  std::unique_ptr<ServerBook> _server;
+  QSocketNotifier* _serverSignal = nullptr;
+  QTimer* _reconnectTimer = nullptr;
+  qint64 _serverWrites = 0;
 };
 
 // ---------------------------------------------------------------------------------------

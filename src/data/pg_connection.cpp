@@ -234,7 +234,7 @@ PgConnection::PgConnection(const QString& conninfoOrService, const QString& data
 
 PgConnection::~PgConnection() { PQfinish(_conn); }
 
-PgConnection::Result PgConnection::run(const QString& sql, const SqlValues& params) {
+PgConnection::Result PgConnection::run(const QString& sql, const SqlValues& params, bool cached) {
   std::vector<Param> converted;
   converted.reserve(params.size());
   for (const SqlValue& p : params) converted.push_back(toParam(p));
@@ -245,15 +245,32 @@ PgConnection::Result PgConnection::run(const QString& sql, const SqlValues& para
     types.push_back(p.type);
   }
   const QByteArray text = sql.toUtf8();
-  ResultPtr result(PQexecParams(_conn, text.constData(), int(converted.size()), types.data(), values.data(), nullptr,
-                                nullptr, 0));
+  ResultPtr result;
+  if (cached) {
+    // A statement is planned for the types of its parameters: the same text with an integer
+    // where a double stood before is another statement.
+    QByteArray key = text;
+    key += '\0';
+    for (const Oid t : types) key += QByteArray::number(t) + ',';
+    auto it = _prepared.find(key);
+    if (it == _prepared.end()) {
+      const QByteArray name = "kalvora_" + QByteArray::number(qulonglong(_prepared.size() + 1));
+      ResultPtr prepared(PQprepare(_conn, name.constData(), text.constData(), int(types.size()), types.data()));
+      const ExecStatusType status = prepared ? PQresultStatus(prepared.get()) : PGRES_FATAL_ERROR;
+      if (status != PGRES_COMMAND_OK) throw resultError(_conn, prepared.get());
+      it = _prepared.emplace(std::move(key), name).first;
+    }
+    result.reset(PQexecPrepared(_conn, it->second.constData(), int(converted.size()), values.data(), nullptr, nullptr, 0));
+  } else {
+    result.reset(PQexecParams(_conn, text.constData(), int(converted.size()), types.data(), values.data(), nullptr,
+                              nullptr, 0));
+  }
   const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw resultError(_conn, result.get());
   return {std::move(result)};
 }
 
-std::vector<SqlRow> PgConnection::query(const QString& sql, const SqlValues& params) {
-  const Result r = run(sql, params);
+std::vector<SqlRow> PgConnection::rowsOf(const Result& r) {
   const PGresult* result = r.result.get();
   const int columns = PQnfields(result);
   auto names = std::make_shared<QStringList>();
@@ -269,6 +286,36 @@ std::vector<SqlRow> PgConnection::query(const QString& sql, const SqlValues& par
   }
   return rows;
 }
+
+std::vector<SqlRow> PgConnection::query(const QString& sql, const SqlValues& params) { return rowsOf(run(sql, params)); }
+
+std::vector<SqlRow> PgConnection::queryCached(const QString& sql, const SqlValues& params) {
+  return rowsOf(run(sql, params, true));
+}
+
+qint64 PgConnection::execCached(const QString& sql, const SqlValues& params, std::vector<SqlRow>* rows) {
+  const Result r = run(sql, params, true);
+  if (rows) *rows = rowsOf(r);
+  const char* changed = PQcmdTuples(r.result.get());
+  return changed && *changed ? QByteArray(changed).toLongLong() : 0;
+}
+
+void PgConnection::listen(const QString& channel) { exec(QStringLiteral("LISTEN ") + quoteIdentifier(channel)); }
+
+std::vector<PgConnection::Notification> PgConnection::takeNotifications() {
+  std::vector<Notification> out;
+  if (!_conn) return out;
+  PQconsumeInput(_conn);
+  while (PGnotify* n = PQnotifies(_conn)) {
+    out.push_back({QString::fromUtf8(n->relname), QString::fromUtf8(n->extra), n->be_pid});
+    PQfreemem(n);
+  }
+  return out;
+}
+
+int PgConnection::socket() const { return _conn ? PQsocket(_conn) : -1; }
+
+bool PgConnection::isBroken() const { return !_conn || PQstatus(_conn) == CONNECTION_BAD; }
 
 qint64 PgConnection::exec(const QString& sql, const SqlValues& params) {
   const Result r = run(sql, params);
@@ -308,6 +355,10 @@ void PgConnection::transaction(const std::function<void()>& work) {
     throw;
   }
   _depth = 0;
+  commit();
+}
+
+void PgConnection::commit() {
   // After a failed statement the server ends a transaction with ROLLBACK whatever it is told:
   // a block that caught the failure and returned would otherwise lose its work in silence.
   const Result r = run(QStringLiteral("COMMIT"), {});

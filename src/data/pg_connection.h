@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "data/database_error.h"
@@ -54,6 +55,28 @@ class PgConnection {
   // the exception passed on). A nested call joins the outer transaction.
   void transaction(const std::function<void()>& work);
   bool inTransaction() const { return _depth > 0; }
+  // Ends the open transaction (begun with BEGIN); throws when the server rolled it back instead.
+  void commit();
+
+  // The same, through a statement the server parses and plans once per text and parameter
+  // types (the statements a program repeats), not for statements that change the schema.
+  std::vector<SqlRow> queryCached(const QString& sql, const SqlValues& params = {});
+  qint64 execCached(const QString& sql, const SqlValues& params = {}, std::vector<SqlRow>* rows = nullptr);
+
+  // Notifications on `channel` reach this connection from now on.
+  void listen(const QString& channel);
+  // The notifications that have arrived, oldest first, reading whatever the server has sent
+  // meanwhile without waiting; the connection's own committed notifications are among them.
+  struct Notification {
+    QString channel;
+    QString payload;
+    int pid = 0;
+  };
+  std::vector<Notification> takeNotifications();
+  // The connection's socket, for a notifier that wakes when the server sends something.
+  int socket() const;
+  // Whether the connection is lost (the server restarted, the cable pulled).
+  bool isBroken() const;
 
   // The identifier quoted for the server ("a""b"), for the few statements that name an object
   // and cannot take it as a parameter (CREATE DATABASE).
@@ -61,9 +84,12 @@ class PgConnection {
 
  private:
   struct Result;
-  Result run(const QString& sql, const SqlValues& params);
+  Result run(const QString& sql, const SqlValues& params, bool cached = false);
+  static std::vector<SqlRow> rowsOf(const Result& r);
 
   pg_conn* _conn = nullptr;
+  // Names of the statements prepared on this connection, by text and parameter types.
+  std::unordered_map<QByteArray, QByteArray> _prepared;
   int _depth = 0;
 };
 

@@ -4,6 +4,18 @@ namespace kalvora::data::pg_functions {
 
 QStringList createStatements() {
   return {
+      // The Persian order of names, as the file's collation orders them: punctuation and spaces,
+      // then the Persian letters (Arabic forms with their Persian letters), then numbers by their
+      // value in any script, then Latin letters. ICU's, so an index can serve it.
+      QStringLiteral("CREATE COLLATION IF NOT EXISTS kalvora_persian "
+                     "(provider = icu, locale = 'fa-u-kn-true-kr-arab-digit-latn')"),
+      // The order of code units, which the statements ask for where texts must sort as they
+      // compare in the program; UTF-8 bytes order alike but for characters beyond U+FFFF.
+      QStringLiteral("CREATE COLLATION IF NOT EXISTS kalvora_code_units FROM \"C\""),
+      // SQLite's round(): a half goes away from zero (the server's own goes to the even one).
+      QStringLiteral("CREATE OR REPLACE FUNCTION kalvora_round(double precision) RETURNS double precision "
+                     "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS "
+                     "'SELECT CASE WHEN $1 >= 0 THEN trunc($1 + 0.5) ELSE -trunc(0.5 - $1) END'"),
       // TOTAL: the sum as a double, 0.0 over no rows or only NULLs (SUM gives NULL there).
       QStringLiteral("CREATE OR REPLACE AGGREGATE total(double precision) "
                      "(SFUNC = float8pl, STYPE = double precision, INITCOND = '0')"),

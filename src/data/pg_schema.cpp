@@ -144,6 +144,84 @@ QStringList tableNames() {
   return names;
 }
 
+// The notification of a statement's changes to a book table, for this till and the others:
+// "<table> <I|U|D|T> <ids>", the ids comma-separated, or * past kMaxNotifiedRows or when the
+// table was emptied at once. Sent with the commit, never for a rolled-back transaction.
+QString notifyFunction() {
+  return QStringLiteral(
+             "CREATE OR REPLACE FUNCTION kalvora_notify_change() RETURNS trigger LANGUAGE plpgsql AS $f$\n"
+             "DECLARE ids text; n bigint;\n"
+             "BEGIN\n"
+             "  IF TG_OP = 'TRUNCATE' THEN\n"
+             "    PERFORM pg_notify('%1', TG_TABLE_NAME || ' T *'); RETURN NULL;\n"
+             "  ELSIF TG_OP = 'DELETE' THEN\n"
+             "    SELECT count(*), string_agg(\"id\"::text, ',') INTO n, ids FROM (SELECT \"id\" FROM old_rows LIMIT %2) s;\n"
+             "  ELSE\n"
+             "    SELECT count(*), string_agg(\"id\"::text, ',') INTO n, ids FROM (SELECT \"id\" FROM new_rows LIMIT %2) s;\n"
+             "  END IF;\n"
+             "  IF n = 0 THEN RETURN NULL; END IF;\n"
+             "  IF n >= %2 THEN ids := '*'; END IF;\n"
+             "  PERFORM pg_notify('%1', TG_TABLE_NAME || ' ' || left(TG_OP, 1) || ' ' || ids);\n"
+             "  RETURN NULL;\n"
+             "END\n$f$")
+      .arg(QLatin1String(kChangeChannel))
+      .arg(kMaxNotifiedRows + 1);
+}
+
+// The balance of each cashbox (deposits minus withdrawals), kept by a trigger in the same
+// transaction as the movement, so every till reads the same figure the file's connection keeps
+// in its own temporary table.
+QStringList cashboxTotalsStatements(bool fill) {
+  const QString effect = QStringLiteral(
+      "CASE %1.\"type\" WHEN 'deposit' THEN coalesce(%1.\"amount\", 0) WHEN 'withdraw' THEN -coalesce(%1.\"amount\", 0) "
+      "ELSE 0 END");
+  QStringList out{
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (\"cashbox_id\" bigint NOT NULL PRIMARY KEY, "
+                     "\"balance\" double precision NOT NULL)")
+          .arg(QLatin1String(AppDatabase::kCashboxTotals)),
+      QStringLiteral("CREATE OR REPLACE FUNCTION kalvora_cashbox_totals_keep() RETURNS trigger LANGUAGE plpgsql AS $f$\n"
+                     "BEGIN\n"
+                     "  IF TG_OP = 'TRUNCATE' THEN DELETE FROM \"%1\"; RETURN NULL; END IF;\n"
+                     "  IF TG_OP IN ('DELETE', 'UPDATE') AND OLD.\"cashbox_id\" IS NOT NULL THEN\n"
+                     "    UPDATE \"%1\" SET \"balance\" = \"balance\" - (%2) WHERE \"cashbox_id\" = OLD.\"cashbox_id\";\n"
+                     "  END IF;\n"
+                     "  IF TG_OP IN ('INSERT', 'UPDATE') AND NEW.\"cashbox_id\" IS NOT NULL THEN\n"
+                     "    INSERT INTO \"%1\" (\"cashbox_id\", \"balance\") VALUES (NEW.\"cashbox_id\", %3)\n"
+                     "    ON CONFLICT (\"cashbox_id\") DO UPDATE SET \"balance\" = \"%1\".\"balance\" + excluded.\"balance\";\n"
+                     "  END IF;\n"
+                     "  RETURN NULL;\n"
+                     "END\n$f$")
+          .arg(QLatin1String(AppDatabase::kCashboxTotals), effect.arg(QStringLiteral("OLD")), effect.arg(QStringLiteral("NEW"))),
+      QStringLiteral("CREATE OR REPLACE TRIGGER \"kalvora_cashbox_totals\" AFTER INSERT OR UPDATE OR DELETE "
+                     "ON \"cashbox_transactions\" FOR EACH ROW EXECUTE FUNCTION kalvora_cashbox_totals_keep()"),
+      QStringLiteral("CREATE OR REPLACE TRIGGER \"kalvora_cashbox_totals_truncate\" AFTER TRUNCATE "
+                     "ON \"cashbox_transactions\" FOR EACH STATEMENT EXECUTE FUNCTION kalvora_cashbox_totals_keep()"),
+  };
+  if (fill) {
+    out << QStringLiteral("INSERT INTO \"%1\" (\"cashbox_id\", \"balance\") SELECT \"cashbox_id\", "
+                          "total(CASE \"type\" WHEN 'deposit' THEN \"amount\" WHEN 'withdraw' THEN -\"amount\" ELSE 0 END) "
+                          "FROM \"cashbox_transactions\" WHERE \"cashbox_id\" IS NOT NULL GROUP BY \"cashbox_id\"")
+               .arg(QLatin1String(AppDatabase::kCashboxTotals));
+  }
+  return out;
+}
+
+QStringList notifyStatements() {
+  QStringList out{notifyFunction()};
+  for (const QString& table : tableNames()) {
+    const auto trigger = [&](const char* event, const char* rows) {
+      out << QStringLiteral("CREATE OR REPLACE TRIGGER \"kalvora_notify_%1\" AFTER %2 ON \"%3\" %4 "
+                            "FOR EACH STATEMENT EXECUTE FUNCTION kalvora_notify_change()")
+                 .arg(QString::fromLatin1(event).toLower(), QLatin1String(event), table, QLatin1String(rows));
+    };
+    trigger("INSERT", "REFERENCING NEW TABLE AS new_rows");
+    trigger("UPDATE", "REFERENCING NEW TABLE AS new_rows");
+    trigger("DELETE", "REFERENCING OLD TABLE AS old_rows");
+    trigger("TRUNCATE", "");
+  }
+  return out;
+}
+
 }  // namespace
 
 QStringList createStatements() {
@@ -198,7 +276,26 @@ void prepare(PgConnection& connection) {
     }
     // The functions the program's statements call, made (again) on a book of this version.
     for (const QString& sql : pg_functions::createStatements()) connection.exec(sql);
-    for (const QString& sql : readIndexStatements()) connection.exec(sql);
+    const bool newTotals = FieldType<qint64>::fromSql(connection.scalar(
+                               QStringLiteral("SELECT to_regclass($1) IS NULL"),
+                               {QStringLiteral("\"%1\"").arg(QLatin1String(AppDatabase::kCashboxTotals))})) != 0;
+    // Triggers lock their table while they are made: made once, not at every till's start.
+    const QStringList triggers = notifyStatements();
+    const qint64 made = FieldType<qint64>::fromSql(connection.scalar(
+        QStringLiteral("SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal AND tgname LIKE 'kalvora\\_%'")));
+    const qint64 wanted = triggers.size() - 1 + 2;  // the notifications' and the cashbox totals' two
+    if (newTotals || made != wanted) {
+      for (const QString& sql : cashboxTotalsStatements(newTotals)) connection.exec(sql);
+      for (const QString& sql : triggers) connection.exec(sql);
+    }
+    // Making an index locks its table against writes even when the index is there already:
+    // only the missing ones are made, so a till starting does not stop the others' sales.
+    static const QRegularExpression indexName(QStringLiteral("INDEX IF NOT EXISTS (\"[^\"]+\")"));
+    for (const QString& sql : readIndexStatements()) {
+      const SqlValue missing =
+          connection.scalar(QStringLiteral("SELECT to_regclass($1) IS NULL"), {indexName.match(sql).captured(1)});
+      if (FieldType<qint64>::fromSql(missing) != 0) connection.exec(sql);
+    }
   });
 }
 

@@ -14,6 +14,10 @@ namespace kalvora::data::pg_schema {
 
 // The table holding the book's schema version, one row.
 inline constexpr const char* kVersionTable = "kalvora_schema_version";
+// The channel on which every committed change of a book table is told to every till.
+inline constexpr const char* kChangeChannel = "kalvora_books";
+// The most row ids one notification names; past it, it says only that rows changed.
+inline constexpr int kMaxNotifiedRows = 500;
 
 // CREATE TABLE statements of the twelve tables in creation order.
 QStringList createStatements();

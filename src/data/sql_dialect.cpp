@@ -2,11 +2,29 @@
 
 #include "data/database_error.h"
 
+#include <algorithm>
+
 namespace kalvora::data::sql_dialect {
 
 namespace {
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+
+// The file's words the server spells otherwise: rowid is the id; a cast to INTEGER or REAL
+// means 64 bits in the file (the server's integer and real are 32); SQLite's round() takes a
+// half away from zero where the server's takes it to even.
+QString serverWord(QStringView word) {
+  static const std::pair<QLatin1String, QLatin1String> words[] = {
+      {QLatin1String("rowid"), QLatin1String("\"id\"")},
+      {QLatin1String("integer"), QLatin1String("bigint")},
+      {QLatin1String("real"), QLatin1String("double precision")},
+      {QLatin1String("round"), QLatin1String("kalvora_round")},
+  };
+  for (const auto& [file, server] : words) {
+    if (word.compare(file, Qt::CaseInsensitive) == 0) return server;
+  }
+  return word.toString();
+}
 
 }  // namespace
 
@@ -33,7 +51,11 @@ QString toPostgres(const QString& sql) {
   };
   while (i < n) {
     const QChar c = sql[i];
-    if (c == u'\'' || c == u'"') {
+    if (c == u'"' && QStringView(sql).sliced(i).startsWith(QLatin1String("\"temp\"."))) {
+      // The connection's own tables in the file (the cashbox totals) are shared tables of the
+      // server book, kept by its triggers: named without the schema.
+      i += 7;
+    } else if (c == u'\'' || c == u'"') {
       copyQuoted(c);
     } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
       const qsizetype end = sql.indexOf(u'\n', i);
@@ -46,14 +68,22 @@ QString toPostgres(const QString& sql) {
       out += QStringView(sql).sliced(i, end + 2 - i);
       i = end + 2;
     } else if (c == u'?') {
-      out += u'$' + QString::number(++parameter);
-      ++i;
+      // ?NNN names its parameter; a bare ? is the one after the highest so far.
+      qsizetype end = i + 1;
+      while (end < n && sql[end].isDigit()) ++end;
+      if (end > i + 1) {
+        const int number = QStringView(sql).sliced(i + 1, end - i - 1).toInt();
+        parameter = std::max(parameter, number);
+        out += u'$' + QString::number(number);
+      } else {
+        out += u'$' + QString::number(++parameter);
+      }
+      i = end;
     } else if (isWordChar(c)) {
       qsizetype end = i;
       while (end < n && isWordChar(sql[end])) ++end;
       const QStringView word = QStringView(sql).sliced(i, end - i);
-      if (word.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) out += QStringLiteral("\"id\"");
-      else out += word;
+      out += serverWord(word);
       i = end;
     } else {
       out += c;

@@ -19,6 +19,7 @@ class SqlRow {
   QString textValue(const QString& name) const { return FieldType<QString>::fromSql(value(name)); }
   bool isNull(const QString& name) const { return value(name).isNull(); }
   const SqlValues& values() const { return _values; }
+  const std::shared_ptr<const QStringList>& names() const { return _names; }
 
  private:
   std::shared_ptr<const QStringList> _names;

@@ -6,17 +6,8 @@ namespace kalvora::ledger {
 
 using data::eq;
 
-namespace {
-
-qint64 nextNumber(data::AppDatabase& db, const char* table) {
-  const auto rows = db.rawSelect(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table});
-  return rows.empty() ? 1 : rows.front().intValue("seq") + 1;
-}
-
-}  // namespace
-
-qint64 nextInvoiceNumber(data::AppDatabase& db) { return nextNumber(db, "invoices"); }
-qint64 nextPaymentNumber(data::AppDatabase& db) { return nextNumber(db, "payments"); }
+qint64 nextInvoiceNumber(data::AppDatabase& db) { return db.nextId(QStringLiteral("invoices")); }
+qint64 nextPaymentNumber(data::AppDatabase& db) { return db.nextId(QStringLiteral("payments")); }
 
 std::vector<data::Cashbox> allCashboxes(data::AppDatabase& db) { return db.select<data::Cashbox>(); }
 

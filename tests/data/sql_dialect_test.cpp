@@ -22,6 +22,12 @@ TEST(SqlDialect, ParametersAndRowidOutsideLiteralsNamesAndComments) {
       {"SELECT /* ? rowid */ ?", "SELECT /* ? rowid */ $1"},
       {"SELECT 'حساب‌ها ?' || ? || kalvora_fold(?)", "SELECT 'حساب‌ها ?' || $1 || kalvora_fold($2)"},
       {"SELECT 8 - 2", "SELECT 8 - 2"},
+      {"SELECT ?2, ?1, ?2 LIMIT ?3", "SELECT $2, $1, $2 LIMIT $3"},
+      {"SELECT ?1, ?", "SELECT $1, $2"},
+      {"SELECT CAST(CAST(ROUND(\"a\") AS INTEGER) AS TEXT), CAST(x AS real), 'REAL round'",
+       "SELECT CAST(CAST(kalvora_round(\"a\") AS bigint) AS TEXT), CAST(x AS double precision), 'REAL round'"},
+      {"SELECT \"integer\", integers, rounded FROM t", "SELECT \"integer\", integers, rounded FROM t"},
+      {"SELECT \"balance\" FROM \"temp\".\"totals\", 'temp', \"temp\"", "SELECT \"balance\" FROM \"totals\", 'temp', \"temp\""},
   };
   for (const auto& c : cases) EXPECT_EQ(toPostgres(QString::fromUtf8(c.file)), QString::fromUtf8(c.server)) << c.file;
 }

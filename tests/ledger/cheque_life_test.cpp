@@ -22,7 +22,7 @@ data::User userWithRole(const QString& role) {
 }
 
 QString withoutSequences(QString dump) {
-  return dump.remove(QRegularExpression(QStringLiteral("== sqlite_sequence\n[^=]*")));
+  return dump.remove(QRegularExpression(QStringLiteral("== id counters\n[^=]*")));
 }
 QString booksWithoutSequences(data::AppDatabase& db) { return withoutSequences(dumpAll(db)); }
 

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "data/schema_tables.h"
 #include "ledger/cashbox_posting.h"
 #include "ledger/cheque_posting.h"
 #include "ledger/invoice_math.h"
@@ -59,20 +60,35 @@ InvoiceDraft invoice(std::optional<qint64> partyId, std::vector<InvoiceLine> lin
 
 QString dumpAll(data::AppDatabase& db) {
   QString out;
-  const auto tables = db.rawSelect(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-  for (const data::SqlRow& t : tables) {
-    const QString name = t.textValue("name");
-    QStringList quoted;
-    for (const data::SqlRow& c : db.rawSelect(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {name}))
-      quoted << QStringLiteral("quote(\"%1\")").arg(c.textValue("name"));
-    // The rows are joined inside SQLite: one text per table keeps the dump cheap enough to
-    // take before every step of the long sequences.
-    const auto rows = db.rawSelect(
-        QStringLiteral("SELECT group_concat(line, char(10)) AS dump FROM (SELECT %1 AS line FROM \"%2\" ORDER BY rowid)")
-            .arg(quoted.join(" || '|' || "), name));
-    out += QStringLiteral("== %1\n").arg(name) + rows.front().textValue("dump") + QLatin1Char('\n');
-  }
-  return out;
+  QString counters;
+  data::schema::forEachTable([&]<class Row>(data::schema::Tag<Row>) {
+    const QString name = QLatin1String(data::TableTraits<Row>::name());
+    out += QStringLiteral("== %1\n").arg(name);
+    for (const data::SqlRow& row : db.rawSelect(QStringLiteral("SELECT * FROM \"%1\" ORDER BY \"id\"").arg(name))) {
+      QStringList cells;
+      for (const data::SqlValue& v : row.values()) {
+        std::visit(
+            [&](const auto& x) {
+              using V = std::decay_t<decltype(x)>;
+              if constexpr (std::is_same_v<V, std::monostate>) cells << QStringLiteral("NULL");
+              else if constexpr (std::is_same_v<V, QString>) cells << QLatin1Char('\'') + x + QLatin1Char('\'');
+              else if constexpr (std::is_same_v<V, double>) cells << QString::number(x, 'g', 17) + QLatin1Char('r');
+              else cells << QString::number(x);
+            },
+            v.variant());
+      }
+      out += cells.join(QLatin1Char('|')) + QLatin1Char('\n');
+    }
+    counters += QStringLiteral("%1 %2\n").arg(name).arg(db.nextId(name));
+  });
+  // The server's id counters are sequences, which a rolled-back insert moves on as well (its id
+  // is never given again): they are the file's alone to compare.
+  if (TempDatabase::onServer()) return out;
+  return out + QStringLiteral("== id counters\n") + counters;
+}
+
+void skipDiskSync(data::AppDatabase& db) {
+  if (!TempDatabase::onServer()) db.execute("PRAGMA synchronous = OFF");
 }
 
 Openings readOpenings(data::AppDatabase& db) {

@@ -35,14 +35,19 @@ QDateTime at(int day, int hour = 10);
 InvoiceDraft invoice(std::optional<qint64> partyId, std::vector<InvoiceLine> lines, double discount = 0,
                      double taxPercent = 0, double paid = 0);
 
-// Every table (and SQLite's sequence), every column as SQL literal text, in rowid order.
+// Every table, every column as typed literal text, in id order, and after them the tables' id
+// counters (under "== id counters"), on either engine.
 QString dumpAll(data::AppDatabase& db);
+
+// Long seeded runs need no disk sync per commit: off for the file (the test server runs
+// without it anyway).
+void skipDiskSync(data::AppDatabase& db);
 
 // Balances and stock as they stood when the books were seeded, before any posting.
 struct Openings {
   QHash<qint64, double> balance;  // party id -> opening debit − opening credit
   QHash<qint64, double> stock;    // product id -> stock
-  // Balance moves the Parts leave behind without a row to explain them (a settlement receipt
+  // Balance moves the rules leave behind without a row to explain them (a settlement receipt
   // edited or deleted through the payment operations), per party.
   QHash<qint64, double> residue;
 };
@@ -63,7 +68,7 @@ std::vector<std::string> brokenInvariants(data::AppDatabase& db, const Openings&
 
 class LedgerTest : public ::testing::Test {
  protected:
-  LedgerTest() : db(temp.path()) {}
+  LedgerTest() : db(temp.book()) {}
   TempDatabase temp;
   data::AppDatabase db;
 };

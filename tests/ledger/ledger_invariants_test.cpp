@@ -13,7 +13,7 @@ class LedgerInvariantsTest : public LedgerTest, public ::testing::WithParamInter
 TEST_P(LedgerInvariantsTest, InvariantsHoldAfterEveryStep) {
   const bool explainable = GetParam();
   // Durability is the crash test's subject; here the sequence should run quickly.
-  db.execute("PRAGMA synchronous = OFF");
+  skipDiskSync(db);
   const unsigned seed = LedgerDriver::seedFromEnvironment(explainable ? 20240301u : 13u);
   SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with KALVORA_LEDGER_SEED=" + std::to_string(seed) + ")");
   LedgerDriver driver(db, seed, explainable, true);
@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Ledger, LedgerInvariantsTest, ::testing::Values(false, 
 // The books after a run of one seed.
 QString booksAfter(unsigned seed, int steps) {
   TempDatabase temp;
-  data::AppDatabase db(temp.path());
-  db.execute("PRAGMA synchronous = OFF");
+  data::AppDatabase db(temp.book());
+  skipDiskSync(db);
   LedgerDriver driver(db, seed, false, false);
   driver.seedBooks();
   for (int i = 0; i < steps; ++i) driver.step();

@@ -39,7 +39,7 @@ struct Books {
   }
 
   TempDatabase temp;
-  data::AppDatabase db{temp.path()};
+  data::AppDatabase db{temp.book()};
   SalePosting sales{db};
   SaleReturnPosting saleReturns{db};
   PurchasePosting purchases{db};

@@ -283,8 +283,8 @@ bool near(double a, double b) { return std::abs(a - b) <= 1e-6 * std::max(1.0, s
 TEST(AccountStatementProperty, ClosesOnTheStoredBalanceForEveryParty) {
   for (const bool explainable : {false, true}) {
     TempDatabase temp;
-    data::AppDatabase db(temp.path());
-    db.execute("PRAGMA synchronous = OFF");
+    data::AppDatabase db(temp.book());
+    skipDiskSync(db);
     const unsigned seed = LedgerDriver::seedFromEnvironment(explainable ? 4242u : 77u);
     SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with KALVORA_LEDGER_SEED=" + std::to_string(seed) + ")");
     LedgerDriver driver(db, seed, explainable, false);
@@ -338,8 +338,8 @@ double balanceBefore(data::AppDatabase& db, const Openings& openings, qint64 par
 TEST(AccountStatementProperty, OpensOnTheBalanceThePostingsMakeAtEveryCut) {
   for (const bool explainable : {false, true}) {
     TempDatabase temp;
-    data::AppDatabase db(temp.path());
-    db.execute("PRAGMA synchronous = OFF");
+    data::AppDatabase db(temp.book());
+    skipDiskSync(db);
     const unsigned seed = LedgerDriver::seedFromEnvironment(explainable ? 9001u : 515u);
     SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with KALVORA_LEDGER_SEED=" + std::to_string(seed) + ")");
     LedgerDriver driver(db, seed, explainable, false);

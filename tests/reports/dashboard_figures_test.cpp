@@ -19,7 +19,7 @@ const QDateTime kNow(QDate(2024, 3, 15), QTime(10, 30));
 class DashboardFiguresTest : public testing::Test {
  protected:
   TempDatabase tmp;
-  AppDatabase db{tmp.path()};
+  AppDatabase db{tmp.book()};
 
   // `total` is what the invoice stores: what was left owed after `paid`.
   void invoice(const QString& type, const QDateTime& date, double total, double paid = 0) {

@@ -128,8 +128,8 @@ bool near(double a, double b) { return std::abs(a - b) <= 1e-6 * std::max(1.0, s
 TEST(DayCloseProperty, AgreesWithTheStatisticsAndTheCashboxDetail) {
   for (const bool explainable : {false, true}) {
     TempDatabase temp;
-    data::AppDatabase db(temp.path());
-    db.execute("PRAGMA synchronous = OFF");
+    data::AppDatabase db(temp.book());
+    skipDiskSync(db);
     const unsigned seed = LedgerDriver::seedFromEnvironment(explainable ? 9191u : 313u);
     SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with KALVORA_LEDGER_SEED=" + std::to_string(seed) + ")");
     LedgerDriver driver(db, seed, explainable, false);

@@ -14,7 +14,7 @@ QDateTime at(int dayOffset, QTime time) { return QDateTime(kToday.addDays(dayOff
 
 TEST(DueChequesTest, DaysBoundariesStatusAndDirection) {
   TempDatabase tmp;
-  data::AppDatabase db(tmp.path());
+  data::AppDatabase db(tmp.book());
   const struct {
     int dayOffset;
     QTime time;

@@ -13,7 +13,7 @@ namespace {
 class GlobalSearchTest : public testing::Test {
  protected:
   TempDatabase tmp;
-  data::AppDatabase db{tmp.path()};
+  data::AppDatabase db{tmp.book()};
 
   qint64 product(const QString& name, const std::optional<QString>& code) {
     data::ProductsCompanion p;

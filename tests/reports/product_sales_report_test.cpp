@@ -14,7 +14,7 @@ using namespace ledger::testing;
 
 TEST(ProductSalesReport, SaleLinesOnlyWithBuyersOrderAndTotals) {
   TempDatabase temp;
-  data::AppDatabase db(temp.path());
+  data::AppDatabase db(temp.book());
   const qint64 ali = addParty(db, "علی"), sara = addParty(db, "سارا");
   const qint64 pen = addProduct(db, "خودکار", 100, 200, 500), book = addProduct(db, "کتاب", 100, 300, 900);
   SalePosting sales(db);

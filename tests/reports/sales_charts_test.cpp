@@ -41,7 +41,7 @@ QDateTime at(int month, int day, int h, int m = 0, int s = 0) { return QDateTime
 class SalesChartsTest : public testing::Test {
  protected:
   TempDatabase tmp;
-  data::AppDatabase db{tmp.path()};
+  data::AppDatabase db{tmp.book()};
   qint64 customer = 0, supplier = 0, cashbox = 0, tea = 0, rice = 0, oil = 0;
 
   void SetUp() override {

@@ -206,8 +206,8 @@ TEST_F(StatementPagesTest, AMissingPartyThrows) {
 // pages of sizes drawn from the seed.
 TEST(StatementPagesProperty, PagesMatchTheWholeStatementOnRandomBooks) {
   TempDatabase temp;
-  data::AppDatabase db(temp.path());
-  db.execute("PRAGMA synchronous = OFF");
+  data::AppDatabase db(temp.book());
+  skipDiskSync(db);
   const unsigned seed = LedgerDriver::seedFromEnvironment(std::random_device{}());
   std::cout << "seed " << seed << " (replay with KALVORA_LEDGER_SEED=" << seed << ")\n";
   SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with KALVORA_LEDGER_SEED=" + std::to_string(seed) + ")");

@@ -48,7 +48,7 @@ class StatsFiguresTest : public LedgerTest {
 
 TEST(StatsFigures, EmptyBooksGiveZeroEverywhere) {
   TempDatabase temp;
-  data::AppDatabase db(temp.path());
+  data::AppDatabase db(temp.book());
   const StatsFigures f = readStatsFigures(db, on(3, 15, 12));
   for (const PeriodStats& p : {f.today, f.lastSevenDays, f.thisMonth}) EXPECT_EQ(p, PeriodStats{});
   EXPECT_EQ(f.totalSales + f.stockValue + f.customersDebt + f.suppliersDebt, 0);

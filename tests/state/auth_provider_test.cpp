@@ -17,7 +17,7 @@ namespace {
 class AuthProviderTest : public testing::Test {
  protected:
   TempDatabase tmp;
-  AppDatabase db{tmp.path()};
+  AppDatabase db{tmp.book()};
   AuthProvider auth{db, "pevko"};
 
   void SetUp() override {

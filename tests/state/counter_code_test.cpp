@@ -21,7 +21,7 @@ class CounterCodeTest : public ::testing::Test {
     return products.saveProduct(std::nullopt, {name, code, QStringLiteral("کیلوگرم"), sell / 2, sell, 100, std::nullopt});
   }
   TempDatabase temp;
-  data::AppDatabase db{temp.path()};
+  data::AppDatabase db{temp.book()};
   ProductProvider products{db};
 };
 
@@ -97,7 +97,7 @@ TEST(ScaleCodeSettingTest, StoredInTheSettingsAndOnlyAManagersToChange) {
   QTemporaryDir dir;
   QSettings settings(dir.filePath(QStringLiteral("kalvora.ini")), QSettings::IniFormat);
   TempDatabase tmp;
-  data::AppDatabase db{tmp.path()};
+  data::AppDatabase db{tmp.book()};
   ScaleCodeSetting setting;
   setting.bindSettings(settings);
   EXPECT_EQ(setting.layout(), core::ScaleCodeLayout{});

@@ -59,7 +59,7 @@ TEST(InStoreCodesChoice, TakesTheNumberAfterTheHighestThenTheFirstGap) {
 class InStoreCodesTest : public testing::Test {
  protected:
   TempDatabase tmp;
-  data::AppDatabase db{tmp.path()};
+  data::AppDatabase db{tmp.book()};
   state::ProductProvider products{db};
   state::InStoreCodes codes;
 
@@ -108,7 +108,7 @@ TEST(InStoreCodesRange, StoredInTheSettingsAndOnlyAManagersToChange) {
   QTemporaryDir dir;
   QSettings settings(dir.filePath(QStringLiteral("kalvora.ini")), QSettings::IniFormat);
   TempDatabase tmp;
-  data::AppDatabase db{tmp.path()};
+  data::AppDatabase db{tmp.book()};
   state::InStoreCodes codes;
   codes.bindSettings(settings);
   EXPECT_EQ(codes.firstPrefix(), 200);

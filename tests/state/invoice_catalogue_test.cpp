@@ -47,7 +47,7 @@ class InvoiceCatalogueTest : public ::testing::Test {
   }
 
   TempDatabase temp;
-  data::AppDatabase db{temp.path()};
+  data::AppDatabase db{temp.book()};
   ProductProvider products{db};
   PartyProvider parties{db};
   std::unique_ptr<InvoiceCatalogue> _catalogue;

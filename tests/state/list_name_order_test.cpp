@@ -34,7 +34,7 @@ const QStringList kNames = {
 class ListNameOrderTest : public testing::Test {
  protected:
   TempDatabase temp;
-  data::AppDatabase db{temp.path()};
+  data::AppDatabase db{temp.book()};
   state::ProductProvider products{db};
   std::unique_ptr<state::ListSource> source = products.listSource();
   int deliveries = 0;

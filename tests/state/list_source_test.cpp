@@ -24,7 +24,7 @@ class ListSourceTest : public ::testing::Test {
     });
   }
   TempDatabase temp;
-  data::AppDatabase db{temp.path()};
+  data::AppDatabase db{temp.book()};
   state::ProductProvider products{db};
 };
 
@@ -67,7 +67,7 @@ namespace {
 // The fold in SQL and in C++ agree, on its shortcut (text that folds to itself) and off it.
 TEST(SearchFoldTest, SqlAndCppFoldAlike) {
   TempDatabase temp;
-  data::AppDatabase db(temp.path());
+  data::AppDatabase db(temp.book());
   const QStringList samples{QStringLiteral("abc 123"), QStringLiteral("ABC"), QStringLiteral("شیر پاستوریزه"),
                             QStringLiteral("کالا ۱۲۳"), QStringLiteral("٤٥٦"), QStringLiteral("كيك"),
                             QStringLiteral("می‌شود"), QStringLiteral("Ünïcode ÄB"), QString()};

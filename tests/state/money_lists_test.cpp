@@ -24,7 +24,7 @@ class MoneyListsTest : public ::testing::Test {
     db.insert(t);
   }
   TempDatabase temp;
-  data::AppDatabase db{temp.path()};
+  data::AppDatabase db{temp.book()};
 };
 
 TEST_F(MoneyListsTest, CashboxBalancesFollowTheBalanceRule) {

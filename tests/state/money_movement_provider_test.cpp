@@ -17,7 +17,7 @@ using Side = MoneyMovementProvider::Side;
 
 TEST(MoneyMovementProviderTest, IncomeAddAndDeleteMoveTheCashboxAndNotify) {
   TempDatabase temp;
-  data::AppDatabase db(temp.path());
+  data::AppDatabase db(temp.book());
   const qint64 box = ledger::CashboxPosting(db).add({"صندوق", "", ""});
   MoneyMovementProvider incomes(db, Side::Income);
   QSignalSpy changed(&incomes, &MoneyMovementProvider::changed);
@@ -62,7 +62,7 @@ TEST(MoneyMovementProviderTest, IncomeAddAndDeleteMoveTheCashboxAndNotify) {
 
 TEST(MoneyMovementProviderTest, ExpenseWithdrawsAndItsDeletionPutsTheMoneyBack) {
   TempDatabase temp;
-  data::AppDatabase db(temp.path());
+  data::AppDatabase db(temp.book());
   const qint64 box = ledger::CashboxPosting(db).add({"صندوق", "", ""});
   MoneyMovementProvider expenses(db, Side::Expense);
   QSignalSpy changed(&expenses, &MoneyMovementProvider::changed);

@@ -29,7 +29,7 @@ namespace {
 class NameOrderTest : public testing::Test {
  protected:
   TempDatabase tmp;
-  data::AppDatabase db{tmp.path()};
+  data::AppDatabase db{tmp.book()};
   state::ProductProvider products{db};
   state::PartyProvider parties{db};
 
@@ -91,7 +91,7 @@ namespace {
 class LowStockTest : public testing::Test {
  protected:
   TempDatabase tmp;
-  data::AppDatabase db{tmp.path()};
+  data::AppDatabase db{tmp.book()};
   state::ProductProvider products{db};
 
   qint64 product(const QString& name, double stock) {
@@ -145,7 +145,7 @@ TEST(LowStockThresholdTest, StoredInTheSettingsAndOnlyAManagersToChange) {
   QTemporaryDir dir;
   QSettings settings(dir.filePath(QStringLiteral("kalvora.ini")), QSettings::IniFormat);
   TempDatabase tmp;
-  data::AppDatabase db{tmp.path()};
+  data::AppDatabase db{tmp.book()};
   state::LowStockThreshold threshold;
   threshold.bindSettings(settings);
   EXPECT_EQ(threshold.value(), 5);  // nothing stored yet

@@ -21,7 +21,7 @@ class PartyCsvTest : public ::testing::Test {
     return PartyCsv::importFile(db, file);
   }
   TempDatabase temp;
-  data::AppDatabase db{temp.path()};
+  data::AppDatabase db{temp.book()};
   PartyProvider provider{db};
 };
 

@@ -26,7 +26,7 @@ class PartyProviderTest : public ::testing::Test {
     return out;
   }
   TempDatabase temp;
-  data::AppDatabase db{temp.path()};
+  data::AppDatabase db{temp.book()};
   PartyProvider provider{db};
 };
 

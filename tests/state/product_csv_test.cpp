@@ -26,7 +26,7 @@ class ProductCsvTest : public ::testing::Test {
   }
   std::vector<Product> products() { return db.select<Product>(); }
   TempDatabase temp;
-  data::AppDatabase db{temp.path()};
+  data::AppDatabase db{temp.book()};
   ProductProvider provider{db};
 };
 

@@ -18,7 +18,7 @@ class ProductProviderTest : public ::testing::Test {
     return provider.saveProduct(std::nullopt, {name, code, QStringLiteral("عدد"), 100, 150, 3, std::nullopt});
   }
   TempDatabase temp;
-  data::AppDatabase db{temp.path()};
+  data::AppDatabase db{temp.book()};
   ProductProvider provider{db};
 };
 

@@ -17,7 +17,7 @@ namespace {
 class StoreInfoProviderTest : public testing::Test {
  protected:
   TempDatabase tmp;
-  data::AppDatabase db{tmp.path()};
+  data::AppDatabase db{tmp.book()};
   AuthProvider auth{db, "pevko"};
 
   void SetUp() override {

@@ -38,6 +38,8 @@ class PgTestDatabase {
   PgTestDatabase& operator=(const PgTestDatabase&) = delete;
 
   const QString& name() const { return _name; }
+  // The database as a book location ("postgresql:///name?host=..."), for AppDatabase.
+  QString location() const;
   // A connection to the fresh database.
   kalvora::data::PgConnection& connection() { return *_connection; }
   // Another connection to it, as a second till would have.
