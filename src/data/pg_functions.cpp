@@ -4,14 +4,55 @@ namespace kalvora::data::pg_functions {
 
 QStringList createStatements() {
   return {
-      // The Persian order of names, as the file's collation orders them: punctuation and spaces,
-      // then the Persian letters (Arabic forms with their Persian letters), then numbers by their
-      // value in any script, then Latin letters. ICU's, so an index can serve it.
-      QStringLiteral("CREATE COLLATION IF NOT EXISTS kalvora_persian "
-                     "(provider = icu, locale = 'fa-u-kn-true-kr-arab-digit-latn')"),
-      // The order of code units, which the statements ask for where texts must sort as they
-      // compare in the program; UTF-8 bytes order alike but for characters beyond U+FFFF.
-      QStringLiteral("CREATE COLLATION IF NOT EXISTS kalvora_code_units FROM \"C\""),
+      // The Persian order of names, exactly as the file's collation and the lists' order in memory
+      // have it (core's persianSortKey): one key per text, compared byte by byte, so an index on
+      // the key serves a list ordered by name. ICU's Persian order differs from it (hamza, the
+      // numbers' place, ties) and a list read from memory must agree with the same list in SQL.
+      QStringLiteral(
+          "CREATE OR REPLACE FUNCTION kalvora_persian_key(t text) RETURNS bytea "
+          "LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $f$\n"
+          "DECLARE\n"
+          "  c text[] := string_to_array(t, NULL);\n"
+          "  n int := coalesce(array_length(c, 1), 0);\n"
+          "  i int := 1; cp int; d int; cls int; w int; cnt int; k text := ''; digs text;\n"
+          "BEGIN\n"
+          "  WHILE i <= n LOOP\n"
+          "    cp := ascii(c[i]); i := i + 1;\n"
+          "    IF cp BETWEEN 1611 AND 1631 OR cp IN (1648, 1600, 65279) OR cp BETWEEN 8203 AND 8207\n"
+          "       OR cp BETWEEN 8234 AND 8238 OR cp BETWEEN 8294 AND 8297 THEN CONTINUE; END IF;\n"
+          "    d := CASE WHEN cp BETWEEN 48 AND 57 THEN cp - 48 WHEN cp BETWEEN 1776 AND 1785 THEN cp - 1776\n"
+          "              WHEN cp BETWEEN 1632 AND 1641 THEN cp - 1632 ELSE -1 END;\n"
+          "    IF d >= 0 THEN\n"
+          "      cnt := 0; digs := '';\n"
+          "      LOOP\n"
+          "        IF d <> 0 OR cnt > 0 THEN cnt := cnt + 1; digs := digs || lpad(to_hex(d), 2, '0'); END IF;\n"
+          "        EXIT WHEN i > n;\n"
+          "        cp := ascii(c[i]);\n"
+          "        d := CASE WHEN cp BETWEEN 48 AND 57 THEN cp - 48 WHEN cp BETWEEN 1776 AND 1785 THEN cp - 1776\n"
+          "                  WHEN cp BETWEEN 1632 AND 1641 THEN cp - 1632 ELSE -1 END;\n"
+          "        EXIT WHEN d < 0;\n"
+          "        i := i + 1;\n"
+          "      END LOOP;\n"
+          "      k := k || '03' || lpad(to_hex(cnt), 8, '0') || digs;\n"
+          "      CONTINUE;\n"
+          "    END IF;\n"
+          "    w := CASE WHEN cp IN (1569) THEN 1 WHEN cp IN (1570) THEN 2 WHEN cp IN (1575, 1571, 1573, 1649) THEN 3 WHEN cp IN (1576) THEN 4 WHEN cp IN (1662) THEN 5 WHEN cp IN (1578) THEN 6 WHEN cp IN (1579) THEN 7 WHEN cp IN (1580) THEN 8 WHEN cp IN (1670) THEN 9 WHEN cp IN (1581) THEN 10 WHEN cp IN (1582) THEN 11 WHEN cp IN (1583) THEN 12 WHEN cp IN (1584) THEN 13 WHEN cp IN (1585) THEN 14 WHEN cp IN (1586) THEN 15 WHEN cp IN (1688) THEN 16 WHEN cp IN (1587) THEN 17 WHEN cp IN (1588) THEN 18 WHEN cp IN (1589) THEN 19 WHEN cp IN (1590) THEN 20 WHEN cp IN (1591) THEN 21 WHEN cp IN (1592) THEN 22 WHEN cp IN (1593) THEN 23 WHEN cp IN (1594) THEN 24 WHEN cp IN (1601) THEN 25 WHEN cp IN (1602) THEN 26 WHEN cp IN (1705, 1603, 1706) THEN 27 WHEN cp IN (1711) THEN 28 WHEN cp IN (1604) THEN 29 WHEN cp IN (1605) THEN 30 WHEN cp IN (1606) THEN 31 WHEN cp IN (1608, 1572) THEN 32 WHEN cp IN (1607, 1577, 1728, 1729) THEN 33 WHEN cp IN (1740, 1610, 1609, 1574) THEN 34 ELSE 0 END;\n"
+          "    IF w > 0 THEN cls := 1;\n"
+          "    ELSIF cp BETWEEN 65 AND 90 OR cp BETWEEN 97 AND 122 THEN cls := 3; w := cp | 32;\n"
+          "    ELSIF cp < 192 OR cp BETWEEN 8192 AND 8303 OR cp IN (1548, 1563, 1567, 1642, 1643, 1644, 1645, 1748, 12288)\n"
+          "      THEN cls := 0; w := cp;\n"
+          "    ELSE cls := 4; w := ascii(lower(chr(cp) COLLATE \"und-x-icu\"));\n"
+          "    END IF;\n"
+          "    k := k || lpad(to_hex(cls + 1), 2, '0') || lpad(to_hex(w), 6, '0');\n"
+          "  END LOOP;\n"
+          "  RETURN decode(k || '00', 'hex') || convert_to(t, 'UTF8');\n"
+          "END\n$f$"),
+      // The order of UTF-16 code units (QString's), which the statements ask for where texts must
+      // sort as they compare in the program: in the "C" order of code points once each character
+      // from U+E000 to U+FFFF follows U+10FFFF, so that it sorts after those beyond U+FFFF.
+      QStringLiteral("CREATE OR REPLACE FUNCTION kalvora_code_units_key(text) RETURNS text "
+                     "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS "
+                     "$f$SELECT regexp_replace($1, '([\uE000-\uFFFF])', chr(1114111) || '\\1', 'g')$f$"),
       // SQLite's round(): a half goes away from zero (the server's own goes to the even one).
       QStringLiteral("CREATE OR REPLACE FUNCTION kalvora_round(double precision) RETURNS double precision "
                      "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS "

@@ -233,6 +233,9 @@ QStringList createStatements() {
 QStringList readIndexStatements() {
   QStringList out;
   for (const QString& sql : schema::readIndexStatements()) out << pgIndexStatement(sql);
+  // The lists of products and parties in Persian order, read a page at a time.
+  out << QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_products_name_order\" ON \"products\" (kalvora_persian_key(\"name\"));")
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_parties_name_order\" ON \"parties\" (kalvora_persian_key(\"name\"));");
   return out;
 }
 

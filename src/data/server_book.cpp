@@ -16,7 +16,7 @@ constexpr qint64 kWriteLock = 0x4b616c766f7261;  // "Kalvora"
 
 // An INSERT into a book table, with its column list.
 const QRegularExpression& insertPattern() {
-  static const QRegularExpression re(QStringLiteral("^\\s*INSERT\\s+INTO\\s+\"([a-z_]+)\"\\s*(\\(([^)]*)\\))?"),
+  static const QRegularExpression re(QStringLiteral("^\\s*INSERT\\s+INTO\\s+\"?([a-z_]+)\"?\\s*(\\(([^)]*)\\))?"),
                                      QRegularExpression::CaseInsensitiveOption);
   return re;
 }
@@ -93,7 +93,13 @@ int ServerBook::write(const QString& sql, const SqlValues& args) {
   // A row given its id by the statement leaves the table's counter behind it: the next row
   // the server numbers would take an id already there.
   const QRegularExpressionMatch insert = insertPattern().match(spelled);
-  if (insert.hasMatch() && insert.captured(3).contains(QLatin1String("\"id\"")) && changed > 0) {
+  const auto namesId = [](const QString& columns) {
+    for (const QString& c : columns.split(QLatin1Char(','))) {
+      if (c.trimmed().remove(QLatin1Char('"')).compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+  };
+  if (insert.hasMatch() && namesId(insert.captured(3)) && changed > 0) {
     const QString table = insert.captured(1);
     _connection.execCached(
         QStringLiteral("SELECT setval(s.seq, m.top) FROM (SELECT pg_get_serial_sequence($1, 'id')::regclass AS seq) s, "

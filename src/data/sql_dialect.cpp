@@ -2,6 +2,7 @@
 
 #include "data/database_error.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace kalvora::data::sql_dialect {
@@ -89,6 +90,21 @@ QString toPostgres(const QString& sql) {
       out += c;
       ++i;
     }
+  }
+  // The Persian order is a key of the text on the server (kalvora_persian_key), not a collation.
+  static const QRegularExpression collated(
+      QStringLiteral("((?:\"[^\"]*\"|[A-Za-z_][A-Za-z0-9_]*)(?:\\.(?:\"[^\"]*\"|[A-Za-z_][A-Za-z0-9_]*))?)\\s+COLLATE\\s+kalvora_persian\\b"),
+      QRegularExpression::CaseInsensitiveOption);
+  if (out.contains(QLatin1String("kalvora_persian"), Qt::CaseInsensitive)) {
+    out.replace(collated, QStringLiteral("kalvora_persian_key(\\1)"));
+  }
+  // The order of UTF-16 code units: the server's "C" order of code points, but with the
+  // characters from U+E000 up placed after those beyond U+FFFF, as their code units are.
+  static const QRegularExpression codeUnits(
+      QStringLiteral("((?:\"[^\"]*\"|[A-Za-z_][A-Za-z0-9_]*)(?:\\.(?:\"[^\"]*\"|[A-Za-z_][A-Za-z0-9_]*))?)\\s+COLLATE\\s+kalvora_code_units\\b"),
+      QRegularExpression::CaseInsensitiveOption);
+  if (out.contains(QLatin1String("kalvora_code_units"), Qt::CaseInsensitive)) {
+    out.replace(codeUnits, QStringLiteral("kalvora_code_units_key(\\1) COLLATE \"C\""));
   }
   return out;
 }

@@ -10,7 +10,7 @@ namespace kalvora::data::sql_dialect {
 
 // `sql` with each ? parameter numbered $1, $2, ... in order (?NNN as $NNN), the word rowid
 // (any case) as "id", INTEGER as bigint, REAL as double precision, round as kalvora_round, and
-// "temp"."x" as "x". Throws DataError for a statement whose quote or comment is never closed.
+// "temp"."x" as "x", and x COLLATE kalvora_persian as kalvora_persian_key(x). Throws DataError for a statement whose quote or comment is never closed.
 QString toPostgres(const QString& sql);
 
 }  // namespace kalvora::data::sql_dialect

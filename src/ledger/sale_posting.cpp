@@ -150,7 +150,7 @@ QString leftSettlementCondition(const QString& alias) {
   // The note's id part in plain digits from 1 up (as settlementNoteSaleId reads it), and no
   // invoice of that id at all.
   const QString id = settlementNoteIdSql(alias + QStringLiteral(".\"note\""));
-  return QStringLiteral("(%1.\"type\" = 'receive' AND COALESCE(%2 > 0, 0) "
+  return QStringLiteral("(%1.\"type\" = 'receive' AND COALESCE(%2 > 0, FALSE) "
                         "AND NOT EXISTS (SELECT 1 FROM \"invoices\" AS left_sale WHERE left_sale.\"id\" = %2))")
       .arg(alias, id);
 }

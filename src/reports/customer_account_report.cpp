@@ -147,7 +147,7 @@ StatementResult accountStatement(data::AppDatabase& db, qint64 partyId, const Da
                                   "ELSE \"total_amount\" END AS e FROM \"invoices\" WHERE \"party_id\" = ?1 AND \"date\" >= ?2 "
                                   "UNION ALL SELECT CASE WHEN pay.\"type\" = 'receive' THEN -pay.\"amount\" ELSE pay.\"amount\" END "
                                   "FROM \"payments\" AS pay WHERE pay.\"party_id\" = ?1 AND pay.\"date\" >= ?2 AND ") +
-                       balanceMovingPayments() + QStringLiteral(")"),
+                       balanceMovingPayments() + QStringLiteral(") AS later"),
                    {id, from})
           .at(0)
           .doubleValue(QStringLiteral("v"));

@@ -16,9 +16,9 @@ const QString kProductsSql = QStringLiteral(
     "SELECT \"id\", \"name\", \"code\" FROM \"products\" "
     "WHERE instr(kalvora_fold(\"name\"), ?1) > 0 OR instr(kalvora_fold(\"code\"), ?1) > 0 "
     "OR instr(kalvora_fold(\"code\"), ?3) > 0 "
-    "ORDER BY kalvora_fold(\"code\") IS ?1 DESC, "
-    "(instr(kalvora_fold(\"name\"), ?1) > 0 OR instr(kalvora_fold(\"code\"), ?1) > 0) IS 1 DESC, "
-    "kalvora_fold(\"code\") IS ?3 DESC, "
+    "ORDER BY kalvora_fold(\"code\") IS NOT DISTINCT FROM ?1 DESC, "
+    "(instr(kalvora_fold(\"name\"), ?1) > 0 OR instr(kalvora_fold(\"code\"), ?1) > 0) IS TRUE DESC, "
+    "kalvora_fold(\"code\") IS NOT DISTINCT FROM ?3 DESC, "
     "instr(kalvora_fold(\"name\"), ?1) = 1 DESC, \"name\" COLLATE kalvora_persian, \"id\" LIMIT ?2");
 
 const QString kPartiesSql = QStringLiteral(
@@ -26,10 +26,10 @@ const QString kPartiesSql = QStringLiteral(
     "WHERE instr(kalvora_fold(\"name\"), ?1) > 0 OR instr(kalvora_fold(\"code\"), ?1) > 0 "
     "OR instr(kalvora_fold(\"mobile\"), ?1) > 0 OR instr(kalvora_fold(\"code\"), ?3) > 0 "
     "OR instr(kalvora_fold(\"mobile\"), ?3) > 0 "
-    "ORDER BY kalvora_fold(\"code\") IS ?1 DESC, "
+    "ORDER BY kalvora_fold(\"code\") IS NOT DISTINCT FROM ?1 DESC, "
     "(instr(kalvora_fold(\"name\"), ?1) > 0 OR instr(kalvora_fold(\"code\"), ?1) > 0 "
-    "OR instr(kalvora_fold(\"mobile\"), ?1) > 0) IS 1 DESC, "
-    "kalvora_fold(\"code\") IS ?3 DESC, "
+    "OR instr(kalvora_fold(\"mobile\"), ?1) > 0) IS TRUE DESC, "
+    "kalvora_fold(\"code\") IS NOT DISTINCT FROM ?3 DESC, "
     "instr(kalvora_fold(\"name\"), ?1) = 1 DESC, \"name\" COLLATE kalvora_persian, \"id\" LIMIT ?2");
 
 const QString kInvoiceSql = QStringLiteral(

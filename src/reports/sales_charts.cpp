@@ -34,7 +34,7 @@ const QString kMonthWhere = QStringLiteral("WHERE \"inv\".\"type\" = ? AND \"inv
 const QString kTopProductsSql =
     QStringLiteral("SELECT \"it\".\"product_id\" AS \"id\", \"p\".\"name\" AS \"name\", TOTAL(\"it\".\"line_total\") AS \"v\" ") +
     kMonthLines + QStringLiteral("JOIN \"products\" \"p\" ON \"p\".\"id\" = \"it\".\"product_id\" ") + kMonthWhere +
-    QStringLiteral("GROUP BY \"it\".\"product_id\" HAVING \"v\" > 0 ORDER BY \"v\" DESC, \"it\".\"product_id\" LIMIT ?");
+    QStringLiteral("GROUP BY \"it\".\"product_id\", \"p\".\"name\" HAVING TOTAL(\"it\".\"line_total\") > 0 ORDER BY \"v\" DESC, \"it\".\"product_id\" LIMIT ?");
 
 const QString kMonthTotalSql = QStringLiteral("SELECT TOTAL(\"it\".\"line_total\") AS \"v\" ") + kMonthLines + kMonthWhere;
 

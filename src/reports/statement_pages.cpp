@@ -103,7 +103,7 @@ QDateTime fromSecs(qint64 s) { return QDateTime::fromSecsSinceEpoch(s).toLocalTi
 QString statementPerDaySql() {
   const auto grouped = [](const QString& part) {
     return QStringLiteral("SELECT d / 86400 AS day, COUNT(*) AS n, TOTAL(effect) AS e, TOTAL(debit) AS dr, "
-                          "TOTAL(credit) AS cr FROM (%1) GROUP BY d / 86400")
+                          "TOTAL(credit) AS cr FROM (%1) AS part GROUP BY d / 86400")
         .arg(part);
   };
   const RowsSql& parts = statementRowsSql();
@@ -111,12 +111,12 @@ QString statementPerDaySql() {
          grouped(parts.payments);
 }
 
-QString statementAfterSql() { return QStringLiteral("SELECT TOTAL(effect) AS v FROM (%1)").arg(statementRowsSql().all()); }
+QString statementAfterSql() { return QStringLiteral("SELECT TOTAL(effect) AS v FROM (%1) AS rows_after").arg(statementRowsSql().all()); }
 
 // ?6 the balance on the eve of the first day, ?7 the rows, ?8 the rows of that day to pass.
 QString statementPageSql() {
   return QStringLiteral("SELECT d, description, debit, credit, ?6 + SUM(effect) OVER (ORDER BY %2 ROWS UNBOUNDED PRECEDING) AS balance "
-                        "FROM (%1) ORDER BY %2 LIMIT ?7 OFFSET ?8")
+                        "FROM (%1) AS statement_rows ORDER BY %2 LIMIT ?7 OFFSET ?8")
       .arg(statementRowsSql().all(), kOrder);
 }
 

@@ -52,7 +52,7 @@ QString paymentSql() {
              "WHEN pay.\"type\" = 'pay' THEN (CASE WHEN pt.\"type\" IN ('supplier', 'both') THEN 2 ELSE 3 END) "
              "ELSE 0 END AS k "
              "FROM \"payments\" AS pay LEFT JOIN \"parties\" AS pt ON pt.\"id\" = pay.\"party_id\" "
-             "WHERE pay.\"type\" IN ('receive', 'pay') AND pay.\"date\" >= min(?2, ?3) AND pay.\"date\" < ?4)")
+             "WHERE pay.\"type\" IN ('receive', 'pay') AND pay.\"date\" >= min(?2, ?3) AND pay.\"date\" < ?4) AS moves")
       .arg(ledger::saleSettlementCondition(QStringLiteral("pay")));
 }
 

@@ -143,7 +143,11 @@ CsvImportResult importCsvRows(data::AppDatabase& db, CsvRows& rows, const CsvPro
   const auto body = [&] {
     do {
       try {
-        if (importRow(row)) ++result.added;
+        // Its own savepoint: a row the books refuse is undone alone, on either engine (the
+        // server ends a whole transaction at a failed statement), and the rows before it stay.
+        bool added = false;
+        db.savepoint([&] { added = importRow(row); });
+        if (added) ++result.added;
         else ++result.ignored;
       } catch (...) {
         failure = std::current_exception();  // commit the rows before it, then report it

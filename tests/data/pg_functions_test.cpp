@@ -2,11 +2,13 @@
 // PostgreSQL what it gives in the SQLite file, where the program registers or SQLite has them.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <random>
 
 #include "data/app_database.h"
 #include "data/pg_connection.h"
 #include "data/pg_schema.h"
+#include "core/persian_order.h"
 #include "data/sql_functions.h"
 #include "support/pg_test_database.h"
 #include "support/temp_database.h"
@@ -98,6 +100,34 @@ TEST_F(PgFunctionsTest, TheFoldAndTheNoteNumberAgreeWithTheProgramsOwn) {
     const auto [sqlite, server] = both(QStringLiteral("SELECT kalvora_note_id(?, ?, ?)"),
                                        QStringLiteral("SELECT kalvora_note_id($1, $2, $3)"), {note, prefix, suffix});
     EXPECT_EQ(server, sqlite) << note.toStdString() << " (seed " << seed << ')';
+  }
+}
+
+// The server's key of the Persian order is core's key byte for byte, on names written for the
+// rules (hamza, Arabic forms, numbers in three scripts by value, joiners and marks skipped,
+// Latin case folded) and on seeded random texts from the same letters (KALVORA_SEED replays).
+TEST_F(PgFunctionsTest, ThePersianKeyIsTheProgramsOwn) {
+  QStringList texts = {QString(), QStringLiteral("آب"), QStringLiteral("ءاب"), QStringLiteral("ؤ"), QStringLiteral("كيك"),
+                       QStringLiteral("کتاب\u200cها"), QStringLiteral("شیر ۲ لیتری"), QStringLiteral("شیر 10 لیتری"),
+                       QStringLiteral("شیر ٠٠٣"), QStringLiteral("Abc"), QStringLiteral("abd"), QStringLiteral("!x"),
+                       QStringLiteral("مُربا"), QStringLiteral("ـکـ"), QStringLiteral("Ωmega é"), QStringLiteral("a\u202Bb"),
+                       QStringLiteral("۰۰۰"), QStringLiteral("x\u00A0y")};
+  const unsigned seed = qEnvironmentVariableIsSet("KALVORA_SEED") ? qEnvironmentVariable("KALVORA_SEED").toUInt()
+                                                                 : std::random_device{}();
+  std::cout << "persian key seed " << seed << " (replay with KALVORA_SEED=" << seed << ")\n";
+  SCOPED_TRACE("KALVORA_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
+  const QString letters = QStringLiteral("ءآاأإبپتثجچحخدذرزژسشصضطظعغفقکكگلمنوؤهةۀیيئ 0123456789۰۱۲۳۴۵۶۷۸۹٠١٢aZ-.\u200c\u064Eéß");
+  for (int i = 0; i < 300; ++i) {
+    QString t;
+    const int n = int(random() % 12);
+    for (int c = 0; c < n; ++c) t += letters[int(random() % unsigned(letters.size()))];
+    texts << t;
+  }
+  for (const QString& t : texts) {
+    const SqlValue key = pg().scalar(QStringLiteral("SELECT encode(kalvora_persian_key($1), 'hex')"), {t});
+    EXPECT_EQ(FieldType<QString>::fromSql(key), QString::fromLatin1(kalvora::core::persianSortKey(t).toHex()))
+        << t.toStdString();
   }
 }
 

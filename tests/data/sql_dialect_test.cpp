@@ -27,6 +27,8 @@ TEST(SqlDialect, ParametersAndRowidOutsideLiteralsNamesAndComments) {
       {"SELECT CAST(CAST(ROUND(\"a\") AS INTEGER) AS TEXT), CAST(x AS real), 'REAL round'",
        "SELECT CAST(CAST(kalvora_round(\"a\") AS bigint) AS TEXT), CAST(x AS double precision), 'REAL round'"},
       {"SELECT \"integer\", integers, rounded FROM t", "SELECT \"integer\", integers, rounded FROM t"},
+      {"SELECT 1 ORDER BY \"products\".\"name\" COLLATE kalvora_persian, name collate KALVORA_PERSIAN DESC, d COLLATE kalvora_code_units",
+       "SELECT 1 ORDER BY kalvora_persian_key(\"products\".\"name\"), kalvora_persian_key(name) DESC, kalvora_code_units_key(d) COLLATE \"C\""},
       {"SELECT \"balance\" FROM \"temp\".\"totals\", 'temp', \"temp\"", "SELECT \"balance\" FROM \"totals\", 'temp', \"temp\""},
   };
   for (const auto& c : cases) EXPECT_EQ(toPostgres(QString::fromUtf8(c.file)), QString::fromUtf8(c.server)) << c.file;

@@ -81,7 +81,7 @@ class StatementPagesTest : public LedgerTest {
   qint64 invoiceRow(qint64 party, const QString& type, const QDateTime& date, double total, double paid) {
     db.execute("INSERT INTO invoices (type, party_id, date, total_amount, paid_amount) VALUES (?, ?, ?, ?, ?)",
                {type, party, date.toSecsSinceEpoch(), total, paid});
-    return db.rawSelect("SELECT last_insert_rowid() AS id").front().intValue("id");
+    return db.lastInsertId();
   }
   void paymentRow(qint64 party, const QString& type, const QDateTime& date, double amount, const std::optional<QString>& note) {
     db.execute("INSERT INTO payments (party_id, type, date, amount, note) VALUES (?, ?, ?, ?, ?)",

@@ -156,8 +156,14 @@ TEST_F(ProductCsvTest, FilesRefusedAsAWholeAddNothing) {
 
 TEST_F(ProductCsvTest, RowsBeforeADatabaseFailureStayAndLiveListsHearOnce) {
   // A trigger stands in for a failing disk: the third row cannot be inserted.
-  db.execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON products WHEN NEW.name = 'bad' "
-             "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  if (TempDatabase::onServer()) {
+    db.execute("CREATE FUNCTION refuse_bad() RETURNS trigger LANGUAGE plpgsql AS "
+               "$f$ BEGIN IF NEW.name = 'bad' THEN RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $f$");
+    db.execute("CREATE TRIGGER refuse BEFORE INSERT ON products FOR EACH ROW EXECUTE FUNCTION refuse_bad()");
+  } else {
+    db.execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON products WHEN NEW.name = 'bad' "
+               "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  }
   int deliveries = 0;
   QObject context;
   provider.watchAllProducts(&context, [&](const std::vector<Product>&) { ++deliveries; });
