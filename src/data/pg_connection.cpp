@@ -370,6 +370,90 @@ void PgConnection::commit() {
   }
 }
 
+PgConnection::Result PgConnection::finishCommand() {
+  ResultPtr kept;
+  while (PGresult* next = PQgetResult(_conn)) {
+    ResultPtr result(next);
+    const ExecStatusType status = PQresultStatus(next);
+    // A COPY that was not ended gives this state again and again: the caller ends it first.
+    if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+      kept = std::move(result);
+      break;
+    }
+    // The first failure is the one worth telling.
+    if (!kept || PQresultStatus(kept.get()) != PGRES_FATAL_ERROR) kept = std::move(result);
+  }
+  return {std::move(kept)};
+}
+
+qint64 PgConnection::copyIn(const QString& table, const QStringList& columns,
+                            const std::function<bool(QByteArray& chunk)>& next) {
+  QStringList names;
+  for (const QString& column : columns) names << quoteIdentifier(column);
+  const QString list = names.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(names.join(QStringLiteral(", ")));
+  const QByteArray sql = QStringLiteral("COPY %1%2 FROM STDIN").arg(quoteIdentifier(table), list).toUtf8();
+  {
+    const ResultPtr start(PQexec(_conn, sql.constData()));
+    if (!start || PQresultStatus(start.get()) != PGRES_COPY_IN) throw resultError(_conn, start.get());
+  }
+  QByteArray chunk;
+  bool more = true;
+  bool sent = true;
+  try {
+    while (more && sent) {
+      chunk.resize(0);  // keeps the chunk's memory for the next one
+      more = next(chunk);
+      if (!chunk.isEmpty()) sent = PQputCopyData(_conn, chunk.constData(), int(chunk.size())) == 1;
+    }
+  } catch (...) {
+    // A COPY ended with a reason fails as a whole: none of its rows stay.
+    PQputCopyEnd(_conn, "stopped by the program");
+    finishCommand();
+    throw;
+  }
+  // After a failed send the server's own reason, or the lost connection, is in the result.
+  PQputCopyEnd(_conn, nullptr);
+  const Result end = finishCommand();
+  if (!end.result || PQresultStatus(end.result.get()) != PGRES_COMMAND_OK) throw resultError(_conn, end.result.get());
+  const char* taken = PQcmdTuples(end.result.get());
+  return taken && *taken ? QByteArray(taken).toLongLong() : 0;
+}
+
+void PgConnection::copyOut(const QString& copySql, const std::function<void(const char* data, qsizetype size)>& row) {
+  {
+    const ResultPtr start(PQexec(_conn, copySql.toUtf8().constData()));
+    if (!start || PQresultStatus(start.get()) != PGRES_COPY_OUT) throw resultError(_conn, start.get());
+  }
+  struct FreeMem {
+    void operator()(char* p) const { PQfreemem(p); }
+  };
+  try {
+    for (;;) {
+      char* buffer = nullptr;
+      const int size = PQgetCopyData(_conn, &buffer, 0);
+      if (size < 0) break;  // -1: every row read; -2: a failure, told by the result
+      const std::unique_ptr<char, FreeMem> owned(buffer);
+      row(buffer, size > 0 && buffer[size - 1] == '\n' ? size - 1 : size);
+    }
+  } catch (...) {
+    // The rest of a large table is not waited for: the server stops sending it.
+    if (PGcancel* cancel = PQgetCancel(_conn)) {
+      char error[256];
+      PQcancel(cancel, error, int(sizeof error));
+      PQfreeCancel(cancel);
+    }
+    char* buffer = nullptr;
+    while (PQgetCopyData(_conn, &buffer, 0) >= 0) {
+      PQfreemem(buffer);
+      buffer = nullptr;
+    }
+    finishCommand();
+    throw;
+  }
+  const Result end = finishCommand();
+  if (!end.result || PQresultStatus(end.result.get()) != PGRES_COMMAND_OK) throw resultError(_conn, end.result.get());
+}
+
 QString PgConnection::quoteIdentifier(const QString& name) const {
   const QByteArray utf8 = name.toUtf8();
   char* quoted = PQescapeIdentifier(_conn, utf8.constData(), size_t(utf8.size()));

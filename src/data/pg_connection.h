@@ -3,6 +3,7 @@
 // same SqlValues the SQLite side reads.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -78,6 +79,18 @@ class PgConnection {
   // Whether the connection is lost (the server restarted, the cable pulled).
   bool isBroken() const;
 
+  // Bulk loading: runs COPY "table" ("column", ...) FROM STDIN in the text format (no column
+  // names: every column in the table's order) and sends
+  // what `next` gives. `next` appends whole or partial rows to the chunk (emptied before each
+  // call) and returns false once it has given the last of them. When `next` throws, the COPY
+  // is ended as failed, so the server keeps none of its rows, and the exception passed on.
+  // Returns the number of rows the server took. Throws PgError.
+  qint64 copyIn(const QString& table, const QStringList& columns, const std::function<bool(QByteArray& chunk)>& next);
+  // Bulk reading: runs `copySql`, a COPY ... TO STDOUT statement in the text format, and
+  // hands each row (without its line end) to `row`. When `row` throws, the server's work is
+  // cancelled and the exception passed on. Throws PgError.
+  void copyOut(const QString& copySql, const std::function<void(const char* data, qsizetype size)>& row);
+
   // The identifier quoted for the server ("a""b"), for the few statements that name an object
   // and cannot take it as a parameter (CREATE DATABASE).
   QString quoteIdentifier(const QString& name) const;
@@ -86,6 +99,8 @@ class PgConnection {
   struct Result;
   Result run(const QString& sql, const SqlValues& params, bool cached = false);
   static std::vector<SqlRow> rowsOf(const Result& r);
+  // The result that ends the command under way, reading (and dropping) any after it.
+  Result finishCommand();
 
   pg_conn* _conn = nullptr;
   // Names of the statements prepared on this connection, by text and parameter types.
