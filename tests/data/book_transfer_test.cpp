@@ -208,7 +208,9 @@ TEST_F(BookTransferTest, ABookGoesToTheServerAndBackUnchangedWithItsIdCounters) 
     EXPECT_EQ(ends[1].stage, TransferStep::Stage::Indexing);
     EXPECT_EQ(ends[2].stage, TransferStep::Stage::Checking);
     EXPECT_EQ(ends[0].total, 12000 + 9 * 4 + 3);
-    EXPECT_EQ(ends[1].total, qint64(schema::readIndexStatements().size()));
+    // The server keeps two indexes of its own besides the file's (the lists' Persian order).
+    EXPECT_EQ(ends[1].total, qint64(steps == &toServer ? pg_schema::readIndexStatements().size()
+                                                       : schema::readIndexStatements().size()));
     for (const TransferStep& end : ends) EXPECT_EQ(end.done, end.total);
     EXPECT_EQ(steps->front().table, QStringLiteral("users"));
     EXPECT_TRUE(std::any_of(steps->begin(), steps->end(), [](const TransferStep& s) {
