@@ -10,7 +10,8 @@
 
 namespace kalvora::app {
 
-DbBlockedScreen::DbBlockedScreen(const QString& message, std::function<void()> onRetry, QWidget* parent)
+DbBlockedScreen::DbBlockedScreen(const QString& message, std::function<void()> onRetry, QWidget* parent,
+                                 std::function<void()> onElsewhere)
     : QWidget(parent) {
   setObjectName(QStringLiteral("dbBlockedScreen"));
   setLayoutDirection(Qt::RightToLeft);
@@ -38,6 +39,13 @@ DbBlockedScreen::DbBlockedScreen(const QString& message, std::function<void()> o
     retry->setObjectName(QStringLiteral("retryButton"));
     col->addWidget(retry);
     connect(retry, &QPushButton::clicked, this, [onRetry = std::move(onRetry)] { onRetry(); });
+  }
+  if (onElsewhere) {
+    auto* elsewhere = new QPushButton(QStringLiteral("انتخاب محل دیگری برای دفتر"), card);
+    elsewhere->setObjectName(QStringLiteral("elsewhereButton"));
+    elsewhere->setProperty("variant", "outlined");
+    col->addWidget(elsewhere);
+    connect(elsewhere, &QPushButton::clicked, this, [onElsewhere = std::move(onElsewhere)] { onElsewhere(); });
   }
   auto* close = new QPushButton(QStringLiteral("بستن برنامه"), card);
   close->setObjectName(QStringLiteral("closeButton"));

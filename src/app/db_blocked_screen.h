@@ -1,5 +1,6 @@
 // DbBlockedScreen: says why the database cannot be opened now (in use by another program or
-// another Kalvora) and offers to try again or to close; never to choose another file.
+// another Kalvora, or a server that does not answer) and offers to try again or to close; a
+// busy file is never offered to be replaced by another.
 #pragma once
 
 #include <QWidget>
@@ -13,8 +14,10 @@ namespace kalvora::app {
 class DbBlockedScreen : public QWidget {
   Q_OBJECT
  public:
-  // Without `onRetry` only the close button is offered.
-  DbBlockedScreen(const QString& message, std::function<void()> onRetry, QWidget* parent = nullptr);
+  // Without `onRetry` only the close button is offered; with `onElsewhere`, also the choice of
+  // another place for the books.
+  DbBlockedScreen(const QString& message, std::function<void()> onRetry, QWidget* parent = nullptr,
+                  std::function<void()> onElsewhere = {});
 
   QString message() const;
 

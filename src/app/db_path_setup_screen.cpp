@@ -10,6 +10,7 @@
 
 #include "ui/widgets/file_dialogs.h"
 #include "ui/icons.h"
+#include "ui/screens/settings/server_book_dialog.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/screen_frame.h"
@@ -32,6 +33,7 @@ DbPathSetupScreen::DbPathSetupScreen(FolderCallback onFolder, FolderCallback onF
     if (docs.isEmpty()) throw std::runtime_error("پوشه Documents در این سیستم پیدا نشد.");
     return docs;
   };
+  _askServerBook = [this](QWidget* p) { return ui::ServerBookDialog::ask(p, _serverInitial).value_or(QString()); };
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -41,6 +43,7 @@ DbPathSetupScreen::DbPathSetupScreen(FolderCallback onFolder, FolderCallback onF
   auto* card = ui::makeCard(frame);
   card->setMaximumWidth(500);
   auto* col = new QVBoxLayout(card);
+  _column = col;
   col->setContentsMargins(24, 24, 24, 24);
   col->setSpacing(12);
 
@@ -114,6 +117,7 @@ void DbPathSetupScreen::_setBusy(bool busy) {
   _chooseButton->setEnabled(!busy);
   _defaultButton->setEnabled(!busy);
   if (_fileButton) _fileButton->setEnabled(!busy);
+  if (_serverButton) _serverButton->setEnabled(!busy);
   _busyIndicator->setVisible(busy);
 }
 
@@ -149,6 +153,32 @@ void DbPathSetupScreen::_chooseFolder() {
 
 void DbPathSetupScreen::_chooseFile() {
   _obtain(_pickFile, _onFile, QStringLiteral("خطا در باز کردن فایل دفتر: "), QStringLiteral("هیچ فایلی انتخاب نشد."));
+}
+
+void DbPathSetupScreen::offerServerBook(FolderCallback onServer, const data::ServerBookAddress& initial) {
+  _onServer = std::move(onServer);
+  _serverInitial = initial;
+  if (_serverButton) return;
+  _serverButton = new QPushButton(ui::makeIcon(ui::IconKind::Link, QColor(0x19, 0x76, 0xD2)),
+                                  QStringLiteral("دفتر روی سرور"), _chooseButton->parentWidget());
+  _serverButton->setObjectName(QStringLiteral("serverBookButton"));
+  _serverButton->setProperty("variant", "outlined");
+  _serverButton->setToolTip(QStringLiteral("دفتر مشترک چند صندوق روی سروری با PostgreSQL"));
+  _serverButton->setEnabled(!_busy);
+  auto* hint = new QLabel(QStringLiteral("فروشگاه چند صندوق دارد؟ دفتر مشترک همه‌ی صندوق‌ها را روی سروری با PostgreSQL بگذارید."),
+                          _chooseButton->parentWidget());
+  hint->setObjectName(QStringLiteral("serverBookHint"));
+  hint->setWordWrap(true);
+  hint->setProperty("role", "muted");
+  // Below the file choices, above the busy ring.
+  _column->insertWidget(_column->indexOf(_busyIndicator), hint);
+  _column->insertWidget(_column->indexOf(_busyIndicator), _serverButton);
+  connect(_serverButton, &QPushButton::clicked, this, &DbPathSetupScreen::_chooseServerBook);
+}
+
+void DbPathSetupScreen::_chooseServerBook() {
+  _obtain(_askServerBook, _onServer, QStringLiteral("خطا در باز کردن دفتر روی سرور: "),
+          QStringLiteral("دفتری روی سرور انتخاب نشد."));
 }
 
 void DbPathSetupScreen::_useDefaultFolder() {

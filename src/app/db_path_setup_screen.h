@@ -1,11 +1,15 @@
-// DbPathSetupScreen: asks once where the database file should live.
+// DbPathSetupScreen: asks once where the books should live: a folder for a new file, an
+// existing file, or a server book shared by several tills.
 #pragma once
 
 #include <QWidget>
 #include <functional>
 
+#include "data/book_location.h"
+
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kalvora::ui {
 class BusyIndicator;
@@ -29,6 +33,11 @@ class DbPathSetupScreen : public QWidget {
   void setFolderPicker(FolderSource picker) { _pickFolder = std::move(picker); }
   void setFilePicker(FolderSource picker) { _pickFile = std::move(picker); }
   void setDocumentsFolder(FolderSource source) { _documentsFolder = std::move(source); }
+  // Offers "دفتر روی سرور": the server book form, filled from `initial`, whose confirmed
+  // location goes to `onServer` (which may throw, as the others).
+  void offerServerBook(FolderCallback onServer, const data::ServerBookAddress& initial = {});
+  // The server book form, replaceable by tests: a location, or empty when cancelled.
+  void setServerBookSource(FolderSource source) { _askServerBook = std::move(source); }
 
   void setError(const QString& text);
   QString errorText() const;
@@ -38,6 +47,7 @@ class DbPathSetupScreen : public QWidget {
   void _chooseFolder();
   void _useDefaultFolder();
   void _chooseFile();
+  void _chooseServerBook();
   void _setBusy(bool busy);
   void _obtain(const FolderSource& source, const FolderCallback& use, const QString& errorPrefix,
                const QString& cancelText);
@@ -47,11 +57,16 @@ class DbPathSetupScreen : public QWidget {
   FolderSource _pickFolder;
   FolderSource _pickFile;
   FolderSource _documentsFolder;
+  FolderCallback _onServer;
+  FolderSource _askServerBook;
+  data::ServerBookAddress _serverInitial;
+  QVBoxLayout* _column;
   bool _busy = false;
   QLabel* _error;
   QPushButton* _chooseButton;
   QPushButton* _defaultButton;
   QPushButton* _fileButton = nullptr;
+  QPushButton* _serverButton = nullptr;
   ui::BusyIndicator* _busyIndicator;
 };
 

@@ -16,8 +16,10 @@
 #include "app/db_path_setup_screen.h"
 #include "app/root_screen.h"
 #include "core/number_utils.h"
+#include "data/book_location.h"
 #include "data/book_preparation.h"
 #include "state/auto_backup.h"
+#include "state/server_book_setup.h"
 #include "state/low_stock_threshold.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/toast.h"
@@ -26,6 +28,7 @@ Q_LOGGING_CATEGORY(lcApp, "kalvora.app")
 
 namespace {
 constexpr int kBackupFailureMs = 10000;  // long enough to be read at a busy start
+constexpr int kSwitchFailureMs = 10000;  // a sentence with a thing to fix on the server
 }
 
 namespace kalvora::app {
@@ -103,7 +106,9 @@ QString inUseByKalvora(const QString& path) {
 // file keeps the window alive; the real connection is then opened here, on this thread.
 void MyApp::_openStored(const QString& path) {
   _ready = false;
-  if (!_lockBook(path)) {
+  // A server book is shared by the tills: no lock, and no file to look for.
+  const bool server = data::isServerBook(path);
+  if (!server && !_lockBook(path)) {
     qCWarning(lcApp) << "The database is open in another Kalvora";
     _showBlocked(inUseByKalvora(path), false);
     _setReady();
@@ -111,6 +116,22 @@ void MyApp::_openStored(const QString& path) {
   }
   _showWaiting();
   if (_preparing.joinable()) _preparing.join();
+  if (server) {
+    // Reaching the server may take its whole timeout: the window keeps painting meanwhile.
+    _preparing = std::thread([this, path] {
+      std::optional<state::ServerBookRefusal> refusal;
+      try {
+        // Remembered books are opened, never made: an emptied database is refused.
+        refusal = state::ServerBookSetup().examine(path, false);
+      } catch (const std::exception& e) {
+        refusal = state::ServerBookRefusal{QString::fromUtf8(e.what()), false};
+      }
+      QMetaObject::invokeMethod(
+          this, [this, path, refusal] { refusal ? _serverBookRefused(*refusal) : _finishOpen(path, {}); },
+          Qt::QueuedConnection);
+    });
+    return;
+  }
   _preparing = std::thread([this, path, timeout = _config.busyTimeoutMs] {
     try {
       // Stored books are opened, never made: a missing or empty file is refused.
@@ -133,12 +154,26 @@ void MyApp::_finishOpen(const QString& path, const data::PreparedFile& file) {
   db->setBusyTimeout(_config.busyTimeoutMs);
   db->setMayCreate(false);
   try {
-    db->openPrepared(file);
+    // The worker made a file ready; a server book it checked and prepared, and opening it
+    // here is quick.
+    if (data::isServerBook(path)) db->open();
+    else db->openPrepared(file);
   } catch (const data::DatabaseOpenError& e) {
     _openFailed(e);
     return;
+  } catch (const std::exception& e) {
+    _openFailed(data::DatabaseOpenError(data::DatabaseOpenError::Kind::CannotOpen, QString::fromUtf8(e.what())));
+    return;
   }
   _showRoot(std::move(db));
+  _setReady();
+}
+
+void MyApp::_serverBookRefused(const state::ServerBookRefusal& refusal) {
+  qCWarning(lcApp) << "Stored server book could not be taken, retry" << refusal.retry;
+  // The location is kept either way: the next start tries it again.
+  if (refusal.retry) _showBlocked(refusal.text, true, true);
+  else _showSetup(refusal.text);
   _setReady();
 }
 
@@ -155,7 +190,7 @@ void MyApp::_openFailed(const data::DatabaseOpenError& error) {
   _setReady();
 }
 
-void MyApp::_showBlocked(const QString& message, bool retry) {
+void MyApp::_showBlocked(const QString& message, bool retry, bool elsewhere) {
   std::function<void()> onRetry;
   if (retry) {
     // Queued: the screen whose button was pressed is replaced by the retry.
@@ -170,7 +205,13 @@ void MyApp::_showBlocked(const QString& message, bool retry) {
           Qt::QueuedConnection);
     };
   }
-  auto* blocked = new DbBlockedScreen(message, std::move(onRetry), this);
+  std::function<void()> onElsewhere;
+  if (elsewhere) {
+    onElsewhere = [this] {
+      QMetaObject::invokeMethod(this, [this] { _showSetup(); }, Qt::QueuedConnection);
+    };
+  }
+  auto* blocked = new DbBlockedScreen(message, std::move(onRetry), this, std::move(onElsewhere));
   _blocked = blocked;
   setCentralWidget(blocked);
 }
@@ -224,14 +265,20 @@ void MyApp::_onDbFileSelected(const QString& file) {
   _useBook(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), false);
 }
 
+void MyApp::_onServerBookSelected(const QString& location) {
+  // The form's check has made the book ready (its tables on an empty database).
+  _useBook(location, true);
+}
+
 void MyApp::_useBook(const QString& path, bool mayCreate) {
+  const bool server = data::isServerBook(path);
   // The lock of the book already open here (after a failed restore) is kept, not taken twice.
-  const bool sameBook = _lock && _lock->fileName() == lockPath(path);
+  const bool sameBook = !server && _lock && _lock->fileName() == lockPath(path);
   std::unique_ptr<QLockFile> previous = sameBook ? nullptr : std::move(_lock);
   auto restoreLock = [&] {
     if (!sameBook) _lock = std::move(previous);
   };
-  if (!_lockBook(path)) {
+  if (!server && !_lockBook(path)) {
     restoreLock();
     throw std::runtime_error(inUseByKalvora(path).toStdString());
   }
@@ -268,12 +315,14 @@ void MyApp::_showRoot(std::unique_ptr<data::AppDatabase> db) {
   options.storedDbPath = [this] { return _settings.value(QLatin1String(kDbPathKey)).toString(); };
   options.settings = &_settings;
   _autoBackup.reset();
-  if (_config.autoBackup)
+  // The automatic copies are of a file; a server book is backed up on its server.
+  if (_config.autoBackup && !data::isServerBook(_services->database().path()))
     _autoBackup = std::make_unique<state::AutoBackup>(_settings, _services->database().path(), _config.clock);
   options.autoBackup = _autoBackup.get();
   _root = new RootScreen(*_services, options, this);
   // Queued: the screens that asked are gone before the new connection is made.
   connect(_root, &RootScreen::databaseRestored, this, &MyApp::_reopenAfterRestore, Qt::QueuedConnection);
+  connect(_root, &RootScreen::bookLocationChosen, this, &MyApp::_switchBook, Qt::QueuedConnection);
   setCentralWidget(_root);
   _startAutoBackup();
 }
@@ -400,9 +449,24 @@ void MyApp::_reopenAfterRestore() {
   }
 }
 
+void MyApp::_switchBook(const QString& location) {
+  if (!_services) return;
+  try {
+    _useBook(location, true);
+  } catch (const std::exception& e) {
+    qCWarning(lcApp) << "The chosen books could not be opened";
+    // The books open now stay open.
+    ui::Toast::show(this, QStringLiteral("دفتر انتخاب‌شده باز نشد: ") + QString::fromUtf8(e.what()), kSwitchFailureMs);
+  }
+}
+
 void MyApp::_showSetup(const QString& error) {
   auto* setup = new DbPathSetupScreen([this](const QString& folder) { _onDbDirSelected(folder); },
                                       [this](const QString& file) { _onDbFileSelected(file); }, this);
+  // The form starts from the server book remembered, when that is where the books were.
+  const QString stored = _settings.value(QLatin1String(kDbPathKey)).toString();
+  setup->offerServerBook([this](const QString& location) { _onServerBookSelected(location); },
+                         data::parseServerBookLocation(stored).value_or(data::ServerBookAddress{}));
   setup->setError(error);
   _setup = setup;
   setCentralWidget(setup);

@@ -26,6 +26,7 @@ struct PreparationStep;
 
 namespace kalvora::state {
 class AutoBackup;
+struct ServerBookRefusal;
 }
 
 namespace kalvora::app {
@@ -64,7 +65,8 @@ class MyApp : public QMainWindow {
   // Whether an automatic backup is being taken on its worker.
   bool isBackingUp() const { return _backupRunning; }
 
-  // Where the one-Kalvora-per-file lock of `dbPath` lives.
+  // Where the one-Kalvora-per-file lock of `dbPath` lives (a server book has none: its tills
+  // share it by design).
   static QString lockPath(const QString& dbPath) { return dbPath + QStringLiteral(".lock"); }
 
   // Called with the folder the user chose; throws with a readable text when the file there
@@ -72,6 +74,8 @@ class MyApp : public QMainWindow {
   void _onDbDirSelected(const QString& folder);
   // Called with an existing books file the user chose; never makes new books.
   void _onDbFileSelected(const QString& file);
+  // Called with a server book's location whose check has passed; remembered as a file is.
+  void _onServerBookSelected(const QString& location);
 
  signals:
   void startFinished();
@@ -89,13 +93,17 @@ class MyApp : public QMainWindow {
   void _openStored(const QString& path);
   void _finishOpen(const QString& path, const data::PreparedFile& file);
   void _openFailed(const data::DatabaseOpenError& error);
-  void _showBlocked(const QString& message, bool retry);
+  // A stored server book that cannot be taken now: a silent server may come back (retry).
+  void _serverBookRefused(const state::ServerBookRefusal& refusal);
+  void _showBlocked(const QString& message, bool retry, bool elsewhere = false);
   void _showWaiting();
   void _showOpeningProgress(const data::PreparationStep& step);
   void _setReady();
   void _showSetup(const QString& error = {});
   // After a restore: the restored file is opened afresh and the login screen shown.
   void _reopenAfterRestore();
+  // The manager chose other books in the settings: they are opened, and remembered once open.
+  void _switchBook(const QString& location);
   // Opens the books at `path` (new ones only when `mayCreate`) and remembers the path.
   void _useBook(const QString& path, bool mayCreate);
   void _openAndShowRoot(const QString& path, bool mayCreate);

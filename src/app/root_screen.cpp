@@ -12,6 +12,7 @@
 #include "app/app_services.h"
 #include "devices/receipt_printer.h"
 #include "ui/screens/settings/receipt_printer_card.h"
+#include "ui/screens/settings/server_book_card.h"
 #include "ui/screens/settings/about_screen.h"
 #include "ui/screens/admin/admin_account_screen.h"
 #include "ui/screens/admin/admin_forgot_password_screen.h"
@@ -277,6 +278,10 @@ void RootScreen::_installScreens(ui::DashboardScreen& dashboard) {
     auto* screen = new ui::StoreSettingsScreen(s.storeInfo(), s.lowStockThreshold(), nullptr, &s.inStoreCodes());
     ui::ReceiptPrinterCard::addTo(*screen, *_receiptPrinter, s.auth());
     if (_options.autoBackup) screen->addAutoBackupCard(*_options.autoBackup, s.auth());
+    ui::ServerBookCard::addTo(*screen, s.database().path(), s.auth(), [this, &s](const QString& chosen) {
+      // Only the manager moves the shop's books.
+      if (s.auth().isManager()) emit bookLocationChosen(chosen);
+    });
     return screen;
   });
   dashboard.setScreenFactory(kAdminAccount, [&s] { return new ui::AdminAccountScreen(s.auth()); });

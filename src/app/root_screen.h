@@ -56,6 +56,8 @@ class RootScreen : public QStackedWidget {
  signals:
   // A backup was restored over the open file: the application opens it again.
   void databaseRestored();
+  // The manager chose other books (a server book) in the settings; their check has passed.
+  void bookLocationChosen(const QString& location);
 
  private slots:
   void _popScreen();

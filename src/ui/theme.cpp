@@ -88,6 +88,7 @@ QLabel[role="small"], QPushButton[role="small"] { font-size: 9pt; }
 QLabel[tone="note"] { color: #757575; }
 QLabel[role="successMark"] { color: #2E7D32; font-size: 48pt; }
 QLabel[role="warningText"] { color: #8D6E00; }
+QLabel[role="successText"] { color: #2E7D32; }
 QLabel[role="decorSquare"] { background: #F1F5F9; border-radius: 10px; }
 QLabel[role="decorRound"] { background: #2196F3; border-radius: 20px; }
 QFrame[role="divider"] { background: #E3EAF2; border: none; min-height: 1px; max-height: 1px; }

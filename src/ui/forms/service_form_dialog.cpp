@@ -16,7 +16,9 @@ namespace kalvora::ui {
 
 ServiceFormDialog::ServiceFormDialog(const QString& title, const QString& objectName, const char* logPrefix,
                                      QWidget* parent)
-    : QDialog(parent), _logPrefix(logPrefix) {
+    : QDialog(parent), _logPrefix(logPrefix), _saveText(QStringLiteral("ذخیره")) {
+  // One call at a time, as the buttons allow.
+  _worker.setMaxThreadCount(1);
   setObjectName(objectName);
   setWindowTitle(title);
   setLayoutDirection(Qt::RightToLeft);
@@ -62,6 +64,15 @@ ServiceFormDialog::ServiceFormDialog(const QString& title, const QString& object
   _saveButton->setDefault(true);
 }
 
+// A call still running on the worker holds only its own copies; its answer, posted to this
+// dialog, is dropped with it.
+ServiceFormDialog::~ServiceFormDialog() { _worker.waitForDone(); }
+
+void ServiceFormDialog::reject() {
+  if (_busy) return;
+  QDialog::reject();
+}
+
 QString ServiceFormDialog::errorText() const { return _error->isVisible() ? _error->text() : QString(); }
 
 void ServiceFormDialog::_save() {
@@ -73,6 +84,10 @@ void ServiceFormDialog::_save() {
 }
 
 void ServiceFormDialog::_run() {
+  if (Work work = _offThreadWork()) {
+    _runOffThread(std::move(work), [this](const state::Refusal& refusal) { _finish(refusal); });
+    return;
+  }
   QPointer<ServiceFormDialog> self(this);
   state::Refusal refusal;
   try {
@@ -82,6 +97,10 @@ void ServiceFormDialog::_run() {
     refusal = QString::fromUtf8(e.what());
   }
   if (!self) return;
+  _finish(refusal);
+}
+
+void ServiceFormDialog::_finish(const state::Refusal& refusal) {
   _setBusy(false);
   if (refusal) {
     _setError(*refusal);
@@ -90,12 +109,38 @@ void ServiceFormDialog::_run() {
   accept();
 }
 
+void ServiceFormDialog::_runOffThread(Work work, std::function<void(const state::Refusal&)> done) {
+  _setBusy(true);
+  _worker.start([this, work = std::move(work), done = std::move(done), prefix = _logPrefix] {
+    state::Refusal refusal;
+    try {
+      refusal = work();
+    } catch (const std::exception& e) {
+      qCWarning(lcUserDialogs) << prefix << e.what();
+      refusal = QString::fromUtf8(e.what());
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, refusal, done] {
+          _setBusy(false);
+          done(refusal);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
 void ServiceFormDialog::_setBusy(bool busy) {
   _busy = busy;
   _saveButton->setEnabled(!busy);
   _cancel->setEnabled(!busy);
-  _saveButton->setText(busy ? QString() : QStringLiteral("ذخیره"));
+  _saveButton->setText(busy ? QString() : _saveText);
   _saveBusy->setVisible(busy);
+  _busyChanged(busy);
+}
+
+void ServiceFormDialog::_setSaveText(const QString& text) {
+  _saveText = text;
+  if (!_busy) _saveButton->setText(text);
 }
 
 void ServiceFormDialog::_setError(const QString& text) {
