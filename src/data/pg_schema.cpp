@@ -239,6 +239,51 @@ QStringList readIndexStatements() {
   return out;
 }
 
+ObjectNames objectNames() {
+  ObjectNames names;
+  schema::forEachTable([&]<class Row>(schema::Tag<Row>) {
+    const QString table = QLatin1String(TableTraits<Row>::name());
+    names.tables << table;
+    forEachColumn<Row>([&](const auto& c) {
+      using B = typename NullableTraits<typename std::decay_t<decltype(c)>::FieldT>::Base;
+      const QString column = QLatin1String(c.name);
+      const QString constraint = QString::fromUtf8(c.options.constraint ? c.options.constraint : "");
+      // The server's own names: <table>_pkey, <table>_<column>_key, <table>_<column>_check,
+      // and <table>_<column>_seq for an identity column's sequence.
+      if (c.isId() && constraint == QLatin1String("PRIMARY KEY AUTOINCREMENT")) {
+        names.sequences << table + QLatin1Char('_') + column + QStringLiteral("_seq");
+        names.constraints << table + QStringLiteral("_pkey");
+      } else if (constraint == QLatin1String("UNIQUE")) {
+        names.constraints << table + QLatin1Char('_') + column + QStringLiteral("_key");
+      } else if constexpr (FieldType<B>::isBool) {
+        if (!c.options.constraint) names.constraints << table + QLatin1Char('_') + column + QStringLiteral("_check");
+      }
+    });
+  });
+  const QString versionTable = QLatin1String(kVersionTable);
+  names.tables << versionTable;
+  names.constraints << versionTable + QStringLiteral("_pkey") << versionTable + QStringLiteral("_id_check");
+  static const QRegularExpression indexName(QStringLiteral("^CREATE INDEX IF NOT EXISTS \"([^\"]+)\""));
+  for (const QString& sql : readIndexStatements()) names.indexes << indexName.match(sql).captured(1);
+  // The functions, collations, triggers and the table the server keeps itself, read from the
+  // statements prepare() runs.
+  static const QRegularExpression made(QStringLiteral(
+      "^CREATE (?:OR REPLACE (FUNCTION|AGGREGATE|TRIGGER)|(COLLATION|TABLE) IF NOT EXISTS) \"?(\\w+)"));
+  for (const QString& sql : pg_functions::createStatements() + notifyStatements() + cashboxTotalsStatements(false)) {
+    const QRegularExpressionMatch m = made.match(sql);
+    if (!m.hasMatch()) continue;
+    const QString kind = m.captured(1) + m.captured(2);
+    const QString name = m.captured(3);
+    QStringList& list = kind == QLatin1String("TRIGGER")     ? names.triggers
+                        : kind == QLatin1String("COLLATION") ? names.collations
+                        : kind == QLatin1String("TABLE")     ? names.tables
+                                                             : names.functions;
+    if (!list.contains(name)) list << name;
+    if (kind == QLatin1String("TABLE")) names.constraints << name + QStringLiteral("_pkey");
+  }
+  return names;
+}
+
 int version(PgConnection& connection) {
   const SqlValue exists =
       connection.scalar(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {QString::fromLatin1(kVersionTable)});

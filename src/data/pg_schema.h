@@ -23,6 +23,19 @@ inline constexpr int kMaxNotifiedRows = 500;
 QStringList createStatements();
 // The read indexes of the SQLite file, in the server's dialect.
 QStringList readIndexStatements();
+// The names of every object a prepared book holds in its schema, by kind: what a backup of the
+// book may contain and nothing more. Each kind lists the names the server gives the objects.
+struct ObjectNames {
+  QStringList tables;       // the described tables, the version table, the tables the server keeps
+  QStringList sequences;    // the identity sequences numbering the tables' ids
+  QStringList constraints;  // primary keys, unique and check constraints
+  QStringList indexes;      // the read indexes (a key's index is named as its constraint)
+  QStringList functions;    // functions and aggregates, by name: overloads share one
+  QStringList collations;
+  QStringList triggers;
+};
+ObjectNames objectNames();
+
 // The schema version of the database, 0 for a database without the version table.
 int version(PgConnection& connection);
 // Brings the database to the current schema: a fresh database gets the tables, the version

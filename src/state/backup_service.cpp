@@ -26,6 +26,7 @@
 #include "core/owner_only_file.h"
 #include "data/database_error.h"
 #include "state/auth_provider.h"
+#include "state/backup_files.h"
 
 Q_LOGGING_CATEGORY(lcBackup, "kalvora.backup")
 
@@ -150,55 +151,6 @@ QString stamp(const QDateTime& now) {
 
 void removeWithCompanions(const QString& file) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(file + QLatin1String(suffix));
-}
-
-void syncFile(const QString& file, const QString& what) {
-#ifdef Q_OS_WIN
-  QFile f(file);
-  if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) throw BackupError::fromOsError(ENOENT, what);
-  if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(f.handle())))) throw BackupError::fromOsError(EIO, what);
-#else
-  // Never created here: a copy that vanished meanwhile must not become an empty backup.
-  const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) throw BackupError::fromOsError(errno, what);
-  const int error = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  if (error != 0) throw BackupError::fromOsError(error, what);
-#endif
-}
-
-// Puts `from` in the place of `to` in one step: a crash leaves either the old file or the new.
-void renameOver(const QString& from, const QString& to, const QString& what) {
-#ifdef Q_OS_WIN
-  const bool ok = MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
-                              reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) throw BackupError::fromOsError(GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO, what);
-#else
-  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-    throw BackupError::fromOsError(errno, what);
-#endif
-}
-
-// Makes the rename itself survive a power cut.
-void syncFolderOf(const QString& file) {
-#ifndef Q_OS_WIN
-  const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-#else
-  Q_UNUSED(file);
-#endif
-}
-
-// A name in `folder` not taken yet: an earlier safety copy of the same minute is never replaced.
-QString freeName(const QString& folder, const QString& name) {
-  const QString base = QFileInfo(name).completeBaseName();
-  QString candidate = QDir(folder).filePath(name);
-  for (int n = 2; QFileInfo::exists(candidate); ++n)
-    candidate = QDir(folder).filePath(QStringLiteral("%1_%2.sqlite").arg(base).arg(n));
-  return candidate;
 }
 
 std::string persistentJournalMode(const QString& file) {

@@ -35,6 +35,7 @@
 #include "ledger/return_posting.h"
 #include "ledger/sale_posting.h"
 #include "state/auth_provider.h"
+#include "state/backup_files.h"
 
 Q_LOGGING_CATEGORY(lcRestoreCheck, "kalvora.backup")
 
@@ -51,78 +52,6 @@ const QStringList kPlannerStatistics = {QStringLiteral("sqlite_stat1"), QStringL
                                         QStringLiteral("sqlite_stat3"), QStringLiteral("sqlite_stat4")};
 
 QString text(const SQLite::Column& c) { return QString::fromUtf8(c.getText()); }
-
-// ---- the file itself ---------------------------------------------------------------------
-
-// A file opened for reading only when it is a regular file: a FIFO would block the opening
-// or the reading for ever, and a device may do anything when it is opened.
-class RegularFile {
- public:
-  // Nothing when there is no file at `path`; throws BackupError(`notRegular`) for anything
-  // but a regular file (also behind a symbolic link), "not read" when it cannot be opened.
-  static std::unique_ptr<RegularFile> open(const QString& path, const QString& notRegular) {
-    auto f = std::unique_ptr<RegularFile>(new RegularFile);
-#ifndef Q_OS_WIN
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0) {
-      if (errno == ENOENT) return nullptr;
-      throw BackupError(QStringLiteral("فایل بکاپ خوانده نشد."));
-    }
-    if (!S_ISREG(st.st_mode)) throw BackupError(notRegular);
-    // Non-blocking: should the path have become a FIFO since, the opening still returns.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throw BackupError(QStringLiteral("فایل بکاپ خوانده نشد."));
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      throw BackupError(notRegular);
-    }
-    if (!f->_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-      ::close(fd);
-      throw BackupError(QStringLiteral("فایل بکاپ خوانده نشد."));
-    }
-    f->_size = qint64(st.st_size);
-#else
-    const QFileInfo info(path);
-    if (!info.exists()) return nullptr;
-    if (!info.isFile()) throw BackupError(notRegular);
-    f->_file.setFileName(path);
-    if (!f->_file.open(QIODevice::ReadOnly)) throw BackupError(QStringLiteral("فایل بکاپ خوانده نشد."));
-    f->_size = f->_file.size();
-#endif
-    return f;
-  }
-
-  qint64 size() const { return _size; }
-
-  QByteArray head(qint64 n) {
-    _file.seek(0);
-    return _file.read(n);
-  }
-
-  // Writes exactly size() bytes into a new owner-only file `target`: what was checked is what
-  // is copied, even if the file grows meanwhile.
-  void copyTo(const QString& target) {
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-      throw BackupError(QStringLiteral("فایل بکاپ در پوشه موقت نوشته نشد."));
-    _file.seek(0);
-    qint64 left = _size;
-    QByteArray chunk;
-    while (left > 0) {
-      chunk = _file.read(std::min<qint64>(left, 1 << 20));
-      if (chunk.isEmpty()) throw BackupError(QStringLiteral("فایل بکاپ خوانده نشد."));
-      if (out.write(chunk) != chunk.size()) throw BackupError(QStringLiteral("فایل بکاپ در پوشه موقت نوشته نشد."));
-      left -= chunk.size();
-    }
-    if (!out.flush()) throw BackupError(QStringLiteral("فایل بکاپ در پوشه موقت نوشته نشد."));
-  }
-
- private:
-  RegularFile() = default;
-  QFile _file;
-  qint64 _size = 0;
-};
 
 // ---- the program's schema ----------------------------------------------------------------
 
@@ -414,15 +343,7 @@ void dropPlannerStatistics(SQLite::Database& db) {
   }
 }
 
-void refuseWhenTooLarge(qint64 bytes) {
-  const QStorageInfo storage(QDir::tempPath());
-  if (!storage.isValid() || !storage.isReady()) return;  // nothing known: the copy itself will tell
-  const qint64 needed = bytes + kWorkRoom;
-  if (storage.bytesAvailable() >= needed) return;
-  const qint64 mb = (needed + (1 << 20) - 1) >> 20;
-  throw BackupError(QStringLiteral("پوشه موقت برای بررسی این فایل بکاپ فضای خالی کافی ندارد (دست‌کم %1 مگابایت لازم است).")
-                        .arg(core::toPersianDigits(QString::number(mb))));
-}
+void refuseWhenTooLarge(qint64 bytes) { refuseWithoutTemporaryRoom(bytes + kWorkRoom); }
 
 struct TrialFailed {
   QString kind;

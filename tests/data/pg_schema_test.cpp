@@ -223,6 +223,41 @@ TEST_F(PgSchemaTest, ADatabaseThatIsNotThisProgramsBookIsRefusedUntouched) {
   }
 }
 
+// The list a backup is checked against names every object a prepared book has, and nothing
+// it lacks: an object added to prepare() and not to the list would make every backup refused.
+TEST_F(PgSchemaTest, ObjectNamesNameEveryObjectOfAPreparedBook) {
+  pg_schema::prepare(db());
+  const auto names = [&](const char* sql) {
+    QStringList out;
+    for (const SqlRow& r : db().query(QString::fromLatin1(sql))) out << FieldType<QString>::fromSql(r.values().front());
+    out.sort();
+    return out.join(QLatin1Char(' ')).toStdString();
+  };
+  const auto sorted = [](QStringList list) {
+    list.sort();
+    return list.join(QLatin1Char(' ')).toStdString();
+  };
+  const pg_schema::ObjectNames listed = pg_schema::objectNames();
+  EXPECT_EQ(sorted(listed.tables),
+            names("SELECT tablename FROM pg_tables WHERE schemaname = current_schema()"));
+  EXPECT_EQ(sorted(listed.sequences),
+            names("SELECT sequencename FROM pg_sequences WHERE schemaname = current_schema()"));
+  EXPECT_EQ(sorted(listed.constraints),
+            names("SELECT conname FROM pg_constraint WHERE connamespace = current_schema()::regnamespace "
+                  "AND contype <> 'n'"));
+  EXPECT_EQ(sorted(listed.indexes),
+            names("SELECT indexname FROM pg_indexes i WHERE schemaname = current_schema() AND NOT EXISTS "
+                  "(SELECT 1 FROM pg_constraint c WHERE c.conindid = (quote_ident(i.schemaname) || '.' || "
+                  "quote_ident(i.indexname))::regclass)"));
+  EXPECT_EQ(sorted(listed.functions),
+            names("SELECT DISTINCT proname FROM pg_proc WHERE pronamespace = current_schema()::regnamespace"));
+  EXPECT_EQ(sorted(listed.collations),
+            names("SELECT collname FROM pg_collation WHERE collnamespace = current_schema()::regnamespace"));
+  EXPECT_EQ(sorted(listed.triggers),
+            names("SELECT DISTINCT tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                  "WHERE c.relnamespace = current_schema()::regnamespace AND NOT t.tgisinternal"));
+}
+
 TEST_F(PgSchemaTest, TillsPreparingTheSameFreshBookAtOnceAllSucceed) {
   constexpr int kTills = 4;
   std::vector<std::unique_ptr<PgConnection>> tills;
