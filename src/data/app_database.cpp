@@ -20,6 +20,7 @@
 
 #include "core/number_utils.h"
 #include "core/owner_only_file.h"
+#include "data/book_location.h"
 #include "data/schema.h"
 #include "data/server_book.h"
 #include "data/sql_functions.h"
@@ -178,7 +179,7 @@ SqlValue SqlRow::value(const QString& name) const {
 }
 
 AppDatabase::AppDatabase(QString path, QObject* parent)
-    : QObject(parent), _path(std::move(path)), _onServer(isServerLocation(_path)) {}
+    : QObject(parent), _path(std::move(path)), _onServer(isServerBook(_path)) {}
 
 AppDatabase::~AppDatabase() { close(); }
 
@@ -234,7 +235,7 @@ DatabaseOpenError serverOpenError(const DataError& e) {
 }  // namespace
 
 PreparedFile prepareBook(const QString& path, int busyTimeoutMs, bool mayCreate, const PreparationProgress& progress) {
-  if (isServerLocation(path)) {
+  if (isServerBook(path)) {
     try {
       ServerBook::prepare(path);
     } catch (const DataError& e) {

@@ -65,7 +65,7 @@ class AppDatabase : public QObject {
   Q_OBJECT
  public:
   // `path` is the books' file, or the address of a server book ("postgresql://...", see
-  // isServerLocation), which the same operations serve from the server.
+  // data::isServerBook), which the same operations serve from the server.
   explicit AppDatabase(QString path, QObject* parent = nullptr);
   ~AppDatabase() override;
 

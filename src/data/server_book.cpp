@@ -43,10 +43,6 @@ void addRows(TableChange& change, const QStringList& ids, bool inPlace) {
 
 }  // namespace
 
-bool isServerLocation(const QString& location) {
-  return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
-}
-
 void ServerBook::prepare(const QString& location) {
   PgConnection connection(location);
   pg_schema::prepare(connection);

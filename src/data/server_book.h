@@ -20,10 +20,6 @@ namespace kalvora::data {
 struct TableChange;
 using TableChanges = QHash<QString, TableChange>;
 
-// Whether a book's location names a server book (a libpq address, "postgresql://...") rather
-// than a file.
-bool isServerLocation(const QString& location);
-
 class ServerBook {
  public:
   // Connects to the server book at `location`; with `prepareSchema`, first brings the database
