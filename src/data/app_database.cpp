@@ -179,7 +179,7 @@ SqlValue SqlRow::value(const QString& name) const {
 }
 
 AppDatabase::AppDatabase(QString path, QObject* parent)
-    : QObject(parent), _path(std::move(path)), _onServer(isServerBook(_path)) {}
+    : QObject(parent), _path(std::move(path)), _onServer(kalvora::data::isServerBook(_path)) {}
 
 AppDatabase::~AppDatabase() { close(); }
 
