@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -67,10 +68,13 @@ TEST_F(ServerBookAppTest, ASilentServerOffersRetryAndAnotherPlaceAndStaysRemembe
   EXPECT_TRUE(told.contains("پاسخ نداد")) << told.toStdString();
   EXPECT_FALSE(told.contains("فایل")) << told.toStdString();
   EXPECT_TRUE(QDir(nothingThere.path()).isEmpty());  // no lock, nothing made
+  QTest::qWait(30);  // laid out and painted
   saveScreenshot(app.get(), "server_book_silent");
 
-  QTest::mouseClick(button(app->blockedScreen(), "retryButton"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->isReady() && app->blockedScreen(); }, 20000));
+  // The retry replaces the screen once its turn comes: the old one going is the sign.
+  QPointer<DbBlockedScreen> first = app->blockedScreen();
+  QTest::mouseClick(button(first, "retryButton"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !first && app->isReady() && app->blockedScreen(); }, 20000));
   EXPECT_EQ(storedPath(), location);
 
   QTest::mouseClick(button(app->blockedScreen(), "elsewhereButton"), Qt::LeftButton);
@@ -78,6 +82,8 @@ TEST_F(ServerBookAppTest, ASilentServerOffersRetryAndAnotherPlaceAndStaysRemembe
   DbPathSetupScreen* setup = app->setupScreen();
   QPushButton* server = button(setup, "serverBookButton");
   ASSERT_TRUE(server);
+  QTest::qWait(30);
+  saveScreenshot(app.get(), "server_book_choice");
   // The form opens on the remembered server; cancelled, it says so and changes nothing.
   QString host, user;
   QTimer::singleShot(0, [&] {

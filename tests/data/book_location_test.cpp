@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "data/book_location.h"
@@ -69,6 +70,9 @@ const AddressCase kAddresses[] = {
     {"Persian with a half-space", {"h", 5432, "دفتر\u200cها", "فروشنده", {}}},
     {"a Persian host name", {"سرور.محلی", 5432, "kalvora", "kalvora", {}}},
 };
+
+// A failed case is named by what it tries.
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.what; }
 
 class ServerBookLocationTest : public testing::TestWithParam<AddressCase> {};
 

@@ -247,7 +247,7 @@ TEST_F(ServerBookCardTest, TheManagerMovesTheBooksToAServerThroughTheSameForm) {
   ASSERT_TRUE(typed);
   ASSERT_EQ(switched.size(), 1);
   EXPECT_EQ(switched.front(), data::serverBookLocation({"192.168.1.10", 5432, "kalvora", "kalvora", {}}));
-  saveScreenshot(&window, "server_book_card");
+  saveScreenshot(section, "server_book_card");
 }
 
 TEST_F(ServerBookCardTest, AServerBookIsShownShortAndOnlyTheManagerMayChangeIt) {

@@ -47,7 +47,7 @@ ServerBookDialog::ServerBookDialog(const data::ServerBookAddress& initial, const
   _port->setMinimumWidth(120);
   std::vector<FieldRow> rows(4);
   rows[0] = {.caption = QStringLiteral("نشانی سرور"), .name = kHost,
-             .hint = QStringLiteral("نام یا نشانی IP رایانه‌ی سرور در شبکه‌ی فروشگاه؛ روی خود سرور: localhost"),
+             .hint = QStringLiteral("نام یا نشانی IP رایانه‌ی سرور؛ روی خود سرور: localhost"),
              .stretch = 3, .first = true, .clearErrorOnEdit = true};
   rows[0].check = [](QWidget* field) {
     const QString host = static_cast<QLineEdit*>(field)->text().trimmed();
