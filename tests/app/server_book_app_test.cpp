@@ -138,8 +138,8 @@ TEST_F(ServerBookAppTest, RememberedServerBooksThatAreNoBookOrEmptiedAreToldAndN
 }
 
 // The whole way on the test server: chosen on the first start, opened, remembered as it is,
-// and opened again at the next start. Needs AppDatabase to open server books.
-TEST_F(ServerBookAppTest, DISABLED_AServerBookChosenAtTheFirstStartIsOpenedAndRemembered) {
+// and opened again at the next start.
+TEST_F(ServerBookAppTest, AServerBookChosenAtTheFirstStartIsOpenedAndRemembered) {
   if (PgTestDatabase::server().isEmpty()) GTEST_SKIP() << PgTestDatabase::skipReason();
   PgTestDatabase db;
   const data::ServerBookAddress address = pgTestAddress(db.name());
