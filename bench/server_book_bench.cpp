@@ -2,7 +2,7 @@
 // and from a PostgreSQL server book copied from the same seeded file, each operation once on each:
 // NAME/sqlite beside NAME/server. The operations: the sale form opened until drawn (its invoice
 // catalogue read anew, as the first form after the books are opened), the sale list opened on
-// "this month" and on a whole year until drawn, the statistics, the day close of the busiest day,
+// "this month" and on the year up to the book's last day until drawn, the statistics, the day close of the busiest day,
 // and a 10-line sale posted through the ledger. Then four tills posting together: four child
 // processes, each with its own connection, post 200 ten-line sales each into their own cashbox
 // (shared customers and products); their posting times come back through pipes, and the counters
@@ -13,6 +13,8 @@
 // every benchmark of the process reuses both books. The postings write into them (the single
 // sale postings add 30 sales on each side, the tills 800 more, all dated today, after the book's
 // last day), so they run after the screens, and both sides receive the same writes.
+//
+// KALVORA_BENCH_ANALYZE=1 runs VACUUM ANALYZE on the server book after the copy.
 //
 // Google Benchmark prints wall ("Time") and the main thread's CPU ("CPU"); the CPU figure leaves
 // out the server's own work, so every server/sqlite ratio in the reports is taken on wall time.
@@ -113,6 +115,9 @@ struct Books {
     if (!bench::serverAddress().isEmpty()) {
       server = std::make_unique<bench::ServerBook>();
       data::copyFileToServer(file, server->connection());
+      // The move leaves the planner without statistics and the visibility map empty until the
+      // server's autovacuum comes round; KALVORA_BENCH_ANALYZE=1 measures the book after it has.
+      if (qEnvironmentVariableIntValue("KALVORA_BENCH_ANALYZE") == 1) server->connection().exec(QStringLiteral("VACUUM ANALYZE"));
       server->disconnect();
     }
   }
@@ -177,10 +182,9 @@ void saleList(benchmark::State& state, Engine e, core::PeriodKind kind) {
   for (auto _ : state) {
     ui::InvoiceListScreen screen(db, printer, ledger::InvoiceKind::Sale);
     screen.periodBar()->setClock([now = all.lastDay] { return now; });
-    if (kind == core::PeriodKind::Custom) {
-      const int year = all.lastDay.date().year();
-      screen.periodBar()->setCustomRange(QDate(year, 1, 1), QDate(year, 12, 31));
-    }
+    // The year up to the last day: the book's last calendar year holds only the busy days
+    // before the new year, no more sales than the month.
+    if (kind == core::PeriodKind::Custom) screen.periodBar()->setCustomRange(all.lastDay.date().addDays(-364), all.lastDay.date());
     screen.periodBar()->setKind(kind);
     screen.resize(1400, 900);
     screen.show();
