@@ -17,6 +17,7 @@
 #include "data/pg_connection.h"
 #include "data/pg_schema.h"
 #include "ledger_seed.h"
+#include "server_books.h"
 #include "window_bench_main.h"
 
 using namespace kalvora;
@@ -24,30 +25,8 @@ using data::PgConnection;
 
 namespace {
 
-QString serverAddress() { return qEnvironmentVariable("KALVORA_PG_TEST"); }
-
-// A fresh database on the server, dropped at the end.
-class ServerBook {
- public:
-  ServerBook() {
-    static int counter = 0;
-    _name = QStringLiteral("kalvora_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-    PgConnection maintenance(serverAddress());
-    maintenance.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'")
-                         .arg(maintenance.quoteIdentifier(_name)));
-    _connection = std::make_unique<PgConnection>(serverAddress(), _name);
-  }
-  ~ServerBook() {
-    _connection.reset();
-    PgConnection maintenance(serverAddress());
-    maintenance.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(maintenance.quoteIdentifier(_name)));
-  }
-  PgConnection& connection() { return *_connection; }
-
- private:
-  QString _name;
-  std::unique_ptr<PgConnection> _connection;
-};
+using bench::ServerBook;
+using bench::serverAddress;
 
 // The seeded file of a size and a server book holding the same, made once per size.
 struct Books {
