@@ -288,10 +288,12 @@ void copyFileToServer(const QString& sqlitePath, PgConnection& server, const Tra
       server.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(server.quoteIdentifier(index)));
     }
     ProgressCounter copying(progress, TransferStep::Stage::Copying, rows);
-    for (const TransferTable& table : bookTables()) {
-      copyTableToServer(file.get(), server, table, copying);
-      setServerCounter(server, table.name, fileCounter(file.get(), table.name));
-    }
+    pg_schema::loadWithoutRowTriggers(server, [&] {
+      for (const TransferTable& table : bookTables()) {
+        copyTableToServer(file.get(), server, table, copying);
+        setServerCounter(server, table.name, fileCounter(file.get(), table.name));
+      }
+    });
     copying.finish();
     buildIndexes(pg_schema::readIndexStatements(), [&](const QString& sql) { server.exec(sql); }, progress);
     const std::vector<QString> differences = compareOpenBooks(file.get(), server, nullptr, progress, rows);
@@ -301,6 +303,8 @@ void copyFileToServer(const QString& sqlitePath, PgConnection& server, const Tra
                           .arg(ltr(firstDifferences(differences))));
     }
   });
+  // The planner knows nothing of the rows yet: a day close would scan where it should seek.
+  pg_schema::analyze(server);
 }
 
 void saveServerAsFile(PgConnection& server, const QString& sqlitePath, const TransferProgress& progress) {

@@ -224,6 +224,27 @@ QStringList notifyStatements() {
 
 }  // namespace
 
+void loadWithoutRowTriggers(PgConnection& connection, const std::function<void()>& load) {
+  const QString trigger = QStringLiteral("ALTER TABLE \"cashbox_transactions\" %1 TRIGGER \"kalvora_cashbox_totals\"");
+  connection.exec(trigger.arg(QStringLiteral("DISABLE")));
+  load();
+  connection.exec(trigger.arg(QStringLiteral("ENABLE")));
+  connection.exec(QStringLiteral("DELETE FROM \"%1\"").arg(QLatin1String(AppDatabase::kCashboxTotals)));
+  for (const QString& sql : cashboxTotalsStatements(true)) {
+    if (sql.startsWith(QLatin1String("INSERT"))) connection.exec(sql);
+  }
+}
+
+void analyze(PgConnection& connection) {
+  // Only speed hangs on it, and the rows are committed already: a failure must not make a
+  // finished move or restore look failed. The server's own cleanup analyses later anyway.
+  try {
+    connection.exec(QStringLiteral("ANALYZE"));
+  } catch (const DataError& e) {
+    qWarning("kalvora.data: the server book was not analysed: %s", e.what());
+  }
+}
+
 QStringList createStatements() {
   QStringList out;
   schema::forEachTable([&]<class Row>(schema::Tag<Row>) { out << pgCreateTableSql<Row>(); });

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kalvora::data {
 class PgConnection;
@@ -44,5 +45,13 @@ int version(PgConnection& connection);
 // same names without the version table. Two tills preparing the same fresh database at once
 // are served one after the other.
 void prepare(PgConnection& connection);
+// Runs `load`, which writes many cashbox movements at once (a move or a restore, inside the
+// caller's transaction, the tables locked), with the cashbox totals' row trigger off, and then
+// counts the totals once from all the movements: kept row by row, the same few total rows
+// would be rewritten for every movement loaded.
+void loadWithoutRowTriggers(PgConnection& connection, const std::function<void()>& load);
+// Gives the server's planner fresh statistics after many rows came at once; outside a
+// transaction. A failure is logged, never thrown: the rows are there either way.
+void analyze(PgConnection& connection);
 
 }  // namespace kalvora::data::pg_schema

@@ -200,9 +200,11 @@ QString ServerBackupService::restore(const ServerRestoreCandidate& candidate, co
       // it commits, then the restored one.
       book.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(quotedNames(book, tables)));
       book.exec(QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(quotedNames(book, replaced)));
-      server_dump::loadRows(book, candidate.path(), tick);
+      data::pg_schema::loadWithoutRowTriggers(book, [&] { server_dump::loadRows(book, candidate.path(), tick); });
       if (auto problem = server_dump::bookProblem(book)) throw BackupError(*problem);
     });
+    // The planner's statistics describe the rows that were replaced.
+    data::pg_schema::analyze(book);
   } catch (const data::DataError& e) {
     throw serverFailure(e, notRestored);
   }
