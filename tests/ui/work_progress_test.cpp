@@ -65,6 +65,8 @@ TEST_F(WorkProgressTest, CancelStopsTheWorkAtItsNextReportAndWaitsForIt) {
     }
   });
   EXPECT_EQ(outcome.kind, WorkOutcome::Kind::Cancelled);
+  // Stopped at a report soon after the click, not run to its end.
+  EXPECT_LT(reports, 1000);
   EXPECT_TRUE(cleanedUp);
   EXPECT_EQ(shownText, "رونوشت ردیف‌ها: products");
   EXPECT_EQ(shownValue, 40);

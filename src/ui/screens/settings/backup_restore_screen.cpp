@@ -160,9 +160,10 @@ BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, const state::Aut
   _progress->setProperty("role", "muted");
   _progress->setVisible(false);
   layout->addWidget(_progress);
-  _serverNote = new QLabel(QStringLiteral("دفتر روی سرور است: بکاپ آن با pg_dump در فایلی با پسوند ‎.dump نوشته می‌شود "
+  _serverNote = new QLabel(QStringLiteral("دفتر روی سرور است: بکاپ آن با %1 در فایلی از نوع %2 نوشته می‌شود "
                                           "و بازیابی فقط از چنین فایلی است. پشتیبان‌های خودکار کنار فایل دفتر، "
-                                          "برای دفتر روی سرور نیست."),
+                                          "برای دفتر روی سرور نیست.")
+                               .arg(data::ltr(QStringLiteral("pg_dump")), data::ltr(QStringLiteral("dump"))),
                            card);
   _serverNote->setObjectName(QStringLiteral("serverBookBackupNote"));
   _serverNote->setWordWrap(true);
