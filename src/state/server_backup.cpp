@@ -92,6 +92,12 @@ QString ServerBackupService::safetyCopyName(const QDateTime& now) {
   return withDumpExtension(BackupService::safetyCopyName(now));
 }
 
+QString ServerBackupService::safetyFolderFor(const QString& pickedFile, const QString& dataFolder) {
+  const QFileInfo folder(QFileInfo(pickedFile).absolutePath());
+  if (!pickedFile.isEmpty() && folder.isDir() && folder.isWritable()) return folder.absoluteFilePath();
+  return dataFolder;
+}
+
 std::optional<QString> ServerBackupService::refusal() const { return BackupService(_auth).refusal(); }
 
 void ServerBackupService::requireManager() const {

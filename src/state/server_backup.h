@@ -52,6 +52,11 @@ class ServerBackupService {
   // BackupService's names with the ".dump" extension of the server's archives.
   static QString backupFileName(const QDateTime& now);
   static QString safetyCopyName(const QDateTime& now);
+  // Where a restore from the archive `pickedFile` keeps its safety copy: the archive's own
+  // folder, where the manager keeps the book's backups and has just looked, when it may be
+  // written there; else `dataFolder` (the program's own folder), since a server book has no
+  // folder beside it.
+  static QString safetyFolderFor(const QString& pickedFile, const QString& dataFolder);
 
   // Nothing for a manager; otherwise the Persian refusal.
   std::optional<QString> refusal() const;

@@ -16,6 +16,7 @@
 
 #include "app/app_services.h"
 #include "app/my_app.h"
+#include "app/root_screen.h"
 #include "data/book_location.h"
 #include "data/sql_value.h"
 #include "state/server_book_setup.h"
@@ -23,7 +24,11 @@
 #include "support/pg_test_database.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
+#include "data/book_transfer.h"
+#include "ui/screens/dashboard/dashboard_screen.h"
+#include "ui/screens/dashboard/dashboard_sidebar.h"
 #include "ui/screens/settings/server_book_dialog.h"
+#include "ui/widgets/persian_spin_box.h"
 #include "ui/theme.h"
 
 using namespace kalvora;
@@ -162,4 +167,74 @@ TEST_F(ServerBookAppTest, AServerBookChosenAtTheFirstStartIsOpenedAndRemembered)
   ASSERT_TRUE(again->rootScreen());
   EXPECT_TRUE(again->rootScreen()->showsLogin());
   EXPECT_EQ(again->services()->database().path(), location);
+}
+
+// The manager's move of the shop's file book to an empty server book, clicked through the
+// settings' card: the server form, the question, the copy; then the books are the server's,
+// remembered, and the login is shown on them. The file stays as it was.
+TEST_F(ServerBookAppTest, TheManagerMovesTheFileBookToAnEmptyServerBookAndTheBooksOpenThere) {
+  if (PgTestDatabase::server().isEmpty()) GTEST_SKIP() << PgTestDatabase::skipReason();
+  ui::applyTheme(*qApp);
+  PgTestDatabase server;
+  const data::ServerBookAddress address = pgTestAddress(server.name());
+  const QString location = data::serverBookLocation(address);
+  auto app = startApp();
+  DbPathSetupScreen* setup = app->setupScreen();
+  ASSERT_TRUE(setup);
+  const QString folder = tmp.dir() + "/books";
+  QDir().mkpath(folder);
+  setup->setFolderPicker([&](QWidget*) { return folder; });
+  QTest::mouseClick(button(setup, "chooseFolderButton"), Qt::LeftButton);
+  const QString file = storedPath();
+  ASSERT_TRUE(app->rootScreen());
+  auto* name = app->rootScreen()->findChild<QLineEdit*>("usernameField");
+  auto* password = app->rootScreen()->findChild<QLineEdit*>("passwordField");
+  ASSERT_TRUE(name && password);
+  QTest::keyClicks(name, "admin");
+  QTest::keyClick(name, Qt::Key_Return);
+  QTest::keyClicks(password, "pevko");
+  QTest::keyClick(password, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->rootScreen()->showsLogin(); }, 5000));
+  QTest::mouseClick(app->rootScreen()->dashboard()->sidebar()->entryButton("storeSettings"), Qt::LeftButton);
+  QPushButton* move = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (move = button(app->rootScreen(), "moveToServerButton")) != nullptr; }, 5000));
+
+  // The modal windows come one after the other, each in its own loop: a robot that never
+  // blocks answers each as it appears.
+  QStringList seen;
+  QTimer robot;
+  QObject::connect(&robot, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    if (auto* dialog = qobject_cast<ui::ServerBookDialog*>(modal)) {
+      if (seen.contains("form")) return;
+      seen << "form";
+      dialog->findChild<QLineEdit*>("serverHostField")->setText(address.host);
+      dialog->findChild<ui::PersianSpinBox*>("serverPortField")->setValue(address.port);
+      dialog->findChild<QLineEdit*>("serverDatabaseField")->setText(address.database);
+      auto* user = dialog->findChild<QLineEdit*>("serverUserField");
+      user->setText(address.user);
+      QTest::keyClick(user, Qt::Key_Return);
+    } else if (auto* yes = modal->findChild<QPushButton*>("yesButton")) {
+      if (seen.contains("question")) return;
+      seen << "question";
+      QTest::mouseClick(yes, Qt::LeftButton);
+    }
+  });
+  robot.start(20);
+  // A step that fails inside a modal loop must not leave it open for ever.
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(QDialog::Rejected);
+  });
+  watchdog.start(20000);
+  QTest::mouseClick(move, Qt::LeftButton);
+  EXPECT_EQ(seen, (QStringList{"form", "question"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->services()->database().path() == location; }, 10000));
+  robot.stop();
+  EXPECT_EQ(storedPath(), location);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->rootScreen() && app->rootScreen()->showsLogin(); }, 5000));
+  EXPECT_EQ(data::compareBooks(file, server.connection()), std::vector<QString>{});
+  EXPECT_TRUE(QFile::exists(file));
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,6 +12,10 @@
 #include <SQLiteCpp/Database.h>
 
 #include "data/app_database.h"
+#include "data/book_location.h"
+#include "data/pg_connection.h"
+#include "state/book_move.h"
+#include "support/pg_test_database.h"
 #include "state/auth_provider.h"
 #include "state/backup_service.h"
 #include "support/screenshots.h"
@@ -205,4 +210,70 @@ TEST_F(BackupRestoreScreenTest, APlainUserIsRefusedBeforeAnyPicker) {
   EXPECT_EQ(pickers, 0);
   EXPECT_EQ(confirmations, 0);
   EXPECT_EQ(QDir(tmp.dir()).entryList({"store_backup_*"}, QDir::Files), QStringList());
+}
+
+TEST_F(BackupRestoreScreenTest, AServerBookHidesTheFilesAutomaticBackupsAndSaysWhy) {
+  const QString server = data::serverBookLocation({"192.168.1.10", 5432, "kalvora", "kalvora", {}});
+  BackupRestoreScreen s(db, auth, [server] { return server; }, &window);
+  s.setAutoBackupFolder(tmp.dir());
+  s.resize(window.size());
+  s.show();
+  EXPECT_TRUE(s.isServerBook());
+  EXPECT_TRUE(s.findChild<QLabel*>("serverBookBackupNote")->isVisible());
+  EXPECT_FALSE(s.findChild<QListWidget*>("autoBackupList")->isVisible());
+  EXPECT_FALSE(s.findChild<QLabel*>("autoBackupEmpty")->isVisible());
+  EXPECT_FALSE(s.findChild<QPushButton*>("autoRestoreButton")->isVisible());
+  // The address is shown short, as on the settings' card.
+  EXPECT_EQ(s.findChild<QLabel*>("dbPathText")->text(), "kalvora @ 192.168.1.10:5432");
+  saveScreenshot(&s, "backup_restore_server_book");
+  // The file book's screen keeps its automatic backups and has no such note.
+  EXPECT_FALSE(screen->findChild<QLabel*>("serverBookBackupNote")->isVisible());
+}
+
+TEST_F(BackupRestoreScreenTest, AServerBookIsBackedUpAsAnArchiveAndRestoredFromIt) {
+  if (PgTestDatabase::server().isEmpty()) GTEST_SKIP() << PgTestDatabase::skipReason();
+  PgTestDatabase server;
+  addProduct("اول");
+  state::BookMoveService(auth).moveFileToServer(db.path(), server.location())({});
+  const auto count = [&server] {
+    return data::FieldType<qint64>::fromSql(server.connection().scalar("SELECT count(*) FROM products"));
+  };
+  BackupRestoreScreen s(db, auth, [&server] { return server.location(); }, &window);
+  auto& p = s.platform();
+  p.now = [] { return QDateTime(QDate(2024, 3, 20), QTime(9, 5)); };
+  p.confirmRestore = [this](QWidget*) { return ++confirmations > 0; };
+  p.inform = [this](QWidget*, const QString& title, const QString& text) {
+    informed = title;
+    informedText = text;
+  };
+  const QString folder = tmp.dir() + "/backups";
+  QDir().mkpath(folder);
+  p.pickFolder = [&](QWidget*) { return folder; };
+  s.resize(window.size());
+  s.show();
+
+  QTest::mouseClick(s.findChild<QPushButton*>("backupButton"), Qt::LeftButton);
+  const QString archive = QDir::toNativeSeparators(folder + "/" + state::ServerBackupService::backupFileName(p.now()));
+  EXPECT_TRUE(archive.endsWith(".dump"));
+  ASSERT_TRUE(QFileInfo(archive).isFile()) << toast().toStdString();
+  EXPECT_EQ(toast(), "بکاپ با موفقیت ذخیره شد:\n" + archive);
+
+  server.connection().exec("INSERT INTO products (name) VALUES ('دوم')");
+  ASSERT_EQ(count(), 2);
+  p.pickServerBackupFile = [&](QWidget*) { return archive; };
+  p.pickBackupFile = [](QWidget*) -> QString {
+    ADD_FAILURE() << "a server book's restore offered the file's backups";
+    return {};
+  };
+  QSignalSpy restored(&s, &BackupRestoreScreen::restored);
+  QTest::mouseClick(s.findChild<QPushButton*>("restoreButton"), Qt::LeftButton);
+  EXPECT_EQ(confirmations, 1);
+  EXPECT_EQ(informed, "بازیابی انجام شد") << toast().toStdString();
+  EXPECT_EQ(restored.size(), 1);
+  EXPECT_EQ(count(), 1);
+  // The safety copy of the replaced rows lies beside the archive it was restored from.
+  const QStringList safety = QDir(folder).entryList({"kalvora_before_restore_*"}, QDir::Files);
+  EXPECT_EQ(safety.size(), 1);
+  EXPECT_TRUE(informedText.contains(safety.value(0))) << informedText.toStdString();
+  EXPECT_FALSE(s.isBusy());
 }

@@ -13,12 +13,15 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/clock.h"
 #include "core/number_utils.h"
 #include "data/app_database.h"
+#include "data/book_location.h"
+#include "data/database_error.h"
 #include "state/auto_backup.h"
 #include "state/backup_service.h"
 #include "ui/icons.h"
@@ -27,6 +30,7 @@
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/screen_frame.h"
 #include "ui/widgets/toast.h"
+#include "ui/widgets/work_progress.h"
 
 Q_LOGGING_CATEGORY(lcBackupScreen, "kalvora.backup")
 
@@ -70,7 +74,7 @@ QString sizeText(qint64 bytes) {
 
 BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, const state::AuthProvider& auth,
                                          std::function<QString()> storedDbPath, QWidget* parent)
-    : QWidget(parent), _db(db), _service(auth), _storedDbPath(std::move(storedDbPath)) {
+    : QWidget(parent), _db(db), _service(auth), _serverService(auth), _storedDbPath(std::move(storedDbPath)) {
   setObjectName(QStringLiteral("backupRestoreScreen"));
   setLayoutDirection(Qt::RightToLeft);
   _platform.pickFolder = [](QWidget* p) {
@@ -89,6 +93,11 @@ BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, const state::Aut
     q.yesIsDestructive = true;
     return askYesNo(p, q);
   };
+  _platform.pickServerBackupFile = [](QWidget* p) {
+    return pickOpenFile(p, QStringLiteral("انتخاب فایل بکاپ دفتر سرور برای بازیابی"),
+                        QStringLiteral("بکاپ دفتر سرور (*.dump)"));
+  };
+  _platform.dataFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); };
   _platform.inform = informDialog;
   _platform.now = [] { return core::now(); };
 
@@ -151,6 +160,16 @@ BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, const state::Aut
   _progress->setProperty("role", "muted");
   _progress->setVisible(false);
   layout->addWidget(_progress);
+  _serverNote = new QLabel(QStringLiteral("دفتر روی سرور است: بکاپ آن با %1 در فایلی از نوع %2 نوشته می‌شود "
+                                          "و بازیابی فقط از چنین فایلی است. پشتیبان‌های خودکار کنار فایل دفتر، "
+                                          "برای دفتر روی سرور نیست.")
+                               .arg(data::ltr(QStringLiteral("pg_dump")), data::ltr(QStringLiteral("dump"))),
+                           card);
+  _serverNote->setObjectName(QStringLiteral("serverBookBackupNote"));
+  _serverNote->setWordWrap(true);
+  _serverNote->setProperty("role", "muted");
+  _serverNote->setVisible(false);
+  layout->addWidget(_serverNote);
   // The program's own backups, restorable without hunting for the file.
   auto* autoDivider = new QFrame(card);
   autoDivider->setFixedHeight(1);
@@ -205,9 +224,14 @@ BackupRestoreScreen::BackupRestoreScreen(data::AppDatabase& db, const state::Aut
 void BackupRestoreScreen::_loadDbPath() {
   _dbPath = _storedDbPath ? _storedDbPath() : QString();
   const bool known = _dbPath && !_dbPath->isEmpty();
+  _server = known && data::isServerBook(*_dbPath);
+  _pathTitle->setText(_server ? QStringLiteral("دفتر روی سرور:") : QStringLiteral("مسیر فعلی پایگاه داده:"));
   _pathTitle->setVisible(known);
   _pathText->setVisible(known);
-  _pathText->setText(_dbPath.value_or(QString()));
+  // A server book's address is shown short, as everywhere else.
+  _pathText->setText(_server ? data::bookLocationDisplay(*_dbPath) : _dbPath.value_or(QString()));
+  _serverNote->setVisible(_server);
+  if (_server) _fillAutoBackups();
 }
 
 void BackupRestoreScreen::setAutoBackupFolder(const QString& folder) {
@@ -216,7 +240,8 @@ void BackupRestoreScreen::setAutoBackupFolder(const QString& folder) {
 }
 
 void BackupRestoreScreen::_fillAutoBackups() {
-  const bool shown = !_autoFolder.isEmpty();
+  // The automatic backups lie beside a file book; a server book has none here.
+  const bool shown = !_autoFolder.isEmpty() && !_server;
   for (QWidget* w : {_autoDivider, static_cast<QWidget*>(_autoTitle), static_cast<QWidget*>(_autoList),
                      static_cast<QWidget*>(_autoRestoreButton)})
     w->setVisible(shown);
@@ -244,6 +269,18 @@ void BackupRestoreScreen::_createBackup() {
   }
   if (!_dbPath || _dbPath->isEmpty()) {
     _message(QStringLiteral("مسیر پایگاه داده یافت نشد."));
+    return;
+  }
+  if (_server) {
+    _setBusy(true);
+    QPointer<BackupRestoreScreen> self(this);
+    const QString folder = _platform.pickFolder(this);
+    if (!self) return;
+    if (folder.isEmpty()) {
+      _setBusy(false);
+      return;
+    }
+    _createServerBackup(folder);
     return;
   }
   if (!QFileInfo(*_dbPath).isFile()) {
@@ -285,13 +322,16 @@ void BackupRestoreScreen::_restoreFromBackup() {
   if (_busy || _restoreRefused()) return;
   _setBusy(true);
   QPointer<BackupRestoreScreen> self(this);
-  const QString file = _platform.pickBackupFile(this);
+  const QString file = _server ? _platform.pickServerBackupFile(this) : _platform.pickBackupFile(this);
   if (!self) return;
   if (file.isEmpty()) {
     _setBusy(false);
     return;
   }
-  _restoreFile(file);
+  if (_server)
+    _restoreServerFile(file);
+  else
+    _restoreFile(file);
 }
 
 void BackupRestoreScreen::_restoreSelectedAutoBackup() {
@@ -360,6 +400,94 @@ void BackupRestoreScreen::_restoreFile(const QString& file) {
                  *_dbPath;
   if (!safetyCopy->isEmpty())
     text += QStringLiteral("\n\nنسخه ایمنی اطلاعات پیش از بازیابی:\n") + QDir::toNativeSeparators(*safetyCopy);
+  _platform.inform(this, QStringLiteral("بازیابی انجام شد"), text);
+  if (self) emit restored();
+}
+
+namespace {
+
+// pg_dump and pg_restore do not say how far they are: the window shows the stage and a bar
+// that only says it is working.
+state::ServerBackupService::Progress busyReport(const WorkReport& report, const QString& stage) {
+  return [&report, stage](int, int) { report(stage, -1); };
+}
+
+}  // namespace
+
+void BackupRestoreScreen::_createServerBackup(const QString& folder) {
+  QPointer<BackupRestoreScreen> self(this);
+  const QString target =
+      QDir::toNativeSeparators(QDir(folder).filePath(state::ServerBackupService::backupFileName(_platform.now())));
+  const QString location = *_dbPath;
+  const state::ServerBackupService& service = _serverService;
+  const WorkOutcome outcome =
+      runWithProgress(this, QStringLiteral("بکاپ دفتر سرور"), [&service, location, target](const WorkReport& report) {
+        service.createBackup(location, target, busyReport(report, QStringLiteral("نوشتن بکاپ دفتر سرور…")));
+      });
+  if (!self) return;
+  _setBusy(false);
+  if (outcome.kind == WorkOutcome::Kind::Done)
+    _message(QStringLiteral("بکاپ با موفقیت ذخیره شد:") + QLatin1Char('\n') + target, Toast::kFilePathMs);
+  else if (outcome.kind == WorkOutcome::Kind::Cancelled)
+    _message(QStringLiteral("بکاپ لغو شد و فایلی نوشته نشد."));
+  else
+    _message(QStringLiteral("خطا در تهیه بکاپ: ") + outcome.error);
+}
+
+void BackupRestoreScreen::_restoreServerFile(const QString& file) {
+  QPointer<BackupRestoreScreen> self(this);
+  if (!QFileInfo(file).isFile()) {
+    _setBusy(false);
+    _message(QStringLiteral("فایل بکاپ انتخاب‌شده یافت نشد:") + QLatin1Char('\n') + file);
+    return;
+  }
+  const QString location = *_dbPath;
+  const state::ServerBackupService& service = _serverService;
+  // A wrong archive must never replace the books: it is copied and tried first, and only that
+  // checked copy is restored.
+  std::optional<state::ServerRestoreCandidate> candidate;
+  WorkOutcome outcome = runWithProgress(
+      this, QStringLiteral("بررسی فایل بکاپ"), [&service, &candidate, location, file](const WorkReport& report) {
+        candidate.emplace(service.checkBackup(location, file, busyReport(report, QStringLiteral("بررسی فایل بکاپ…"))));
+      });
+  if (!self) return;
+  if (!outcome.done() || !candidate) {
+    _setBusy(false);
+    if (outcome.kind == WorkOutcome::Kind::Failed)
+      _message(QStringLiteral("خطا در بازیابی از بکاپ: ") + outcome.error, Toast::kImportMs);
+    return;
+  }
+  const bool yes = _platform.confirmRestore(this);
+  if (!self) return;
+  if (!yes) {
+    _setBusy(false);
+    return;
+  }
+  const QString safetyFolder =
+      state::ServerBackupService::safetyFolderFor(file, _platform.dataFolder ? _platform.dataFolder() : QString());
+  const QDateTime now = _platform.now();
+  QString safetyCopy;
+  outcome = runWithProgress(this, QStringLiteral("بازیابی دفتر سرور"),
+                            [&service, &candidate, &safetyCopy, location, safetyFolder, now](const WorkReport& report) {
+                              safetyCopy = service.restore(*candidate, location, safetyFolder, now,
+                                                           busyReport(report, QStringLiteral("بازیابی دفتر سرور…")));
+                            });
+  if (!self) return;
+  _setBusy(false);
+  if (outcome.kind == WorkOutcome::Kind::Cancelled) {
+    _message(QStringLiteral("بازیابی لغو شد و دفتر سرور همان‌طور که بود ماند."));
+    return;
+  }
+  if (outcome.kind == WorkOutcome::Kind::Failed) {
+    _message(QStringLiteral("خطا در بازیابی از بکاپ: ") + outcome.error, Toast::kImportMs);
+    return;
+  }
+  QString text = QStringLiteral("بازیابی دفتر سرور با موفقیت انجام شد.\n"
+                                "صندوق‌های دیگر از این پس دفتر بازیابی‌شده را می‌بینند.\n\n"
+                                "دفتر روی سرور:\n") +
+                 data::bookLocationDisplay(location);
+  if (!safetyCopy.isEmpty())
+    text += QStringLiteral("\n\nنسخه ایمنی اطلاعات پیش از بازیابی:\n") + QDir::toNativeSeparators(safetyCopy);
   _platform.inform(this, QStringLiteral("بازیابی انجام شد"), text);
   if (self) emit restored();
 }

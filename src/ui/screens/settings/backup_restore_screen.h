@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "state/backup_service.h"
+#include "state/server_backup.h"
 
 class QLabel;
 class QListWidget;
@@ -35,6 +36,11 @@ class BackupRestoreScreen : public QWidget {
     std::function<bool(QWidget*)> confirmRestore;
     std::function<void(QWidget*, const QString& title, const QString& text)> inform;
     std::function<QDateTime()> now;
+    // A server book's backups are pg_dump archives, picked apart from the file's.
+    std::function<QString(QWidget*)> pickServerBackupFile;
+    // The program's own folder: a server book restore's safety copy goes there when the
+    // archive's folder may not be written.
+    std::function<QString()> dataFolder;
   };
 
   // `storedDbPath` reads the "db_path" preference; `db` is closed before a restore; `auth`
@@ -48,6 +54,8 @@ class BackupRestoreScreen : public QWidget {
   QListWidget* autoBackupList() const { return _autoList; }
   bool isBusy() const { return _busy; }
   QString dbPath() const { return _dbPath.value_or(QString()); }
+  // Whether the books are a server book (backups by pg_dump, no automatic backups here).
+  bool isServerBook() const { return _server; }
 
  signals:
   void backRequested();
@@ -64,12 +72,17 @@ class BackupRestoreScreen : public QWidget {
   // The checks, the question and the restore of `file`, the screen already busy.
   void _restoreFile(const QString& file);
   void _fillAutoBackups();
+  // A server book's backup into `folder` and restore from `file`, the screen already busy.
+  void _createServerBackup(const QString& folder);
+  void _restoreServerFile(const QString& file);
   void _setBusy(bool busy);
   state::BackupService::Progress _progressReporter();
   void _message(const QString& text, int msecs = 4000);
 
   data::AppDatabase& _db;
   state::BackupService _service;
+  state::ServerBackupService _serverService;
+  bool _server = false;
   std::function<QString()> _storedDbPath;
   Platform _platform;
   std::optional<QString> _dbPath;
@@ -80,6 +93,7 @@ class BackupRestoreScreen : public QWidget {
   QPushButton* _restoreButton;
   BusyIndicator* _busyRing;
   QLabel* _progress;
+  QLabel* _serverNote;
   QString _autoFolder;
   QWidget* _autoDivider;
   QLabel* _autoTitle;

@@ -1,7 +1,9 @@
 #include "ui/screens/settings/server_book_card.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include "data/book_location.h"
@@ -9,7 +11,10 @@
 #include "state/auth_provider.h"
 #include "ui/icons.h"
 #include "ui/screens/settings/store_settings_screen.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/toast.h"
+#include "ui/widgets/work_progress.h"
 
 namespace kalvora::ui {
 
@@ -26,7 +31,36 @@ ServerBookCard::ServerBookCard(StoreSettingsScreen& screen, const QString& locat
       _location(location),
       _auth(auth),
       _onSwitch(std::move(onSwitch)),
-      _checker(std::move(checker)) {
+      _checker(std::move(checker)),
+      _moves(auth) {
+  _platform.askServer = [this](QWidget* p, const QString& note) {
+    return ServerBookDialog::ask(p, data::ServerBookAddress{}, note, _checker);
+  };
+  _platform.confirmMove = [](QWidget* p, const QString& serverShown) {
+    Question q;
+    q.title = QStringLiteral("انتقال دفتر به سرور");
+    q.text = QStringLiteral("همه‌ی دفتر این فایل به دفتر خالی روی سرور «%1» رونوشت می‌شود.\n"
+                            "فایل همان‌طور که هست می‌ماند، ولی از این پس صندوق‌ها با دفتر روی سرور کار می‌کنند "
+                            "و برنامه پس از انتقال دفتر روی سرور را باز می‌کند؛ باید دوباره وارد شوید.\n\n"
+                            "ادامه می‌دهید؟")
+                 .arg(serverShown);
+    q.noText = QStringLiteral("انصراف");
+    q.yesText = QStringLiteral("بله، منتقل کن");
+    return askYesNo(p, q);
+  };
+  _platform.pickSaveFile = [](QWidget* p) {
+    return pickSaveFile(p, QStringLiteral("ذخیره‌ی دفتر سرور در یک فایل"), QStringLiteral("kalvora.sqlite"),
+                        QStringLiteral("SQLite (*.sqlite)"));
+  };
+  _platform.confirmReplace = [](QWidget* p, const QString& file) {
+    Question q;
+    q.title = QStringLiteral("جایگزینی فایل");
+    q.text = QStringLiteral("فایل «%1» هست و دفتر سرور جای آن نوشته می‌شود.\nجایگزین شود؟").arg(data::ltr(file));
+    q.noText = QStringLiteral("انصراف");
+    q.yesText = QStringLiteral("بله، جایگزین کن");
+    q.yesIsDestructive = true;
+    return askYesNo(p, q);
+  };
   QWidget* parent = screen.cardParent();
   const bool server = data::isServerBook(location);
   auto* where = new QLabel(
@@ -40,8 +74,13 @@ ServerBookCard::ServerBookCard(StoreSettingsScreen& screen, const QString& locat
 
   auto* note = new QLabel(QStringLiteral("فروشگاهی با چند صندوق، دفتر را روی سروری با PostgreSQL نگه می‌دارد تا همه‌ی "
                                          "صندوق‌ها در یک دفتر ثبت کنند. پس از تغییر، برنامه دفتر تازه را باز می‌کند و "
-                                         "باید دوباره وارد شوید؛ دفتر فعلی دست‌نخورده می‌ماند و چیزی از آن به سرور "
-                                         "برده نمی‌شود."),
+                                         "باید دوباره وارد شوید. ") +
+                              (server ? QStringLiteral("«تغییر دفتر روی سرور» دفتر فعلی را دست‌نخورده می‌گذارد؛ "
+                                                       "«ذخیره‌ی دفتر سرور در یک فایل» رونوشتی از آن در فایلی روی "
+                                                       "این رایانه می‌نویسد و صندوق‌ها روی سرور می‌مانند.")
+                                      : QStringLiteral("«انتخاب دفتر روی سرور» دفتر فعلی را دست‌نخورده می‌گذارد و "
+                                                       "چیزی از آن به سرور نمی‌برد؛ «انتقال این دفتر به سرور» همه‌ی "
+                                                       "آن را به دفتری خالی روی سرور می‌برد.")),
                           parent);
   note->setWordWrap(true);
   note->setProperty("role", "muted");
@@ -57,6 +96,16 @@ ServerBookCard::ServerBookCard(StoreSettingsScreen& screen, const QString& locat
   auto* buttonsLayout = new QHBoxLayout(buttons);
   buttonsLayout->setContentsMargins(0, 0, 0, 0);
   buttonsLayout->addWidget(choose);
+  // A file book moves to a server; a server book can be kept as a file.
+  auto* transfer = new QPushButton(
+      makeIcon(server ? IconKind::Backup : IconKind::Link, QColor(0x19, 0x76, 0xD2)),
+      server ? QStringLiteral("ذخیره‌ی دفتر سرور در یک فایل") : QStringLiteral("انتقال این دفتر به سرور"), parent);
+  transfer->setObjectName(server ? QStringLiteral("saveServerAsFileButton") : QStringLiteral("moveToServerButton"));
+  transfer->setProperty("variant", "outlined");
+  transfer->setMinimumHeight(40);
+  connect(transfer, &QPushButton::clicked, this,
+          server ? &ServerBookCard::_saveServerAsFile : &ServerBookCard::_moveToServer);
+  buttonsLayout->addWidget(transfer);
   buttonsLayout->addStretch(1);
 
   QList<QWidget*> children{where, note, buttons};
@@ -66,6 +115,7 @@ ServerBookCard::ServerBookCard(StoreSettingsScreen& screen, const QString& locat
     managerOnly->setProperty("role", "muted");
     children.prepend(managerOnly);
     choose->setEnabled(false);
+    transfer->setEnabled(false);
   }
   screen.addSettingsCard(QStringLiteral("دفتر مشترک چند صندوق"), int(IconKind::Link), children,
                          QStringLiteral("serverBookSection"));
@@ -85,6 +135,116 @@ void ServerBookCard::_choose() {
   // The manager may have been logged out while the dialog was open.
   if (!_auth.isManager()) return;
   _onSwitch(*chosen);
+}
+
+}  // namespace kalvora::ui
+
+namespace kalvora::ui {
+
+namespace {
+
+// The move's steps as the progress window shows them.
+void reportStep(const WorkReport& report, const data::TransferStep& step) {
+  report(state::BookMoveService::stepText(step), state::BookMoveService::percent(step));
+}
+
+}  // namespace
+
+void ServerBookCard::_moveToServer() {
+  if (_busy) return;
+  if (const auto refusal = _moves.refusal()) {
+    Toast::show(_screen, *refusal);
+    return;
+  }
+  QPointer<ServerBookCard> self(this);
+  _busy = true;
+  const std::optional<QString> chosen = _platform.askServer(
+      _screen, QStringLiteral("دفتر این فایل به این پایگاه داده روی سرور رونوشت می‌شود؛ پایگاه داده باید خالی باشد."));
+  if (!self) return;
+  _busy = false;
+  if (!chosen) return;
+  const QString shown = data::bookLocationDisplay(*chosen);
+  _busy = true;
+  const bool yes = _platform.confirmMove(_screen, data::ltr(shown));
+  if (!self) return;
+  _busy = false;
+  if (!yes) return;
+  state::BookMoveService::Job job;
+  try {
+    // The manager may have been logged out while the questions were open.
+    job = _moves.moveFileToServer(_location, *chosen);
+  } catch (const std::exception& e) {
+    Toast::show(_screen, QString::fromUtf8(e.what()));
+    return;
+  }
+  _busy = true;
+  const WorkOutcome outcome =
+      runWithProgress(_screen, QStringLiteral("انتقال دفتر به سرور"), [job](const WorkReport& report) {
+        job([&report](const data::TransferStep& step) { reportStep(report, step); });
+      });
+  if (!self) return;
+  _busy = false;
+  switch (outcome.kind) {
+    case WorkOutcome::Kind::Cancelled:
+      Toast::show(_screen, QStringLiteral("انتقال لغو شد؛ چیزی روی سرور نماند و دفتر همین فایل است."));
+      return;
+    case WorkOutcome::Kind::Failed:
+      Toast::show(_screen, QStringLiteral("دفتر به سرور منتقل نشد و دفتر همین فایل ماند: ") + outcome.error,
+                  Toast::kImportMs);
+      return;
+    case WorkOutcome::Kind::Done:
+      break;
+  }
+  Toast::show(_screen, QStringLiteral("دفتر به سرور منتقل شد."));
+  if (!_auth.isManager()) return;
+  _onSwitch(*chosen);
+}
+
+void ServerBookCard::_saveServerAsFile() {
+  if (_busy) return;
+  if (const auto refusal = _moves.refusal()) {
+    Toast::show(_screen, *refusal);
+    return;
+  }
+  QPointer<ServerBookCard> self(this);
+  _busy = true;
+  QString file = _platform.pickSaveFile(_screen);
+  if (!self) return;
+  _busy = false;
+  if (file.isEmpty()) return;
+  if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".sqlite");
+  if (QFileInfo::exists(file)) {
+    _busy = true;
+    const bool replace = _platform.confirmReplace(_screen, file);
+    if (!self) return;
+    _busy = false;
+    if (!replace) return;
+  }
+  state::BookMoveService::Job job;
+  try {
+    job = _moves.saveServerToFile(_location, file);
+  } catch (const std::exception& e) {
+    Toast::show(_screen, QString::fromUtf8(e.what()));
+    return;
+  }
+  _busy = true;
+  const WorkOutcome outcome =
+      runWithProgress(_screen, QStringLiteral("ذخیره‌ی دفتر سرور در فایل"), [job](const WorkReport& report) {
+        job([&report](const data::TransferStep& step) { reportStep(report, step); });
+      });
+  if (!self) return;
+  _busy = false;
+  switch (outcome.kind) {
+    case WorkOutcome::Kind::Cancelled:
+      Toast::show(_screen, QStringLiteral("ذخیره لغو شد و فایل دست‌نخورده ماند."));
+      return;
+    case WorkOutcome::Kind::Failed:
+      Toast::show(_screen, QStringLiteral("دفتر سرور در فایل ذخیره نشد: ") + outcome.error, Toast::kImportMs);
+      return;
+    case WorkOutcome::Kind::Done:
+      break;
+  }
+  Toast::show(_screen, QStringLiteral("دفتر سرور در فایل ذخیره شد:") + QLatin1Char('\n') + file, Toast::kFilePathMs);
 }
 
 }  // namespace kalvora::ui
