@@ -177,27 +177,38 @@ void ServerBookCard::_moveToServer() {
     Toast::show(_screen, QString::fromUtf8(e.what()));
     return;
   }
-  _busy = true;
-  const WorkOutcome outcome =
-      runWithProgress(_screen, QStringLiteral("انتقال دفتر به سرور"), [job](const WorkReport& report) {
-        job([&report](const data::TransferStep& step) { reportStep(report, step); });
-      });
-  if (!self) return;
-  _busy = false;
-  switch (outcome.kind) {
-    case WorkOutcome::Kind::Cancelled:
-      Toast::show(_screen, QStringLiteral("انتقال لغو شد؛ چیزی روی سرور نماند و دفتر همین فایل است."));
-      return;
-    case WorkOutcome::Kind::Failed:
-      Toast::show(_screen, QStringLiteral("دفتر به سرور منتقل نشد و دفتر همین فایل ماند: ") + outcome.error,
-                  Toast::kImportMs);
-      return;
-    case WorkOutcome::Kind::Done:
-      break;
+  if (!_runJob(job, QStringLiteral("انتقال دفتر به سرور"),
+               QStringLiteral("انتقال لغو شد؛ چیزی روی سرور نماند و دفتر همین فایل است."),
+               QStringLiteral("دفتر به سرور منتقل نشد و دفتر همین فایل ماند: ")) ||
+      !self) {
+    return;
   }
   Toast::show(_screen, QStringLiteral("دفتر به سرور منتقل شد."));
   if (!_auth.isManager()) return;
   _onSwitch(*chosen);
+}
+
+// Runs a move with its progress window; a cancel or a failure is told here. True when it was done.
+bool ServerBookCard::_runJob(const state::BookMoveService::Job& job, const QString& title, const QString& cancelled,
+                             const QString& failed) {
+  QPointer<ServerBookCard> self(this);
+  _busy = true;
+  const WorkOutcome outcome = runWithProgress(_screen, title, [job](const WorkReport& report) {
+    job([&report](const data::TransferStep& step) { reportStep(report, step); });
+  });
+  if (!self) return false;
+  _busy = false;
+  switch (outcome.kind) {
+    case WorkOutcome::Kind::Cancelled:
+      Toast::show(_screen, cancelled);
+      return false;
+    case WorkOutcome::Kind::Failed:
+      Toast::show(_screen, failed + outcome.error, Toast::kImportMs);
+      return false;
+    case WorkOutcome::Kind::Done:
+      break;
+  }
+  return true;
 }
 
 void ServerBookCard::_saveServerAsFile() {
@@ -227,22 +238,10 @@ void ServerBookCard::_saveServerAsFile() {
     Toast::show(_screen, QString::fromUtf8(e.what()));
     return;
   }
-  _busy = true;
-  const WorkOutcome outcome =
-      runWithProgress(_screen, QStringLiteral("ذخیره‌ی دفتر سرور در فایل"), [job](const WorkReport& report) {
-        job([&report](const data::TransferStep& step) { reportStep(report, step); });
-      });
-  if (!self) return;
-  _busy = false;
-  switch (outcome.kind) {
-    case WorkOutcome::Kind::Cancelled:
-      Toast::show(_screen, QStringLiteral("ذخیره لغو شد و فایل دست‌نخورده ماند."));
-      return;
-    case WorkOutcome::Kind::Failed:
-      Toast::show(_screen, QStringLiteral("دفتر سرور در فایل ذخیره نشد: ") + outcome.error, Toast::kImportMs);
-      return;
-    case WorkOutcome::Kind::Done:
-      break;
+  if (!_runJob(job, QStringLiteral("ذخیره‌ی دفتر سرور در فایل"), QStringLiteral("ذخیره لغو شد و فایل دست‌نخورده ماند."),
+               QStringLiteral("دفتر سرور در فایل ذخیره نشد: ")) ||
+      !self) {
+    return;
   }
   Toast::show(_screen, QStringLiteral("دفتر سرور در فایل ذخیره شد:") + QLatin1Char('\n') + file, Toast::kFilePathMs);
 }

@@ -50,6 +50,8 @@ class ServerBookCard : public QObject {
   void _moveToServer();
   // The server book written into a file the manager picks; the tills stay on the server.
   void _saveServerAsFile();
+  bool _runJob(const state::BookMoveService::Job& job, const QString& title, const QString& cancelled,
+               const QString& failed);
 
   QWidget* _screen;
   QString _location;
