@@ -271,19 +271,7 @@ void BackupRestoreScreen::_createBackup() {
     _message(QStringLiteral("مسیر پایگاه داده یافت نشد."));
     return;
   }
-  if (_server) {
-    _setBusy(true);
-    QPointer<BackupRestoreScreen> self(this);
-    const QString folder = _platform.pickFolder(this);
-    if (!self) return;
-    if (folder.isEmpty()) {
-      _setBusy(false);
-      return;
-    }
-    _createServerBackup(folder);
-    return;
-  }
-  if (!QFileInfo(*_dbPath).isFile()) {
+  if (!_server && !QFileInfo(*_dbPath).isFile()) {
     _message(QStringLiteral("فایل پایگاه داده یافت نشد:") + QLatin1Char('\n') + *_dbPath);
     return;
   }
@@ -293,6 +281,10 @@ void BackupRestoreScreen::_createBackup() {
   if (!self) return;
   if (folder.isEmpty()) {
     _setBusy(false);
+    return;
+  }
+  if (_server) {
+    _createServerBackup(folder);
     return;
   }
   const QString target = QDir::toNativeSeparators(QDir(folder).filePath(state::BackupService::backupFileName(_platform.now())));
