@@ -303,8 +303,9 @@ void copyFileToServer(const QString& sqlitePath, PgConnection& server, const Tra
                           .arg(ltr(firstDifferences(differences))));
     }
   });
-  // The planner knows nothing of the rows yet: a day close would scan where it should seek.
-  pg_schema::analyze(server);
+  // The planner knows nothing of the rows yet, nor are their pages marked all-visible: a day
+  // close would read every movement where the file reads its index.
+  pg_schema::settleAfterLoad(server);
 }
 
 void saveServerAsFile(PgConnection& server, const QString& sqlitePath, const TransferProgress& progress) {

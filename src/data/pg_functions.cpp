@@ -2,6 +2,27 @@
 
 namespace kalvora::data::pg_functions {
 
+namespace {
+
+QString noteIdFunction() {
+  const QString prefix = QStringLiteral("coalesce(prefix, '')");
+  const QString rest =
+      QStringLiteral("(CASE WHEN coalesce(suffix, '') <> '' AND length(note) >= length(%1) + length(suffix) "
+                     "AND right(note, length(suffix)) = suffix "
+                     "THEN substr(note, length(%1) + 1, length(note) - length(%1) - length(suffix)) "
+                     "ELSE substr(note, length(%1) + 1) END)")
+          .arg(prefix);
+  return QStringLiteral("CREATE OR REPLACE FUNCTION kalvora_note_id(note text, prefix text, suffix text) RETURNS bigint "
+                        "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$SELECT CASE "
+                        "WHEN note IS NULL OR NOT starts_with(note, %1) THEN NULL "
+                        "WHEN %2 !~ '^(0|-?[1-9][0-9]{0,18})$' THEN NULL "
+                        "WHEN %2::numeric NOT BETWEEN -9223372036854775808 AND 9223372036854775807 THEN NULL "
+                        "ELSE %2::bigint END$f$")
+      .arg(prefix, rest);
+}
+
+}  // namespace
+
 QStringList createStatements() {
   return {
       // The Persian order of names, exactly as the file's collation and the lists' order in memory
@@ -83,23 +104,10 @@ QStringList createStatements() {
                      "'\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9\u064A\u0643', "
                      "'0123456789\u06CC\u06A9')$f$"),
       // The number a note written as prefix + number (+ suffix) carries, when the part between is
-      // an integer's own decimal text; NULL otherwise. Step by step in PL/pgSQL, so nothing is
-      // cast before it is known to be a number.
-      QStringLiteral(
-          "CREATE OR REPLACE FUNCTION kalvora_note_id(note text, prefix text, suffix text) RETURNS bigint "
-          "LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $f$\n"
-          "DECLARE rest text;\n"
-          "BEGIN\n"
-          "  IF note IS NULL OR NOT starts_with(note, coalesce(prefix, '')) THEN RETURN NULL; END IF;\n"
-          "  rest := substr(note, length(coalesce(prefix, '')) + 1);\n"
-          "  IF coalesce(suffix, '') <> '' AND length(note) >= length(coalesce(prefix, '')) + length(suffix)\n"
-          "     AND right(note, length(suffix)) = suffix THEN\n"
-          "    rest := left(rest, length(rest) - length(suffix));\n"
-          "  END IF;\n"
-          "  IF rest !~ '^(0|-?[1-9][0-9]{0,18})$' THEN RETURN NULL; END IF;\n"
-          "  IF rest::numeric NOT BETWEEN -9223372036854775808 AND 9223372036854775807 THEN RETURN NULL; END IF;\n"
-          "  RETURN rest::bigint;\n"
-          "END\n$f$"),
+      // an integer's own decimal text; NULL otherwise. One SQL expression, which the planner
+      // writes into the statement that calls it (a day close tests every payment of the day);
+      // the nested CASEs cast nothing before it is known to be a number.
+      noteIdFunction(),
   };
 }
 

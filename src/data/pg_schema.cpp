@@ -235,11 +235,13 @@ void loadWithoutRowTriggers(PgConnection& connection, const std::function<void()
   }
 }
 
-void analyze(PgConnection& connection) {
+void settleAfterLoad(PgConnection& connection) {
   // Only speed hangs on it, and the rows are committed already: a failure must not make a
-  // finished move or restore look failed. The server's own cleanup analyses later anyway.
+  // finished move or restore look failed. The server's own cleanup comes round later anyway.
+  // The vacuum marks the pages all-visible, so that the covering indexes answer the balances
+  // alone (as the file's do) instead of visiting every row.
   try {
-    connection.exec(QStringLiteral("ANALYZE"));
+    connection.exec(QStringLiteral("VACUUM (ANALYZE)"));
   } catch (const DataError& e) {
     qWarning("kalvora.data: the server book was not analysed: %s", e.what());
   }

@@ -50,8 +50,9 @@ void prepare(PgConnection& connection);
 // counts the totals once from all the movements: kept row by row, the same few total rows
 // would be rewritten for every movement loaded.
 void loadWithoutRowTriggers(PgConnection& connection, const std::function<void()>& load);
-// Gives the server's planner fresh statistics after many rows came at once; outside a
+// Vacuums and analyses the book after many rows came at once (a move, a restore): fresh
+// statistics for the planner and pages marked all-visible for the index-only reads. Outside a
 // transaction. A failure is logged, never thrown: the rows are there either way.
-void analyze(PgConnection& connection);
+void settleAfterLoad(PgConnection& connection);
 
 }  // namespace kalvora::data::pg_schema

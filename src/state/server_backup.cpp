@@ -210,7 +210,7 @@ QString ServerBackupService::restore(const ServerRestoreCandidate& candidate, co
       if (auto problem = server_dump::bookProblem(book)) throw BackupError(*problem);
     });
     // The planner's statistics describe the rows that were replaced.
-    data::pg_schema::analyze(book);
+    data::pg_schema::settleAfterLoad(book);
   } catch (const data::DataError& e) {
     throw serverFailure(e, notRestored);
   }
