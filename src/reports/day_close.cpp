@@ -46,19 +46,20 @@ const QString kMovementSql = QStringLiteral(
     "WHERE \"date\" >= ?1 AND \"date\" < ?2 GROUP BY \"cashbox_id\"");
 
 // The balance rule (deposits − withdrawals, any other type counts for neither). The balance
-// before the day is the whole balance less what came after the start, so that a recent day —
-// the usual close — reads only a few movements besides the covering balance index.
+// before the day is the whole balance (the books' kept cashbox totals, as the cashbox list shows
+// it) less what came after the start, so that a recent day — the usual close — reads only a few
+// movements.
 const QString kCashboxSql = QStringLiteral(
     "SELECT c.\"id\" AS id, c.\"name\" AS name, "
-    "(SELECT TOTAL(CASE t.\"type\" WHEN 'deposit' THEN t.\"amount\" WHEN 'withdraw' THEN -t.\"amount\" END) "
-    " FROM \"cashbox_transactions\" AS t WHERE t.\"cashbox_id\" = c.\"id\") AS whole, "
+    "COALESCE((SELECT b.\"balance\" FROM \"temp\".\"%1\" AS b WHERE b.\"cashbox_id\" = c.\"id\"), 0.0) AS whole, "
     "(SELECT TOTAL(CASE t.\"type\" WHEN 'deposit' THEN t.\"amount\" WHEN 'withdraw' THEN -t.\"amount\" END) "
     " FROM \"cashbox_transactions\" AS t WHERE t.\"cashbox_id\" = c.\"id\" AND t.\"date\" >= ?2) AS later, "
     "(SELECT TOTAL(CASE WHEN t.\"type\" = 'deposit' THEN t.\"amount\" END) "
     " FROM \"cashbox_transactions\" AS t WHERE t.\"cashbox_id\" = c.\"id\" AND t.\"date\" >= ?1 AND t.\"date\" < ?2) AS dep, "
     "(SELECT TOTAL(CASE WHEN t.\"type\" = 'withdraw' THEN t.\"amount\" END) "
     " FROM \"cashbox_transactions\" AS t WHERE t.\"cashbox_id\" = c.\"id\" AND t.\"date\" >= ?1 AND t.\"date\" < ?2) AS wd "
-    "FROM \"cashboxes\" AS c ORDER BY c.\"id\"");
+    "FROM \"cashboxes\" AS c ORDER BY c.\"id\"")
+        .arg(QLatin1String(data::AppDatabase::kCashboxTotals));
 
 InvoiceDayFigures invoiceFigures(const data::SqlRow& r) {
   InvoiceDayFigures f;
@@ -118,6 +119,7 @@ DayCloseFigures readDayClose(data::AppDatabase& db, const QDate& day) {
     m.unrecorded = m.total - m.cheque - m.cashbox;
     (r.textValue(QStringLiteral("type")) == QLatin1String("receive") ? f.receipts : f.payments) = m;
   }
+  db.freshCashboxTotals();
   for (const data::SqlRow& r : db.rawSelect(kCashboxSql, bounds)) {
     CashboxDayFigures c;
     c.id = r.intValue(QStringLiteral("id"));
